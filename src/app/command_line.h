@@ -1,0 +1,36 @@
+// The command line: options first, then the words of the command tail.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "host/displays.h"
+
+namespace velk {
+
+enum class DisplayChoice { kAuto, kWindow, kTerminal, kHeadless };
+enum class Tool { kRun, kCheck, kShow, kHelp, kVersion };
+
+struct CommandLine {
+  Tool tool = Tool::kRun;
+  DisplayChoice display = DisplayChoice::kAuto;
+  RunSettings settings;
+  DisplayOptions displayOptions;
+  std::optional<std::string> keys;  // the scripted keys, as bytes
+  std::string tail;                 // the words joined with one blank, Shift_JIS
+  std::vector<std::string> files;   // --check and --show
+};
+
+// Reads the arguments (after the program name). On a bad command line gives nothing and
+// sets the error text.
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& arguments,
+                                            std::string& error);
+
+// The --keys text: UTF-8 converted to CP932, with the escapes \r \n \e \b \t \\ \xHH.
+std::optional<std::string> ParseKeyScript(const std::string& text);
+
+const char* UsageText();
+
+}  // namespace velk

@@ -1,0 +1,16 @@
+#include "app/game.h"
+
+#include <cmath>
+
+#include "console/run_end.h"
+
+namespace velk {
+
+Game game;
+
+float CheckedValue(float value) {
+  if (!std::isfinite(value)) RaiseFatal(6);
+  return value;
+}
+
+}  // namespace velk

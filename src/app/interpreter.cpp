@@ -1,0 +1,96 @@
+#include "app/interpreter.h"
+
+#include "app/game.h"
+#include "app/start_up.h"
+#include "console/console.h"
+#include "battle/opponent.h"
+#include "console/encoding.h"
+#include "console/fatal_error_stop.h"
+#include "console/files.h"
+#include "console/graphics.h"
+#include "console/keyboard.h"
+#include "console/number_form.h"
+#include "console/shell.h"
+#include "console/text_screen.h"
+#include "data/cell_picture.h"
+
+namespace velk {
+namespace {
+
+void PasswordGate() {
+  const std::string password = ReadLine(kScenarioFile);
+  PrintText(SJIS("[パスワードを入力してください]"), true);
+  const std::string answer = PromptedEntry("[PASSWORD]", true);
+  if (answer == password) return;
+  SetTextColour(4);
+  PrintText(SJIS("[パスワードが違います]"), true);
+  SetTextColour(7);
+  PrintText(SJIS("[強制終了します(HIT AND KEY!!)]"), true);
+  WaitKey();
+  EndProgram();
+}
+
+void LevelGate() {
+  const float required = ReadNumberField(kScenarioFile);
+  if (required > game.character.level) {
+    PrintText("[" + game.character.name + SJIS("はこのクエストに必要なだけのレベルがありません]"),
+              true);
+    PrintText("[HIT AND KEY!!]", true);
+    WaitKey();
+    FinishSequence();
+  }
+}
+
+void ClearCommand() {
+  const float mode = ReadNumberField(kScenarioFile);
+  if (mode == 0.0f || mode == 1.0f || mode == 2.0f) ClearScreen(static_cast<int>(mode));
+}
+
+void PictureCommand() {
+  const float size = ReadNumberField(kScenarioFile);
+  const float side = ReadNumberField(kScenarioFile);
+  DrawCellPicture(kScenarioFile, size, side);
+}
+
+}  // namespace
+
+void RunCommand(const std::string& line) {
+  // Compared with the whole line, byte for byte, in this order.
+  if (line == "PCOPY") {
+    CopyPage(0, 1);
+  } else if (line == "RECOPY") {
+    CopyPage(1, 0);
+    ShowScreen();
+  } else if (line == "PASS") {
+    PasswordGate();
+  } else if (line == SJIS("松風石")) {
+    game.experienceMultiplier = 100;
+  } else if (line == "CG") {
+    PictureCommand();
+  } else if (line == "LVL") {
+    LevelGate();
+  } else if (line == "PRINT") {
+    PrintText(ReadLine(kScenarioFile), true);
+  } else if (line == "WAIT") {
+    WaitKey();
+  } else if (line == "CLS") {
+    ClearCommand();
+  } else if (line == "VS") {
+    ReadOpponent();
+  } else if (line == "END") {
+    WaitKey();
+    FinishSequence();
+  } else if (line == "DOS") {
+    RunShell(ReadLine(kScenarioFile));
+  } else if (line == "COLOR") {
+    SetTextColour(WholeNumber(ReadNumberField(kScenarioFile)));
+  } else if (line == "BEEP") {
+    Beep();
+  }
+}
+
+void RunScenario() {
+  for (;;) RunCommand(ReadLine(kScenarioFile));
+}
+
+}  // namespace velk

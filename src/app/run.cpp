@@ -1,0 +1,36 @@
+#include "app/run.h"
+
+#include <new>
+
+#include "app/game.h"
+#include "app/start_up.h"
+#include "console/fatal_error_stop.h"
+#include "console/files.h"
+#include "console/frames.h"
+#include "console/run_end.h"
+
+namespace velk {
+
+int RunGame(Display& display, const RunSettings& settings, const std::string& tail) {
+  int status = 0;
+  SetUpConsole(display, settings);
+  game = Game{};
+  try {
+    try {
+      StartUp(tail);
+    } catch (const FatalError& error) {
+      FatalErrorStop(error.number);
+    } catch (const std::bad_alloc&) {
+      FatalErrorStop(7);
+    }
+  } catch (const RunEnded& end) {
+    status = end.status;
+  }
+  CloseAllFiles();
+  RecordFrame(FrameKind::kEnd, status);
+  CloseTrace();
+  display.Finish(status);
+  return status;
+}
+
+}  // namespace velk

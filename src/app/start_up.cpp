@@ -1,0 +1,121 @@
+#include "app/start_up.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "app/interpreter.h"
+#include "console/encoding.h"
+#include "console/fatal_error_stop.h"
+#include "console/files.h"
+#include "console/keyboard.h"
+#include "console/text_screen.h"
+#include "data/cell_picture.h"
+#include "data/character_file.h"
+
+namespace velk {
+namespace {
+
+bool ExtensionIs(const std::string& name, const std::string& extension) {
+  size_t point = name.rfind('.');
+  if (point == std::string::npos) return false;
+  std::string found = name.substr(point + 1);
+  if (found.size() != extension.size()) return false;
+  for (size_t i = 0; i < found.size(); ++i) {
+    char byte = found[i];
+    if (byte >= 'a' && byte <= 'z') byte = static_cast<char>(byte - 32);
+    if (byte != extension[i]) return false;
+  }
+  return true;
+}
+
+// The file name of a word or an answer: the base name and the extension, always appended.
+std::string ChooseFile(const std::string& word, const std::string& message,
+                       const std::string& extension, const std::string& prompt, bool title) {
+  if (!word.empty()) return word + "." + extension;
+  ClearScreen(0);
+  if (title) {
+    PrintText(SJIS("[ VELK.EXE Ver1.5 on the kambo Ver1.5 (ﾗﾝﾀｲﾑ)]"), true);
+    PrintText("", true);
+  }
+  PrintText(message, true);
+  ListFiles(extension);
+  std::string answer = PromptedEntry(prompt, false);
+  if (answer.empty()) FinishSequence();
+  return answer + "." + extension;
+}
+
+}  // namespace
+
+std::array<std::string, kWordSlots> ParseArgs(const std::string& tail) {
+  std::array<std::string, kWordSlots> words;
+  size_t start = tail.find_first_not_of(' ');
+  if (start == std::string::npos) return words;
+  std::string prepared = tail.substr(start);
+  size_t stop = prepared.find_first_of(std::string("\r\0", 2));
+  if (stop != std::string::npos) prepared.resize(stop);
+  // Upper case goes by characters: a lead byte and the byte after it stay as they are.
+  for (size_t i = 0; i < prepared.size(); ++i) {
+    unsigned char byte = static_cast<unsigned char>(prepared[i]);
+    if (IsLeadByte(byte) && i + 1 < prepared.size()) {
+      ++i;
+    } else if (byte >= 'a' && byte <= 'z') {
+      prepared[i] = static_cast<char>(byte - 32);
+    }
+  }
+  size_t index = 0;  // slot 1 is index 0; words after the tenth are dropped
+  bool inWord = false;
+  for (char byte : prepared) {
+    if (byte != ' ') {
+      if (index < words.size()) words[index].push_back(byte);
+      inWord = true;
+    } else if (inWord) {
+      ++index;
+      inWord = false;
+    }
+  }
+  return words;
+}
+
+void ListFiles(const std::string& extension) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(".")) {
+    while (dirent* entry = readdir(dir)) {
+      std::string name = entry->d_name;
+      struct stat info;
+      if (ExtensionIs(name, extension) && stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        names.push_back(name);
+      }
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) PrintText(Cp932FromUtf8(name), true);
+}
+
+void StartUp(const std::string& tail) {
+  game.words = ParseArgs(tail);
+  game.experienceMultiplier = 10;
+  std::string characterFile =
+      ChooseFile(game.words[0], SJIS("[クエストをする者のファイルを選んでください]"), "KMB",
+                 "[KAMBO FILE ?]", true);
+  ClearScreen(0);
+  game.characterFileName = LoadCharacter(characterFile);
+  CapturePortrait(game.characterPortrait);
+  ClearScreen(0);
+  CloseAllFiles();
+  game.scenarioFileName = ChooseFile(game.words[1], SJIS("[シナリオのファイルを選んでください]"),
+                                     "VLK", "[VELK FILE ?]", false);
+  OpenForReading(game.scenarioFileName, kScenarioFile);
+  RunScenario();
+}
+
+void FinishSequence() {
+  ClearScreen(0);
+  CloseAllFiles();
+  EndProgram();
+}
+
+}  // namespace velk

@@ -1,0 +1,25 @@
+// Start-up: the words of the command tail, the choice of the two files, loading the
+// character; and the finish sequence that ends a run in order.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "app/game.h"
+
+namespace velk {
+
+// Splits the command tail (Shift_JIS) into the ten word slots, in upper case.
+std::array<std::string, kWordSlots> ParseArgs(const std::string& tail);
+
+// The start-up sequence, from the words to the hand-over to the scenario interpreter.
+void StartUp(const std::string& tail);
+
+// Prints the names of the regular files here whose extension is the given one, in any
+// case, sorted by their bytes: the listing shown before a file prompt.
+void ListFiles(const std::string& extension);
+
+// Clears the whole screen, closes all files and ends the program.
+[[noreturn]] void FinishSequence();
+
+}  // namespace velk

@@ -1,0 +1,19 @@
+// The time of day, from the host's local time or the fixed --clock.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "console/console.h"
+
+namespace velk {
+
+TimeOfDay ReadTimeOfDay();
+
+// Seconds since midnight in single precision, hundredths included.
+float TimeValue(const TimeOfDay& time);
+
+// Reads "HH:MM:SS.hh"; nothing when the text is not of that form.
+std::optional<TimeOfDay> ParseClock(std::string_view text);
+
+}  // namespace velk

@@ -1,0 +1,30 @@
+#include "console/console.h"
+
+#include "console/files.h"
+#include "console/run_end.h"
+#include "host/display.h"
+
+namespace velk {
+
+Console console;
+
+void RaiseFatal(int number) { throw FatalError{number}; }
+
+void SetUpConsole(Display& display, const RunSettings& settings) {
+  CloseAllFiles();
+  console.text = TextScreen{};
+  for (auto& page : console.graphics.pages) page.fill(0);
+  console.graphics.hidden = false;
+  console.keys.clear();
+  console.beeps = 0;
+  console.frames = 0;
+  console.settings = settings;
+  console.display = &display;
+  ShowScreen();
+}
+
+void ShowScreen() {
+  if (console.display != nullptr) console.display->Show(console);
+}
+
+}  // namespace velk

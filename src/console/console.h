@@ -1,0 +1,83 @@
+// The console model: the text screen over the graphics plane, the keyboard queue, the bell
+// count, the open files and the run settings. One console per run; every operation of the
+// game goes through the procedures declared in the console headers, which work on this
+// run-wide value.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+namespace velk {
+
+class Display;
+
+constexpr int kTextRows = 25;    // row 25 is reserved and never written
+constexpr int kWindowRows = 24;  // the text window: rows 1 to 24
+constexpr int kTextColumns = 80;
+constexpr int kPlaneWidth = 640;
+constexpr int kPlaneHeight = 400;
+constexpr int kPlanePixels = kPlaneWidth * kPlaneHeight;
+
+// What a text cell holds: one single-byte character, or one half of a double-byte one.
+enum class CellKind : uint8_t { kSingle, kLead, kTrail };
+
+struct TextCell {
+  uint8_t byte = ' ';
+  uint8_t colour = 7;
+  CellKind kind = CellKind::kSingle;
+};
+
+struct TextScreen {
+  std::array<std::array<TextCell, kTextColumns>, kTextRows> cells{};
+  int row = 1;     // 1 to 24
+  int column = 1;  // 1 to 81 (81: past the end of the row)
+  int colour = 7;  // current text colour code, 0 to 31
+  uint64_t scrolls = 0;  // how often the text window has scrolled, for the line editor
+};
+
+struct GraphicsPlane {
+  std::array<std::array<uint8_t, kPlanePixels>, 2> pages{};  // colour numbers 0 to 15
+  bool hidden = false;  // while a shell command runs
+};
+
+// The time of day, as the clock gives it.
+struct TimeOfDay {
+  int hours = 0;
+  int minutes = 0;
+  int seconds = 0;
+  int hundredths = 0;
+};
+
+struct RunSettings {
+  bool noShell = false;
+  bool fast = false;
+  bool mute = false;
+  std::optional<TimeOfDay> clock;  // --clock: every reading gives this
+  std::string tracePath;           // --trace
+  std::string snapshotsDir;        // --snapshots
+};
+
+struct Console {
+  TextScreen text;
+  GraphicsPlane graphics;
+  std::deque<uint8_t> keys;  // bytes typed and not yet taken
+  uint64_t beeps = 0;        // every bell sounded so far
+  uint64_t frames = 0;       // trace frames written so far
+  RunSettings settings;
+  Display* display = nullptr;
+};
+
+// The run-wide console.
+extern Console console;
+
+// Puts the console into its start state on the given display: blank text, cursor at row 1,
+// column 1, colour 7, both graphics pages colour 0, no keys, no open files.
+void SetUpConsole(Display& display, const RunSettings& settings);
+
+// Tells the display that the screen may have changed.
+void ShowScreen();
+
+}  // namespace velk

@@ -1,0 +1,145 @@
+#include "console/encoding.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cerrno>
+#include <optional>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace velk {
+namespace {
+
+// One converter for each direction, opened once; the table is Microsoft's CP932.
+iconv_t Converter(const char* to, const char* from) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv CP932 is missing");
+  return cd;
+}
+
+iconv_t ToCp932() {
+  static iconv_t cd = Converter("CP932", "UTF-8");
+  return cd;
+}
+
+iconv_t FromCp932() {
+  static iconv_t cd = Converter("UTF-8", "CP932");
+  return cd;
+}
+
+// Converts the whole input; false when any of it does not convert.
+bool ConvertExactly(iconv_t cd, std::string_view in, std::string& out) {
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  out.clear();
+  if (in.empty()) return true;
+  std::array<char, 64> buffer;
+  char* inPtr = const_cast<char*>(in.data());
+  size_t inLeft = in.size();
+  while (inLeft > 0) {
+    char* outPtr = buffer.data();
+    size_t outLeft = buffer.size();
+    size_t done = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    out.append(buffer.data(), static_cast<size_t>(outPtr - buffer.data()));
+    if (done == static_cast<size_t>(-1) && errno != E2BIG) return false;
+  }
+  char* outPtr = buffer.data();
+  size_t outLeft = buffer.size();
+  if (iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1)) return false;
+  out.append(buffer.data(), static_cast<size_t>(outPtr - buffer.data()));
+  return true;
+}
+
+// The length of the UTF-8 sequence that starts with this byte, or 0 when none does.
+size_t Utf8SequenceLength(unsigned char byte) {
+  if (byte < 0x80) return 1;
+  if (byte >= 0xC2 && byte <= 0xDF) return 2;
+  if (byte >= 0xE0 && byte <= 0xEF) return 3;
+  if (byte >= 0xF0 && byte <= 0xF4) return 4;
+  return 0;
+}
+
+constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+bool IsLead(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+}  // namespace
+
+std::string Cp932FromUtf8(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  // ASCII passes as it is; every other character is converted on its own so that one
+  // without a CP932 form becomes "?" and the rest still converts.
+  std::string piece;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    unsigned char byte = static_cast<unsigned char>(utf8[i]);
+    if (byte < 0x80) {
+      out.push_back(static_cast<char>(byte));
+      ++i;
+      continue;
+    }
+    size_t length = Utf8SequenceLength(byte);
+    if (length == 0 || i + length > utf8.size()) {
+      out.push_back('?');
+      ++i;
+      continue;
+    }
+    if (ConvertExactly(ToCp932(), utf8.substr(i, length), piece) && !piece.empty()) {
+      out += piece;
+    } else {
+      out.push_back('?');
+    }
+    i += length;
+  }
+  return out;
+}
+
+std::string Utf8FromCp932Character(unsigned char first, int second) {
+  // Characters are decoded once and kept: the trace decodes every row of every frame.
+  static std::unordered_map<unsigned, std::string> cache;
+  unsigned key = second < 0 ? first : (first << 8 | static_cast<unsigned>(second) | 0x10000u);
+  auto found = cache.find(key);
+  if (found != cache.end()) return found->second;
+  std::string decoded;
+  bool ok;
+  if (second < 0) {
+    // These single bytes have no character of their own in the screen's table.
+    if (first == 0x80 || first == 0xA0 || first >= 0xFD) {
+      ok = false;
+    } else {
+      char byte = static_cast<char>(first);
+      ok = ConvertExactly(FromCp932(), std::string_view(&byte, 1), decoded);
+    }
+  } else {
+    char pair[2] = {static_cast<char>(first), static_cast<char>(second)};
+    ok = ConvertExactly(FromCp932(), std::string_view(pair, 2), decoded);
+  }
+  if (!ok || decoded.empty()) decoded = kReplacement;
+  cache.emplace(key, decoded);
+  return decoded;
+}
+
+std::string Utf8FromCp932(std::string_view cp932) {
+  std::string out;
+  out.reserve(cp932.size() * 3 / 2);
+  size_t i = 0;
+  while (i < cp932.size()) {
+    unsigned char byte = static_cast<unsigned char>(cp932[i]);
+    if (byte < 0x80) {
+      out.push_back(static_cast<char>(byte));
+      ++i;
+    } else if (IsLead(byte) && i + 1 < cp932.size()) {
+      out += Utf8FromCp932Character(byte, static_cast<unsigned char>(cp932[i + 1]));
+      i += 2;
+    } else {
+      out += Utf8FromCp932Character(byte);
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace velk

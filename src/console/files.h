@@ -1,0 +1,41 @@
+// Text files under the file numbers 1 and 2: opening, closing, reading lines and number
+// fields, writing lines. A character file opened for writing is written to a new file
+// beside it and put in place whole when it is closed.
+#pragma once
+
+#include <string>
+
+namespace velk {
+
+constexpr int kFileNumbers = 2;
+
+// Opens the named file (Shift_JIS) for reading. When the exact name is not there, each
+// part of the path is looked up without regard to the case of ASCII letters. Gives the
+// name found on disk (Shift_JIS).
+std::string OpenForReading(const std::string& name, int number);
+
+// Opens the named file for writing. What is written goes to a new file in the same
+// directory; CloseFile puts it in place of the old one in one step.
+void OpenForWriting(const std::string& name, int number);
+
+// Closes the file; a number that is not open is passed over.
+void CloseFile(int number);
+
+// Closes every open file. A file open for writing that was not closed by CloseFile is
+// dropped, and the old file stays as it was.
+void CloseAllFiles();
+
+std::string ReadLine(int number);
+float ReadNumberField(int number);
+void WriteTextLine(int number, const std::string& text);
+void WriteNumberLine(int number, float value);
+
+// A fault to make in the next file writes, for tests: after so many bytes, the write
+// fails with this errno value. A negative count makes no fault.
+struct WriteFault {
+  long long failAfterBytes = -1;
+  int errorNumber = 0;
+};
+extern WriteFault writeFault;
+
+}  // namespace velk

@@ -1,0 +1,27 @@
+// The host's side of the files: names in the host's encoding, the lookup that ignores the
+// case of ASCII letters as a DOS file system does, and the error numbers of host errors.
+#pragma once
+
+#include <string>
+
+namespace velk {
+
+// A name with a byte below 0x20 or one of * ? " < > | (the byte after a lead byte belongs
+// to its character): ERR=64.
+void CheckFileName(const std::string& cp932Name);
+
+// The host path of a Shift_JIS file name.
+std::string HostPath(const std::string& cp932Name);
+
+// The path of an existing file, each part looked up exactly first and then without regard
+// to ASCII case (the first match in byte order). A missing last part: ERR=53; a missing
+// or non-directory part before it: ERR=76.
+std::string FindExisting(const std::string& hostPath);
+
+// The error number for an errno value met while opening or reading a file.
+int ReadErrorNumber(int errorNumber);
+
+// The error number for an errno value met while writing a file.
+int WriteErrorNumber(int errorNumber);
+
+}  // namespace velk

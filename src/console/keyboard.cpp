@@ -1,0 +1,145 @@
+#include "console/keyboard.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "console/console.h"
+#include "console/encoding.h"
+#include "console/frames.h"
+#include "console/run_end.h"
+#include "console/text_screen.h"
+#include "host/display.h"
+
+namespace velk {
+namespace {
+
+// The next typed byte, waiting for it when none is queued.
+unsigned char TakeKey() {
+  ShowScreen();
+  if (console.keys.empty() && !console.display->WaitForKeys(console.keys)) {
+    std::fputs("velk: the scripted keys ran out\n", stderr);
+    throw RunEnded{3};
+  }
+  unsigned char byte = console.keys.front();
+  console.keys.pop_front();
+  return byte;
+}
+
+// Where one typed character's echo was written, so that Backspace can take it back.
+struct Echo {
+  int row;
+  int column;
+  uint64_t scrolls;  // the scroll count after the echo, to follow the row when text moves
+  size_t bytes;      // the character's length in the line
+};
+
+// Reads one line with the line editing of the entries: characters are echoed when they
+// are complete ("*" for each when masked), Backspace takes the last one back, other bytes
+// below 0x20 are ignored, Return ends the line and moves to the next row.
+std::string EditLine(const std::string& prompt, bool masked) {
+  PrintText(prompt, false);
+  RecordFrame(FrameKind::kLine);
+  std::string line;
+  std::vector<Echo> echoes;
+  int pendingLead = -1;  // a lead byte waiting for the rest of its character
+  for (;;) {
+    unsigned char byte = TakeKey();
+    if (byte == 0x0D) break;
+    if (byte == 0x08) {
+      if (pendingLead >= 0) {
+        pendingLead = -1;
+      } else if (!echoes.empty()) {
+        Echo echo = echoes.back();
+        echoes.pop_back();
+        line.resize(line.size() - echo.bytes);
+        int row = echo.row - static_cast<int>(console.text.scrolls - echo.scrolls);
+        if (row >= 1) {
+          BlankCharacterAt(row, echo.column);
+          console.text.row = row;
+          console.text.column = echo.column;
+        } else {
+          console.text.row = 1;
+          console.text.column = 1;
+        }
+        ShowScreen();
+      }
+      continue;
+    }
+    if (byte < 0x20) continue;
+    std::string character;
+    if (pendingLead >= 0) {
+      character = {static_cast<char>(pendingLead), static_cast<char>(byte)};
+      pendingLead = -1;
+    } else if (IsLeadByte(byte)) {
+      pendingLead = byte;
+      continue;
+    } else {
+      character = std::string(1, static_cast<char>(byte));
+    }
+    PrintText(masked ? std::string("*") : character, false);
+    int width = masked ? 1 : static_cast<int>(character.size());
+    echoes.push_back(Echo{console.text.row, console.text.column - width, console.text.scrolls,
+                          character.size()});
+    line += character;
+  }
+  LineEnd();
+  ShowScreen();
+  return line;
+}
+
+}  // namespace
+
+std::string WaitKey() {
+  RecordFrame(FrameKind::kKey);
+  return std::string(1, static_cast<char>(TakeKey()));
+}
+
+bool TakeEntryItem(const std::string& line, std::string& item) {
+  size_t i = 0;
+  const size_t size = line.size();
+  while (i < size && line[i] == ' ') ++i;
+  if (i < size && line[i] == '"') {
+    size_t close = line.find('"', i + 1);
+    if (close == std::string::npos) {
+      item = line.substr(i + 1);
+      i = size;
+    } else {
+      item = line.substr(i + 1, close - i - 1);
+      i = close + 1;
+    }
+  } else {
+    size_t comma = line.find(',', i);
+    if (comma == std::string::npos) comma = size;
+    size_t end = comma;
+    while (end > i && line[end - 1] == ' ') --end;
+    item = line.substr(i, end - i);
+    i = comma;
+  }
+  while (i < size && line[i] == ' ') ++i;
+  return i == size;
+}
+
+std::string PromptedEntry(const std::string& prompt, bool masked) {
+  for (;;) {
+    std::string line = EditLine(prompt, masked);
+    std::string item;
+    if (TakeEntryItem(line, item)) return item;
+    LineEnd();
+    PrintText(SJIS("再入力してください"), true);
+  }
+}
+
+std::string ReadEditedLine(const std::string& prompt) { return EditLine(prompt, false); }
+
+void Beep() {
+  ++console.beeps;
+  console.display->SoundBell();
+  console.display->Pause(PauseKind::kBellGap);
+}
+
+void DiscardTypedKeys() {
+  console.display->PollKeys(console.keys);
+  console.keys.clear();
+}
+
+}  // namespace velk

@@ -1,0 +1,134 @@
+#include "console/shell.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "console/console.h"
+#include "console/encoding.h"
+#include "console/keyboard.h"
+#include "console/run_end.h"
+#include "console/text_screen.h"
+#include "host/display.h"
+
+extern char** environ;
+
+namespace velk {
+namespace {
+
+constexpr size_t kLongestShellLine = 124;
+
+// Hides the graphics while a command has the screen, and shows them again afterwards.
+void HideGraphics(bool hidden) {
+  console.graphics.hidden = hidden;
+  console.display->SetGraphicsHidden(hidden);
+  ShowScreen();
+}
+
+// Turns the command's UTF-8 output into Shift_JIS text for the screen, piece by piece:
+// a character split between two reads waits for its rest, and a CR directly followed by
+// an LF is one line end.
+struct OutputWriter {
+  std::string pending;
+  bool lastWasCr = false;
+
+  void Write(const char* data, size_t size, bool finished) {
+    pending.append(data, size);
+    size_t complete = pending.size();
+    if (!finished) {
+      // Leave an unfinished UTF-8 sequence at the end for the next read.
+      size_t back = 0;
+      while (back < 4 && back < pending.size()) {
+        unsigned char byte = static_cast<unsigned char>(pending[pending.size() - 1 - back]);
+        ++back;
+        if ((byte & 0xC0) != 0x80) {
+          size_t need = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+          if (need > back) complete = pending.size() - back;
+          break;
+        }
+      }
+    }
+    std::string text = Cp932FromUtf8(std::string_view(pending).substr(0, complete));
+    pending.erase(0, complete);
+    std::string shown;
+    shown.reserve(text.size());
+    for (char byte : text) {
+      if (byte == '\n' && lastWasCr) {
+        lastWasCr = false;
+        continue;
+      }
+      lastWasCr = byte == '\r';
+      shown.push_back(byte);
+    }
+    if (!shown.empty()) PrintText(shown, false);
+  }
+};
+
+}  // namespace
+
+void RunShellCommand(const std::string& line) {
+  std::string command = Utf8FromCp932(line);
+  int output[2];
+  if (pipe2(output, O_CLOEXEC) != 0) RaiseFatal(errno == ENOMEM ? 7 : 5);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, output[1], 2);
+  const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+  pid_t child;
+  int spawned = posix_spawn(&child, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(output[1]);
+  if (spawned != 0) {
+    close(output[0]);
+    RaiseFatal(spawned == ENOMEM || spawned == EAGAIN ? 7 : 5);
+  }
+  OutputWriter writer;
+  char buffer[4096];
+  for (;;) {
+    pollfd ready{output[0], POLLIN, 0};
+    int events = poll(&ready, 1, 50);
+    console.display->PollKeys(console.keys);  // keeps a window answering while it waits
+    if (events <= 0) continue;
+    ssize_t got = read(output[0], buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    writer.Write(buffer, static_cast<size_t>(got), false);
+  }
+  writer.Write("", 0, true);
+  close(output[0]);
+  int status;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+void RunInteractiveShell() {
+  for (;;) {
+    std::string line = ReadEditedLine("$ ");
+    size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    size_t last = line.find_last_not_of(' ');
+    if (line.substr(first, last - first + 1) == "exit") return;
+    RunShellCommand(line);
+  }
+}
+
+void RunShell(const std::string& line) {
+  if (line.size() > kLongestShellLine) RaiseFatal(5);
+  if (console.settings.noShell) return;
+  HideGraphics(true);
+  if (line.empty()) {
+    RunInteractiveShell();
+  } else {
+    RunShellCommand(line);
+  }
+  HideGraphics(false);
+}
+
+}  // namespace velk

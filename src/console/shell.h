@@ -1,0 +1,18 @@
+// Shell commands: their output goes to the text screen, the graphics are hidden meanwhile.
+#pragma once
+
+#include <string>
+
+namespace velk {
+
+// Runs a scenario's shell line: over 124 bytes ERR=5; an empty line starts the
+// interactive shell. With --no-shell nothing is run.
+void RunShell(const std::string& line);
+
+// Runs one line through /bin/sh and writes its output to the text screen.
+void RunShellCommand(const std::string& line);
+
+// The lines "$ " reads and runs until "exit".
+void RunInteractiveShell();
+
+}  // namespace velk

@@ -1,0 +1,164 @@
+#include "console/text_screen.h"
+
+#include "console/console.h"
+#include "console/keyboard.h"
+#include "console/number_form.h"
+#include "console/run_end.h"
+
+namespace velk {
+namespace {
+
+TextCell& Cell(int row, int column) { return console.text.cells[row - 1][column - 1]; }
+
+void BlankRow(int row) {
+  for (TextCell& cell : console.text.cells[row - 1]) cell = TextCell{};
+}
+
+// A cell about to be overwritten may hold half of a double-byte character: the other half
+// becomes a blank, so that no half character is left on the screen.
+void ReleaseCell(int row, int column) {
+  TextCell& cell = Cell(row, column);
+  if (cell.kind == CellKind::kLead && column < kTextColumns) {
+    TextCell& other = Cell(row, column + 1);
+    if (other.kind == CellKind::kTrail) other = TextCell{' ', other.colour, CellKind::kSingle};
+  } else if (cell.kind == CellKind::kTrail && column > 1) {
+    TextCell& other = Cell(row, column - 1);
+    if (other.kind == CellKind::kLead) other = TextCell{' ', other.colour, CellKind::kSingle};
+  }
+}
+
+void PutSingle(unsigned char byte) {
+  TextScreen& text = console.text;
+  if (text.column > kTextColumns) LineEnd();
+  ReleaseCell(text.row, text.column);
+  Cell(text.row, text.column) =
+      TextCell{byte, static_cast<uint8_t>(text.colour), CellKind::kSingle};
+  ++text.column;
+}
+
+void PutDouble(unsigned char lead, unsigned char trail) {
+  TextScreen& text = console.text;
+  if (text.column + 1 > kTextColumns) LineEnd();  // never split over two rows
+  ReleaseCell(text.row, text.column);
+  ReleaseCell(text.row, text.column + 1);
+  uint8_t colour = static_cast<uint8_t>(text.colour);
+  Cell(text.row, text.column) = TextCell{lead, colour, CellKind::kLead};
+  Cell(text.row, text.column + 1) = TextCell{trail, colour, CellKind::kTrail};
+  text.column += 2;
+}
+
+void ClearTextWindow() {
+  for (int row = 1; row <= kWindowRows; ++row) BlankRow(row);
+  console.text.row = 1;
+  console.text.column = 1;
+}
+
+// The bytes below 0x20 act on the cursor and are never shown. None of them scrolls or
+// leaves rows 1 to 24 and columns 1 to 81.
+void ControlByte(unsigned char byte) {
+  TextScreen& text = console.text;
+  switch (byte) {
+    case 0x07:
+      Beep();
+      break;
+    case 0x08:
+      if (text.column > 1) {
+        --text.column;
+        ReleaseCell(text.row, text.column);
+        Cell(text.row, text.column) =
+            TextCell{' ', static_cast<uint8_t>(text.colour), CellKind::kSingle};
+      }
+      break;
+    case 0x09:
+      do {
+        PutSingle(' ');
+      } while ((text.column - 1) % 8 != 0);
+      break;
+    case 0x0A:
+    case 0x0D:
+      LineEnd();
+      break;
+    case 0x0B:
+      text.row = 1;
+      text.column = 1;
+      break;
+    case 0x0C:
+      ClearTextWindow();
+      break;
+    case 0x1C:
+      if (text.column <= kTextColumns) ++text.column;
+      break;
+    case 0x1D:
+      if (text.column > 1) --text.column;
+      break;
+    case 0x1E:
+      if (text.row > 1) --text.row;
+      break;
+    case 0x1F:
+      if (text.row < kWindowRows) ++text.row;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void LineEnd() {
+  TextScreen& text = console.text;
+  text.column = 1;
+  if (text.row < kWindowRows) {
+    ++text.row;
+    return;
+  }
+  for (int row = 1; row < kWindowRows; ++row) text.cells[row - 1] = text.cells[row];
+  BlankRow(kWindowRows);
+  ++text.scrolls;
+}
+
+void PrintText(const std::string& textBytes, bool endLine) {
+  const size_t size = textBytes.size();
+  for (size_t i = 0; i < size; ++i) {
+    unsigned char byte = static_cast<unsigned char>(textBytes[i]);
+    if (byte < 0x20) {
+      ControlByte(byte);
+    } else if (IsLeadByte(byte) && i + 1 < size) {
+      PutDouble(byte, static_cast<unsigned char>(textBytes[i + 1]));
+      ++i;
+    } else {
+      PutSingle(byte);
+    }
+  }
+  if (endLine) LineEnd();
+  ShowScreen();
+}
+
+void PrintNumber(float value, bool endLine) { PrintText(NumberForm(value), endLine); }
+
+void ClearScreen(int mode) {
+  if (mode < 0 || mode > 2) RaiseFatal(5);
+  if (mode == 0 || mode == 2) {
+    ClearTextWindow();
+  }
+  if (mode == 0 || mode == 1) {
+    console.graphics.pages[0].fill(0);
+  }
+  console.text.row = 1;
+  console.text.column = 1;
+  ShowScreen();
+}
+
+void SetTextColour(int code) {
+  if (code < 0 || code > 31) RaiseFatal(5);
+  console.text.colour = code;
+}
+
+void BlankCharacterAt(int row, int column) {
+  if (row < 1 || row > kWindowRows || column < 1 || column > kTextColumns) return;
+  TextCell& cell = Cell(row, column);
+  uint8_t colour = cell.colour;
+  ReleaseCell(row, column);
+  cell = TextCell{' ', colour, CellKind::kSingle};
+}
+
+}  // namespace velk

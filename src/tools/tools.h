@@ -1,0 +1,17 @@
+// The tools for quest authors and players: checking a scenario without running it, and
+// showing a character file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace velk {
+
+// Reports each scenario's problems as FILE:LINE: error|warning|note: message. Gives 0
+// when there is no error, 1 when there is one, 2 when a file cannot be read.
+int CheckScenarios(const std::vector<std::string>& files);
+
+// Shows the character sheet; 1 when the file would not load.
+int ShowCharacter(const std::string& file);
+
+}  // namespace velk
