@@ -1,0 +1,153 @@
+#include "host/common/screen_image.h"
+
+#include <png.h>
+
+#include <array>
+#include <cstring>
+
+#include "console/console.h"
+#include "host/common/font.h"
+
+namespace velk {
+
+namespace {
+
+using Rgb = std::array<uint8_t, 3>;
+
+// The graphics colour numbers. 0 to 7 are the eight digital colours. 8 to 15 are the rest
+// of a sixteen-colour palette: 8 is a dark grey, 9 to 14 are 1 to 6 at half intensity and
+// 15 is a light grey, so that a picture drawn with 8 or 9 keeps them apart from 0 and 1.
+constexpr std::array<Rgb, 16> kGraphicsColours = {{
+    {0x00, 0x00, 0x00},  // 0 black
+    {0x00, 0x00, 0xFF},  // 1 blue
+    {0xFF, 0x00, 0x00},  // 2 red
+    {0xFF, 0x00, 0xFF},  // 3 magenta
+    {0x00, 0xFF, 0x00},  // 4 green
+    {0x00, 0xFF, 0xFF},  // 5 cyan
+    {0xFF, 0xFF, 0x00},  // 6 yellow
+    {0xFF, 0xFF, 0xFF},  // 7 white
+    {0x55, 0x55, 0x55},  // 8 dark grey
+    {0x00, 0x00, 0x80},  // 9 dark blue
+    {0x80, 0x00, 0x00},  // 10 dark red
+    {0x80, 0x00, 0x80},  // 11 dark magenta
+    {0x00, 0x80, 0x00},  // 12 dark green
+    {0x00, 0x80, 0x80},  // 13 dark cyan
+    {0x80, 0x80, 0x00},  // 14 dark yellow
+    {0xAA, 0xAA, 0xAA},  // 15 light grey
+}};
+
+// The text colours, in the order of the text colour codes (bit 0 blue, bit 1 green, bit 2
+// red), which is not the order of the graphics colours.
+constexpr std::array<Rgb, 8> kTextColours = {{
+    {0x00, 0x00, 0x00},  // 0 black
+    {0x00, 0x00, 0xFF},  // 1 blue
+    {0x00, 0xFF, 0x00},  // 2 green
+    {0x00, 0xFF, 0xFF},  // 3 cyan
+    {0xFF, 0x00, 0x00},  // 4 red
+    {0xFF, 0x00, 0xFF},  // 5 magenta
+    {0xFF, 0xFF, 0x00},  // 6 yellow
+    {0xFF, 0xFF, 0xFF},  // 7 white
+}};
+
+constexpr int kCellWidth = 8;
+constexpr int kCellHeight = 16;
+
+// One cell's share of a glyph: 16 rows of 8 pixels, bit 7 leftmost.
+struct CellGlyph {
+  const uint8_t* rows;
+  int stride;  // bytes from one glyph row to the next
+};
+
+CellGlyph GlyphOfCell(const TextScreen& text, int row, int column) {
+  const auto& cells = text.cells[row];
+  const TextCell& cell = cells[column];
+  if (cell.kind == CellKind::kLead && column + 1 < kTextColumns &&
+      cells[column + 1].kind == CellKind::kTrail) {
+    return {FullWidthGlyph(cell.byte, cells[column + 1].byte), 2};
+  }
+  if (cell.kind == CellKind::kTrail && column > 0 && cells[column - 1].kind == CellKind::kLead) {
+    return {FullWidthGlyph(cells[column - 1].byte, cell.byte) + 1, 2};
+  }
+  if (cell.kind != CellKind::kSingle) {
+    // Half of a double-byte character whose other half is missing: the box.
+    return {HalfWidthGlyph(0x00), 1};
+  }
+  return {HalfWidthGlyph(cell.byte), 1};
+}
+
+// The colour code that governs a cell: a double-byte character takes its lead cell's.
+uint8_t ColourOfCell(const TextScreen& text, int row, int column) {
+  const auto& cells = text.cells[row];
+  if (cells[column].kind == CellKind::kTrail && column > 0 &&
+      cells[column - 1].kind == CellKind::kLead) {
+    return cells[column - 1].colour;
+  }
+  return cells[column].colour;
+}
+
+}  // namespace
+
+void ComposeScreen(const Console& screen, bool blinkOn, std::vector<uint8_t>& rgb) {
+  rgb.resize(static_cast<size_t>(kImageWidth) * kImageHeight * 3);
+  uint8_t* out = rgb.data();
+
+  // The graphics of page 0, or black while they are hidden.
+  if (screen.graphics.hidden) {
+    std::memset(out, 0, rgb.size());
+  } else {
+    const auto& page = screen.graphics.pages[0];
+    for (int i = 0; i < kPlanePixels; ++i) {
+      const Rgb& colour = kGraphicsColours[page[i] & 15];
+      out[3 * i] = colour[0];
+      out[3 * i + 1] = colour[1];
+      out[3 * i + 2] = colour[2];
+    }
+  }
+
+  // The text screen over it; row 25 is never shown.
+  const TextScreen& text = screen.text;
+  for (int row = 0; row < kWindowRows; ++row) {
+    for (int column = 0; column < kTextColumns; ++column) {
+      const TextCell& cell = text.cells[row][column];
+      const uint8_t code = ColourOfCell(text, row, column);
+      const bool reverse = (code & 8) != 0;
+      const bool blink = (code & 16) != 0;
+      if (!reverse && cell.kind == CellKind::kSingle && cell.byte == ' ') continue;
+      // A blinking cell in its off phase shows no glyph: only its video (normal or reverse).
+      const bool glyphShown = !blink || blinkOn;
+      if (!reverse && !glyphShown) continue;
+      const CellGlyph glyph = GlyphOfCell(text, row, column);
+      const Rgb& colour = kTextColours[code & 7];
+      for (int y = 0; y < kCellHeight; ++y) {
+        uint8_t bits = glyphShown ? glyph.rows[y * glyph.stride] : 0;
+        if (reverse) bits = static_cast<uint8_t>(~bits);
+        if (bits == 0) continue;
+        uint8_t* pixel = out + ((row * kCellHeight + y) * kImageWidth + column * kCellWidth) * 3;
+        for (int x = 0; x < kCellWidth; ++x, pixel += 3) {
+          if (bits & (0x80 >> x)) {
+            pixel[0] = colour[0];
+            pixel[1] = colour[1];
+            pixel[2] = colour[2];
+          }
+        }
+      }
+    }
+  }
+}
+
+bool SaveScreenPng(const Console& screen, const std::string& path) {
+  std::vector<uint8_t> rgb;
+  ComposeScreen(screen, true, rgb);
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = kImageWidth;
+  image.height = kImageHeight;
+  image.format = PNG_FORMAT_RGB;
+  const bool written =
+      png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), kImageWidth * 3, nullptr) != 0;
+  png_image_free(&image);
+  return written;
+}
+
+}  // namespace velk

@@ -1,0 +1,428 @@
+// The window display: the composed screen in an SDL2 window, the keyboard from SDL's key
+// and text events, the bell as a short square-wave tone through SDL audio.
+//
+// The run is one thread. Every call of the display handles the window's events, so the
+// window stays responsive (moved, resized, exposed, closed) during every wait, pause and
+// run of bells. Waiting sleeps in SDL's event wait; the screen is composed again only when
+// the console changed or a blink is due.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/run_end.h"
+#include "host/common/screen_image.h"
+#include "host/displays.h"
+#include "host/window/window_keys.h"
+
+namespace velk {
+
+namespace {
+
+// How long the pauses last, in milliseconds.
+constexpr Uint64 kHitPauseMs = 330;
+constexpr Uint64 kFlashMs = 25;
+constexpr Uint64 kFatalStopMs = 300;
+// The 50 reseeds at a round top last no noticeable time.
+constexpr Uint64 kRoundTopMs = 0;
+
+// One bell: a tone, then silence, so that a run of bells is heard one by one.
+constexpr int kBellHz = 2000;
+constexpr Uint64 kBellToneMs = 50;
+constexpr Uint64 kBellGapMs = 30;
+constexpr int kSampleRate = 48000;
+constexpr Sint16 kBellAmplitude = 6000;
+
+// Blinking text changes its phase every third of a second (1.5 Hz).
+constexpr Uint64 kBlinkPhaseMs = 333;
+
+// A burst of drawing is shown once it is done, or every this often while it goes on.
+constexpr Uint64 kRedrawIntervalMs = 20;
+
+class WindowDisplay final : public Display {
+ public:
+  explicit WindowDisplay(const DisplayOptions& options) : options_(options) {}
+  ~WindowDisplay() override { Close(); }
+
+  bool Open();
+
+  void Show(const Console& shown) override {
+    shown_ = &shown;
+    const Uint64 now = SDL_GetTicks64();
+    if (!dirty_) {
+      dirty_ = true;
+      dirtySince_ = now;
+    } else if (now - dirtySince_ >= kRedrawIntervalMs) {
+      HandlePendingEvents();
+      Redraw();
+    }
+  }
+
+  void PollKeys(std::deque<uint8_t>& keys) override {
+    HandlePendingEvents();
+    MoveKeys(keys);
+  }
+
+  bool WaitForKeys(std::deque<uint8_t>& keys) override {
+    for (;;) {
+      HandlePendingEvents();
+      MoveKeys(keys);
+      if (!keys.empty()) return true;
+      Redraw();
+      ReleaseIdleAudio();
+      SDL_Event event;
+      const int timeout = WaitTimeout();
+      if (timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout)) {
+        HandleEvent(event);
+      }
+    }
+  }
+
+  void SoundBell() override {
+    Redraw();
+    if (options_.fast) {
+      // As short as it can be: a click of a tone, and no waiting for it.
+      if (!options_.mute && OpenAudio() && SDL_GetQueuedAudioSize(audio_) == 0) QueueTone(10, 0);
+      return;
+    }
+    WaitUntil(bellEnd_);  // the bell before this one has been heard
+    if (!options_.mute && OpenAudio()) QueueTone(kBellToneMs, kBellGapMs);
+    bellEnd_ = SDL_GetTicks64() + kBellToneMs + kBellGapMs;
+  }
+
+  void Pause(PauseKind kind) override {
+    if (kind != PauseKind::kRoundTopReseeds) Redraw();
+    Uint64 deadline = SDL_GetTicks64();
+    if (!options_.fast) {
+      switch (kind) {
+        case PauseKind::kRoundTopReseeds:
+          deadline += kRoundTopMs;
+          break;
+        case PauseKind::kHitPause:
+          deadline += kHitPauseMs;
+          break;
+        case PauseKind::kFlash:
+          deadline += kFlashMs;
+          break;
+        case PauseKind::kBellGap:
+          deadline = std::max(deadline, bellEnd_);
+          break;
+        case PauseKind::kFatalStop:
+          deadline += kFatalStopMs;
+          break;
+      }
+    }
+    WaitUntil(deadline);
+  }
+
+  void SetGraphicsHidden(bool) override {
+    // The console holds the setting; show it now, since a command runs next.
+    dirty_ = true;
+    HandlePendingEvents();
+    Redraw();
+  }
+
+  void Finish(int) override { Close(); }
+
+ private:
+  void Close();
+  bool OpenAudio();
+  void QueueTone(Uint64 toneMs, Uint64 silenceMs);
+  void ReleaseIdleAudio();
+
+  void MoveKeys(std::deque<uint8_t>& keys) {
+    keys.insert(keys.end(), typed_.begin(), typed_.end());
+    typed_.clear();
+  }
+
+  void Type(const std::string& bytes) {
+    for (char byte : bytes) typed_.push_back(static_cast<uint8_t>(byte));
+  }
+
+  void HandlePendingEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) HandleEvent(event);
+  }
+
+  // Lets time pass until deadline, handling events and keeping the screen up to date.
+  void WaitUntil(Uint64 deadline) {
+    for (;;) {
+      HandlePendingEvents();
+      Redraw();
+      const Uint64 now = SDL_GetTicks64();
+      if (now >= deadline) return;
+      Uint64 wait = deadline - now;
+      const int blink = BlinkTimeout();
+      if (blink >= 0) wait = std::min<Uint64>(wait, static_cast<Uint64>(blink));
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<Uint64>(wait, 1)))) {
+        HandleEvent(event);
+      }
+    }
+  }
+
+  // Milliseconds until the blink phase changes, or -1 when nothing on the screen blinks.
+  int BlinkTimeout() const {
+    if (!hasBlink_) return -1;
+    const Uint64 now = SDL_GetTicks64();
+    return static_cast<int>(kBlinkPhaseMs - now % kBlinkPhaseMs) + 1;
+  }
+
+  // How long a key wait may sleep: until the next blink, or until the bell's sound has
+  // ended so that the audio device can be let go; else for ever.
+  int WaitTimeout() const {
+    int timeout = BlinkTimeout();
+    if (audio_ != 0) {
+      const Uint64 now = SDL_GetTicks64();
+      const int untilQuiet = bellEnd_ > now ? static_cast<int>(bellEnd_ - now) + 20 : 20;
+      timeout = timeout < 0 ? untilQuiet : std::min(timeout, untilQuiet);
+    }
+    return timeout;
+  }
+
+  static bool BlinkOn(Uint64 now) { return (now / kBlinkPhaseMs) % 2 == 0; }
+
+  void HandleEvent(const SDL_Event& event);
+  void Redraw();
+  void Render();
+  void SaveScreenshot();
+  void ToggleFullscreen();
+
+  DisplayOptions options_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  SDL_AudioDeviceID audio_ = 0;
+  bool videoUp_ = false;
+
+  const Console* shown_ = nullptr;  // the console last shown
+  std::vector<uint8_t> rgb_;
+  bool dirty_ = false;        // the console changed since the screen was composed
+  Uint64 dirtySince_ = 0;
+  bool needsRender_ = true;   // the window must be painted again (exposed, resized)
+  bool hasBlink_ = false;     // the screen holds blinking text
+  bool blinkShown_ = true;    // the blink phase of the composed screen
+  std::deque<uint8_t> typed_;  // keys typed and not yet handed over
+  Uint64 bellEnd_ = 0;        // when the last bell's tone and gap are over
+};
+
+bool WindowDisplay::Open() {
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  videoUp_ = true;
+
+  int scale = std::clamp(options_.scale, 1, 16);
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    while (scale > 1 && (kImageWidth * scale > usable.w || kImageHeight * scale > usable.h)) --scale;
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const std::string title = options_.title.empty() ? "velk" : options_.title;
+  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kImageWidth * scale, kImageHeight * scale, flags);
+  if (window_ == nullptr) return false;
+  SDL_SetWindowMinimumSize(window_, kImageWidth / 2, kImageHeight / 2);
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) return false;
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                               kImageWidth, kImageHeight);
+  if (texture_ == nullptr) return false;
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  SDL_StartTextInput();
+  rgb_.assign(static_cast<size_t>(kImageWidth) * kImageHeight * 3, 0);
+  SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kImageWidth * 3);
+  Render();
+  return true;
+}
+
+void WindowDisplay::Close() {
+  if (audio_ != 0) {
+    SDL_CloseAudioDevice(audio_);
+    audio_ = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  if (videoUp_) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+    videoUp_ = false;
+  }
+}
+
+// Opens the audio device for a bell; false when there is no sound to be had, and then the
+// bells keep their rhythm in silence.
+bool WindowDisplay::OpenAudio() {
+  if (audio_ != 0) return true;
+  if (window_ == nullptr) return false;
+  if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  SDL_AudioSpec want{};
+  want.freq = kSampleRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 512;
+  audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (audio_ == 0) return false;
+  SDL_PauseAudioDevice(audio_, 0);
+  return true;
+}
+
+void WindowDisplay::QueueTone(Uint64 toneMs, Uint64 silenceMs) {
+  const int toneSamples = static_cast<int>(kSampleRate * toneMs / 1000);
+  const int silenceSamples = static_cast<int>(kSampleRate * silenceMs / 1000);
+  const int halfPeriod = kSampleRate / kBellHz / 2;
+  std::vector<Sint16> samples(static_cast<size_t>(toneSamples + silenceSamples), 0);
+  for (int i = 0; i < toneSamples; ++i) {
+    samples[i] = (i / halfPeriod) % 2 == 0 ? kBellAmplitude : static_cast<Sint16>(-kBellAmplitude);
+  }
+  SDL_QueueAudio(audio_, samples.data(), static_cast<Uint32>(samples.size() * sizeof(Sint16)));
+}
+
+// Lets the audio device go once the last bell has been heard, so that a long wait for a key
+// keeps no sound thread busy.
+void WindowDisplay::ReleaseIdleAudio() {
+  if (audio_ == 0 || SDL_GetTicks64() < bellEnd_ || SDL_GetQueuedAudioSize(audio_) != 0) return;
+  SDL_CloseAudioDevice(audio_);
+  audio_ = 0;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void WindowDisplay::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      throw RunEnded{0};
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw RunEnded{0};
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          event.window.event == SDL_WINDOWEVENT_RESTORED) {
+        needsRender_ = true;
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      dirty_ = true;
+      needsRender_ = true;
+      break;
+    case SDL_KEYDOWN: {
+      const SDL_Keycode key = event.key.keysym.sym;
+      const Uint16 modifiers = event.key.keysym.mod;
+      switch (CommandOfKey(key, modifiers)) {
+        case WindowCommand::kToggleFullscreen:
+          if (event.key.repeat == 0) ToggleFullscreen();
+          break;
+        case WindowCommand::kScreenshot:
+          if (event.key.repeat == 0) SaveScreenshot();
+          break;
+        case WindowCommand::kNone:
+          Type(BytesOfKey(key, modifiers));
+          break;
+      }
+      break;
+    }
+    case SDL_TEXTINPUT:
+      Type(BytesOfText(event.text.text));
+      break;
+    default:
+      break;
+  }
+}
+
+// Composes the screen again when the console changed or the blink phase turned, and paints
+// the window when that or an expose asks for it.
+void WindowDisplay::Redraw() {
+  if (window_ == nullptr) return;
+  const Uint64 now = SDL_GetTicks64();
+  const bool blink = BlinkOn(now);
+  if (shown_ != nullptr && (dirty_ || (hasBlink_ && blink != blinkShown_))) {
+    ComposeScreen(*shown_, blink, rgb_);
+    SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kImageWidth * 3);
+    blinkShown_ = blink;
+    dirty_ = false;
+    needsRender_ = true;
+    hasBlink_ = false;
+    for (int row = 0; row < kWindowRows && !hasBlink_; ++row) {
+      for (const TextCell& cell : shown_->text.cells[row]) {
+        if ((cell.colour & 16) != 0 && !(cell.kind == CellKind::kSingle && cell.byte == ' ')) {
+          hasBlink_ = true;
+          break;
+        }
+      }
+    }
+  }
+  if (needsRender_) Render();
+}
+
+// Paints the picture at the largest whole scale that fits, centred on black; a window
+// smaller than the picture gets it shrunk to fit.
+void WindowDisplay::Render() {
+  needsRender_ = false;
+  int width = 0, height = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || width <= 0 || height <= 0) return;
+  const int whole = std::min(width / kImageWidth, height / kImageHeight);
+  SDL_Rect target;
+  if (whole >= 1) {
+    target.w = kImageWidth * whole;
+    target.h = kImageHeight * whole;
+  } else {
+    const double fit = std::min(static_cast<double>(width) / kImageWidth,
+                                static_cast<double>(height) / kImageHeight);
+    target.w = std::max(1, static_cast<int>(kImageWidth * fit));
+    target.h = std::max(1, static_cast<int>(kImageHeight * fit));
+  }
+  target.x = (width - target.w) / 2;
+  target.y = (height - target.h) / 2;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+}
+
+void WindowDisplay::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  needsRender_ = true;
+}
+
+// F12: the composed screen as a PNG in the current directory, named in the title bar.
+void WindowDisplay::SaveScreenshot() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  std::string name = std::string("velk-") + stamp + ".png";
+  std::error_code error;
+  for (int n = 2; std::filesystem::exists(name, error); ++n) {
+    name = std::string("velk-") + stamp + "-" + std::to_string(n) + ".png";
+  }
+  const Console& shown = shown_ != nullptr ? *shown_ : console;
+  const std::string title = options_.title.empty() ? "velk" : options_.title;
+  const std::string note = SaveScreenPng(shown, name)
+                               ? " \xE2\x80\x94 screenshot saved: " + name
+                               : " \xE2\x80\x94 screenshot could not be saved: " + name;
+  SDL_SetWindowTitle(window_, (title + note).c_str());
+}
+
+}  // namespace
+
+std::unique_ptr<Display> MakeWindowDisplay(const DisplayOptions& options) {
+  auto display = std::make_unique<WindowDisplay>(options);
+  if (!display->Open()) return nullptr;
+  return display;
+}
+
+}  // namespace velk
