@@ -85,6 +85,7 @@ class WindowDisplay final : public Display {
   }
 
   void SoundBell() override {
+    HandlePendingEvents();
     Redraw();
     if (options_.fast) {
       // As short as it can be: a click of a tone, and no waiting for it.

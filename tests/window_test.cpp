@@ -1,0 +1,184 @@
+// The window display's keyboard and life cycle, on SDL's dummy video driver (no X server
+// needed); the real window is tested by tests/scripts/window_xvfb.sh.
+#if VELK_HAVE_WINDOW
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "console/run_end.h"
+#include "host/displays.h"
+#include "host/window/window_keys.h"
+
+namespace velk {
+namespace {
+
+TEST(WindowKeysTest, SpecialKeysGiveTheOldKeyboardBytes) {
+  struct Case {
+    SDL_Keycode key;
+    Uint16 modifiers;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {SDLK_RETURN, KMOD_NONE, "\x0D"}, {SDLK_KP_ENTER, KMOD_NONE, "\x0D"},
+      {SDLK_BACKSPACE, KMOD_NONE, "\x08"}, {SDLK_TAB, KMOD_NONE, "\x09"},
+      {SDLK_ESCAPE, KMOD_NONE, "\x1B"},  {SDLK_UP, KMOD_NONE, "\x1E"},
+      {SDLK_DOWN, KMOD_NONE, "\x1F"},    {SDLK_LEFT, KMOD_NONE, "\x1D"},
+      {SDLK_RIGHT, KMOD_NONE, "\x1C"},   {SDLK_c, KMOD_LCTRL, "\x03"},
+      {SDLK_z, KMOD_RCTRL, "\x1A"},
+      // Printable keys type through text events, never twice.
+      {SDLK_a, KMOD_NONE, ""}, {SDLK_a, KMOD_LSHIFT, ""}, {SDLK_1, KMOD_NONE, ""},
+      {SDLK_SPACE, KMOD_NONE, ""},
+      // AltGr (Ctrl with Alt) types text; Alt+Return and the function keys are the window's.
+      {SDLK_q, KMOD_LCTRL | KMOD_RALT, ""}, {SDLK_RETURN, KMOD_LALT, ""}, {SDLK_F11, KMOD_NONE, ""},
+      {SDLK_F12, KMOD_NONE, ""}, {SDLK_LSHIFT, KMOD_LSHIFT, ""}, {SDLK_CAPSLOCK, KMOD_NONE, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SDL_GetKeyName(c.key));
+    EXPECT_EQ(BytesOfKey(c.key, c.modifiers), c.bytes);
+  }
+  EXPECT_EQ(CommandOfKey(SDLK_F11, KMOD_NONE), WindowCommand::kToggleFullscreen);
+  EXPECT_EQ(CommandOfKey(SDLK_RETURN, KMOD_RALT), WindowCommand::kToggleFullscreen);
+  EXPECT_EQ(CommandOfKey(SDLK_F12, KMOD_NONE), WindowCommand::kScreenshot);
+  EXPECT_EQ(CommandOfKey(SDLK_RETURN, KMOD_NONE), WindowCommand::kNone);
+}
+
+TEST(WindowKeysTest, TypedTextBecomesCp932Bytes) {
+  EXPECT_EQ(BytesOfText("a"), "a");
+  EXPECT_EQ(BytesOfText("A"), "A");
+  EXPECT_EQ(BytesOfText("\xE3\x81\x82"), "\x82\xA0");         // あ: its two bytes
+  EXPECT_EQ(BytesOfText("\xEF\xBD\xB1"), "\xB1");             // half-width ｱ: one byte
+  EXPECT_EQ(BytesOfText("\xE6\x88\xA6\xE3\x81\x86"), "\x90\xED\x82\xA4");  // 戦う
+}
+
+// A window display on SDL's dummy video driver, with fast pauses.
+class WindowDisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    DisplayOptions options;
+    options.fast = true;
+    options.title = "velk test";
+    display = MakeWindowDisplay(options);
+    ASSERT_NE(display, nullptr) << SDL_GetError();
+  }
+  void TearDown() override {
+    if (display) display->Finish(0);
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("SDL_AUDIODRIVER");
+  }
+
+  static void PushKey(SDL_Keycode key, Uint16 modifiers = KMOD_NONE) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = key;
+    event.key.keysym.mod = modifiers;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  }
+  static void PushText(const char* utf8) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  }
+
+  std::unique_ptr<Display> display;
+};
+
+TEST_F(WindowDisplayTest, KeysTypedDuringPausesAndBellsAreQueuedInOrder) {
+  std::deque<uint8_t> keys;
+  PushText("y");
+  display->Pause(PauseKind::kHitPause);
+  PushKey(SDLK_RETURN);
+  display->SoundBell();
+  display->Pause(PauseKind::kBellGap);
+  PushText("\xE3\x81\x82");  // あ from an input method
+  display->Pause(PauseKind::kFlash);
+  PushKey(SDLK_UP);
+  display->Pause(PauseKind::kRoundTopReseeds);
+  display->PollKeys(keys);
+  EXPECT_EQ(std::string(keys.begin(), keys.end()), "y\x0D\x82\xA0\x1E");
+}
+
+TEST_F(WindowDisplayTest, WaitForKeysReturnsOnceAKeyIsTyped) {
+  std::deque<uint8_t> keys;
+  PushKey(SDLK_F11);  // the window's own key types nothing
+  PushKey(SDLK_ESCAPE);
+  ASSERT_TRUE(display->WaitForKeys(keys));
+  EXPECT_EQ(std::string(keys.begin(), keys.end()), "\x1B");
+}
+
+TEST_F(WindowDisplayTest, ClosingTheWindowEndsTheRunWithStatusZero) {
+  // Whatever the display is doing when the window is closed.
+  const std::function<void(Display&)> calls[] = {
+      [](Display& d) { std::deque<uint8_t> keys; d.WaitForKeys(keys); },
+      [](Display& d) { std::deque<uint8_t> keys; d.PollKeys(keys); },
+      [](Display& d) { d.Pause(PauseKind::kHitPause); },
+      [](Display& d) { d.SoundBell(); },
+  };
+  for (size_t i = 0; i < std::size(calls); ++i) {
+    SCOPED_TRACE(i);
+    if (!display) {
+      DisplayOptions options;
+      options.fast = true;
+      display = MakeWindowDisplay(options);
+    }
+    ASSERT_NE(display, nullptr);
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    try {
+      calls[i](*display);
+      ADD_FAILURE() << "the run went on after the window was closed";
+    } catch (const RunEnded& ended) {
+      EXPECT_EQ(ended.status, 0);
+    }
+    display->Finish(0);
+    display.reset();
+  }
+}
+
+TEST_F(WindowDisplayTest, F12SavesAScreenshotInTheCurrentDirectory) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "velk_window_test";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  std::deque<uint8_t> keys;
+  PushKey(SDLK_F12);
+  display->PollKeys(keys);
+  PushKey(SDLK_F12);
+  display->PollKeys(keys);
+  std::filesystem::current_path(before);
+  EXPECT_TRUE(keys.empty());
+  int pictures = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(name.rfind("velk-", 0), 0u) << name;
+    EXPECT_EQ(entry.path().extension(), ".png");
+    EXPECT_GT(entry.file_size(), 100u);
+    ++pictures;
+  }
+  EXPECT_EQ(pictures, 2);  // the second does not overwrite the first
+  std::filesystem::remove_all(dir);
+}
+
+TEST(WindowDisplayOpenTest, NoDisplayGivesNoWindow) {
+  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  EXPECT_EQ(MakeWindowDisplay(DisplayOptions{}), nullptr);
+  unsetenv("SDL_VIDEODRIVER");
+}
+
+}  // namespace
+}  // namespace velk
+
+#endif  // VELK_HAVE_WINDOW
