@@ -1,0 +1,501 @@
+#include "host/terminal/terminal_display.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "console/console.h"
+#include "console/run_end.h"
+#include "host/terminal/terminal_keys.h"
+#include "host/terminal/terminal_screen.h"
+
+namespace velk {
+namespace terminal {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What the signal handlers need. Filled in before any handler is installed.
+struct SharedState {
+  volatile sig_atomic_t active = 0;  // raw mode is set: put the terminal back on the way out
+  int inputFd = -1;
+  int outputFd = -1;
+  termios saved{};  // the modes found at the start
+  termios raw{};    // the modes of the run
+  int wakeRead = -1;
+  int wakeWrite = -1;
+  volatile sig_atomic_t rows = kTextRows;  // the terminal's height
+  volatile sig_atomic_t interrupted = 0;   // Ctrl+C, SIGINT
+  volatile sig_atomic_t endSignal = 0;     // SIGTERM or SIGHUP
+  volatile sig_atomic_t resized = 0;
+  volatile sig_atomic_t continued = 0;
+};
+
+SharedState shared;
+bool displayActive = false;
+
+constexpr int kHandledSignals[] = {SIGINT,  SIGTERM, SIGHUP,   SIGQUIT, SIGABRT,
+                                   SIGTSTP, SIGCONT, SIGWINCH, SIGALRM};
+constexpr int kSignalCount = sizeof(kHandledSignals) / sizeof(kHandledSignals[0]);
+
+// Hide the cursor, no automatic wrap at the last column.
+constexpr char kEnterSequence[] = "\x1b[?25l\x1b[?7l";
+
+// Signal-safe from here to the handlers.
+
+void WriteRaw(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // the terminal is gone
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+void WriteRaw(int fd, const char* text) {
+  size_t size = 0;
+  while (text[size] != '\0') ++size;
+  WriteRaw(fd, text, size);
+}
+
+void Wake() {
+  const int savedErrno = errno;
+  const char byte = 1;
+  if (write(shared.wakeWrite, &byte, 1) < 0) {
+    // The pipe is full: a wake-up is pending anyway.
+  }
+  errno = savedErrno;
+}
+
+// Puts the terminal back: default colours, the cursor visible, lines wrapping again, the
+// modes found at the start. The cursor goes below the 25 rows when the terminal has room,
+// else to column 1 of row 25 (which text never uses), so that the shell's prompt comes
+// after the last screen and leaves it visible.
+void RestoreTerminal() {
+  if (!shared.active) return;
+  shared.active = 0;
+  WriteRaw(shared.outputFd, "\x1b[0m\x1b[?7h\x1b[?25h");
+  WriteRaw(shared.outputFd, shared.rows > kTextRows ? "\x1b[26;1H" : "\x1b[25;1H\x1b[2K");
+  tcsetattr(shared.inputFd, TCSADRAIN, &shared.saved);
+}
+
+void EnterRawMode() {
+  tcsetattr(shared.inputFd, TCSADRAIN, &shared.raw);
+  WriteRaw(shared.outputFd, kEnterSequence);
+  shared.active = 1;
+}
+
+void OnInterrupt(int) {
+  if (shared.interrupted) {
+    // The run has not come back to the display since the first Ctrl+C.
+    RestoreTerminal();
+    _exit(130);
+  }
+  shared.interrupted = 1;
+  Wake();
+}
+
+void OnEndSignal(int signal) {
+  if (shared.endSignal) {
+    RestoreTerminal();
+    _exit(128 + shared.endSignal);
+  }
+  shared.endSignal = signal;
+  Wake();
+  alarm(2);  // the run has two seconds to come back to the display and end in order
+}
+
+void OnAlarm(int) {
+  if (shared.endSignal) {
+    RestoreTerminal();
+    _exit(128 + shared.endSignal);
+  }
+}
+
+void OnFatalSignal(int signal) {
+  RestoreTerminal();
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  raise(signal);  // delivered with its default action once this handler returns
+}
+
+void OnStop(int) {
+  const int savedErrno = errno;
+  const bool wasActive = shared.active;
+  RestoreTerminal();
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction mine {};
+  sigaction(SIGTSTP, &stop, &mine);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);  // stopped here until fg
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+  sigaction(SIGTSTP, &mine, nullptr);
+  if (wasActive) EnterRawMode();
+  shared.continued = 1;
+  Wake();
+  errno = savedErrno;
+}
+
+void OnContinue(int) {
+  // Also after a stop without Ctrl+Z (SIGSTOP): the shell may have set its own modes.
+  if (shared.active) tcsetattr(shared.inputFd, TCSADRAIN, &shared.raw);
+  shared.continued = 1;
+  Wake();
+}
+
+void OnResize(int) {
+  shared.resized = 1;
+  Wake();
+}
+
+void RestoreAtExit() { RestoreTerminal(); }
+
+int Milliseconds(PauseKind kind) {
+  switch (kind) {
+    case PauseKind::kRoundTopReseeds: return kRoundTopReseedsMs;
+    case PauseKind::kHitPause: return kHitPauseMs;
+    case PauseKind::kFlash: return kFlashMs;
+    case PauseKind::kBellGap: return kBellGapMs;
+    case PauseKind::kFatalStop: return kFatalStopMs;
+  }
+  return 0;
+}
+
+class TerminalDisplay final : public Display {
+ public:
+  TerminalDisplay(int inputFd, int outputFd, const DisplayOptions& options)
+      : inputFd_(inputFd), outputFd_(outputFd), options_(options) {}
+  ~TerminalDisplay() override { Close(); }
+
+  bool Open();
+
+  void Show(const Console& console) override {
+    console_ = &console;
+    HandleSignals();
+    WaitUntilLargeEnough();
+    Draw();
+  }
+
+  void PollKeys(std::deque<uint8_t>& keys) override {
+    HandleSignals();
+    ReadInput();
+    if (decoder_.Pending() && Clock::now() - lastInput_ >= std::chrono::milliseconds(kEscapeWaitMs)) {
+      decoder_.Flush(typed_);
+    }
+    HandOver(keys);
+  }
+
+  bool WaitForKeys(std::deque<uint8_t>& keys) override {
+    for (;;) {
+      HandleSignals();
+      ReadInput();
+      if (!typed_.empty() || !keys.empty()) {
+        HandOver(keys);
+        return true;
+      }
+      if (inputClosed_) {
+        EndRun(128 + SIGHUP);  // the terminal has gone away
+        return false;
+      }
+      if (console_ != nullptr) {
+        WaitUntilLargeEnough();
+        Draw();
+      }
+      int timeout = -1;
+      if (decoder_.Pending()) {
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastInput_);
+        if (waited.count() >= kEscapeWaitMs) {
+          decoder_.Flush(typed_);
+          continue;
+        }
+        timeout = kEscapeWaitMs - static_cast<int>(waited.count());
+      }
+      WaitEvent(timeout);
+    }
+  }
+
+  void SoundBell() override {
+    HandleSignals();
+    Draw();
+    if (!options_.fast) SleepUntil(lastBell_ + std::chrono::milliseconds(kBellGapMs));
+    if (!options_.mute) WriteRaw(outputFd_, "\a");
+    lastBell_ = Clock::now();
+  }
+
+  void Pause(PauseKind kind) override {
+    HandleSignals();
+    Draw();
+    if (options_.fast) {
+      ReadInput();
+      return;
+    }
+    const auto length = std::chrono::milliseconds(Milliseconds(kind));
+    SleepUntil(kind == PauseKind::kBellGap ? lastBell_ + length : Clock::now() + length);
+  }
+
+  void SetGraphicsHidden(bool hidden) override {
+    graphicsHidden_ = hidden;
+    Draw();
+  }
+
+  void Finish(int) override {
+    if (!open_) return;
+    Draw();  // the last screen stays in the terminal
+    Close();
+  }
+
+ private:
+  void Close();
+  void HandleSignals();
+  void EndRun(int status);
+  bool WaitEvent(int timeoutMs);
+  void ReadInput();
+  void Draw();
+  void CheckSize();
+  void WaitUntilLargeEnough();
+  void SleepUntil(Clock::time_point deadline);
+
+  void HandOver(std::deque<uint8_t>& keys) {
+    keys.insert(keys.end(), typed_.begin(), typed_.end());
+    typed_.clear();
+  }
+
+  int inputFd_;
+  int outputFd_;
+  DisplayOptions options_;
+  ScreenWriter writer_;
+  Frame frame_{};
+  KeyDecoder decoder_;
+  std::deque<uint8_t> typed_;  // read from the terminal, not handed over yet
+  const Console* console_ = nullptr;
+  bool graphicsHidden_ = false;
+  bool tooSmall_ = false;
+  int rows_ = kTextRows;
+  int columns_ = kTextColumns;
+  bool inputClosed_ = false;
+  bool ending_ = false;  // RunEnded has been thrown
+  bool open_ = false;
+  Clock::time_point lastInput_{};
+  Clock::time_point lastBell_{};
+  struct sigaction oldActions_[kSignalCount] {};
+};
+
+bool TerminalDisplay::Open() {
+  if (displayActive || !isatty(inputFd_) || !isatty(outputFd_)) return false;
+  termios saved{};
+  if (tcgetattr(inputFd_, &saved) != 0) return false;
+  int wake[2];
+  if (pipe(wake) != 0) return false;
+  for (int fd : wake) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+
+  termios raw = saved;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                        ICRNL | IXON | IXOFF);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  raw.c_lflag |= ISIG;  // Ctrl+C and Ctrl+Z reach a running shell command too
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  raw.c_cc[VQUIT] = _POSIX_VDISABLE;  // Ctrl+\ is an ordinary key
+
+  shared.inputFd = inputFd_;
+  shared.outputFd = outputFd_;
+  shared.saved = saved;
+  shared.raw = raw;
+  shared.wakeRead = wake[0];
+  shared.wakeWrite = wake[1];
+  shared.interrupted = 0;
+  shared.endSignal = 0;
+  shared.resized = 0;
+  shared.continued = 0;
+  displayActive = true;
+  open_ = true;
+  CheckSize();
+
+  static bool exitHookInstalled = false;
+  if (!exitHookInstalled) {
+    std::atexit(RestoreAtExit);
+    exitHookInstalled = true;
+  }
+
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH, SIGALRM}) {
+    sigaddset(&action.sa_mask, signal);
+  }
+  for (int i = 0; i < kSignalCount; ++i) {
+    const int signal = kHandledSignals[i];
+    action.sa_flags = SA_RESTART;
+    switch (signal) {
+      case SIGINT: action.sa_handler = OnInterrupt; break;
+      case SIGTERM:
+      case SIGHUP: action.sa_handler = OnEndSignal; break;
+      case SIGALRM: action.sa_handler = OnAlarm; break;
+      case SIGTSTP: action.sa_handler = OnStop; break;
+      case SIGCONT: action.sa_handler = OnContinue; break;
+      case SIGWINCH: action.sa_handler = OnResize; break;
+      default:
+        action.sa_handler = OnFatalSignal;
+        action.sa_flags |= SA_RESETHAND;
+        break;
+    }
+    sigaction(signal, &action, &oldActions_[i]);
+  }
+
+  EnterRawMode();
+  writer_.Invalidate();
+  return true;
+}
+
+void TerminalDisplay::Close() {
+  if (!open_) return;
+  open_ = false;
+  RestoreTerminal();
+  alarm(0);
+  for (int i = 0; i < kSignalCount; ++i) sigaction(kHandledSignals[i], &oldActions_[i], nullptr);
+  close(shared.wakeRead);
+  close(shared.wakeWrite);
+  shared.wakeRead = shared.wakeWrite = -1;
+  shared.interrupted = 0;
+  shared.endSignal = 0;
+  displayActive = false;
+}
+
+void TerminalDisplay::EndRun(int status) {
+  if (ending_) return;  // the run is ending already: let it end in order
+  ending_ = true;
+  throw RunEnded{status};
+}
+
+void TerminalDisplay::HandleSignals() {
+  if (!open_) return;
+  char drain[64];
+  while (read(shared.wakeRead, drain, sizeof drain) > 0) {
+  }
+  if (shared.interrupted) EndRun(130);
+  if (shared.endSignal) {
+    alarm(0);
+    EndRun(128 + shared.endSignal);
+  }
+  if (shared.continued || shared.resized) {
+    shared.continued = 0;
+    shared.resized = 0;
+    CheckSize();
+    writer_.Invalidate();
+    Draw();
+  }
+}
+
+bool TerminalDisplay::WaitEvent(int timeoutMs) {
+  pollfd fds[2] = {{inputClosed_ ? -1 : inputFd_, POLLIN, 0}, {shared.wakeRead, POLLIN, 0}};
+  const int n = poll(fds, 2, timeoutMs);
+  if (n == 0) return false;
+  if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) ReadInput();
+  return true;
+}
+
+void TerminalDisplay::ReadInput() {
+  if (!open_) return;
+  while (!inputClosed_) {
+    pollfd fd = {inputFd_, POLLIN, 0};
+    if (poll(&fd, 1, 0) <= 0 || (fd.revents & (POLLIN | POLLHUP | POLLERR)) == 0) return;
+    uint8_t buffer[256];
+    const ssize_t n = read(inputFd_, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (n <= 0) {
+      inputClosed_ = true;
+      return;
+    }
+    lastInput_ = Clock::now();
+    for (ssize_t i = 0; i < n; ++i) {
+      if (!decoder_.Feed(buffer[i], typed_)) EndRun(130);  // Ctrl+C as a byte
+    }
+  }
+}
+
+void TerminalDisplay::Draw() {
+  if (!open_ || console_ == nullptr || tooSmall_) return;
+  BuildFrame(*console_, graphicsHidden_, frame_);
+  std::string out;
+  writer_.Render(frame_, out);
+  WriteRaw(outputFd_, out.data(), out.size());
+}
+
+void TerminalDisplay::CheckSize() {
+  winsize size{};
+  if (ioctl(outputFd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows_ = size.ws_row;
+    columns_ = size.ws_col;
+  } else {
+    rows_ = kTextRows;  // unknown: assume the terminal fits
+    columns_ = kTextColumns;
+  }
+  shared.rows = rows_;
+  const bool small = rows_ < kTextRows || columns_ < kTextColumns;
+  if (small) {
+    std::string notice = "velk needs 80x25, this terminal is " + std::to_string(columns_) + "x" +
+                         std::to_string(rows_);
+    if (static_cast<int>(notice.size()) > columns_) notice.resize(static_cast<size_t>(columns_));
+    const std::string out = "\x1b[0m\x1b[H\x1b[2J" + notice;
+    WriteRaw(outputFd_, out.data(), out.size());
+    writer_.Invalidate();
+  }
+  tooSmall_ = small;
+}
+
+void TerminalDisplay::WaitUntilLargeEnough() {
+  while (tooSmall_ && open_) {
+    WaitEvent(-1);  // keys typed meanwhile are kept
+    HandleSignals();
+  }
+}
+
+void TerminalDisplay::SleepUntil(Clock::time_point deadline) {
+  for (;;) {
+    HandleSignals();
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return;
+    // Round up, so that the wait never ends a little early and turns into a spin.
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    if (!WaitEvent(static_cast<int>(ms))) return;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Display> MakeTerminalDisplayOn(int inputFd, int outputFd,
+                                               const DisplayOptions& options) {
+  auto display = std::make_unique<TerminalDisplay>(inputFd, outputFd, options);
+  if (!display->Open()) return nullptr;
+  return display;
+}
+
+}  // namespace terminal
+
+std::unique_ptr<Display> MakeTerminalDisplay(const DisplayOptions& options) {
+  return terminal::MakeTerminalDisplayOn(STDIN_FILENO, STDOUT_FILENO, options);
+}
+
+}  // namespace velk

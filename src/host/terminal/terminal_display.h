@@ -1,0 +1,42 @@
+// The terminal display on a given pair of terminal descriptors; MakeTerminalDisplay uses
+// standard input and output. One terminal display exists at a time: it owns the process's
+// handlers for SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGTSTP, SIGCONT, SIGWINCH and
+// SIGALRM while it is active.
+//
+// What it does:
+// - Raw mode: no echo, no line editing, no flow control, no CR/NL translation. Ctrl+C and
+//   Ctrl+Z keep their signals, so that a shell command that is running stops with the run.
+// - Ctrl+C (or SIGINT) ends the run at once with status 130: the next call of Show,
+//   PollKeys, WaitForKeys, SoundBell or Pause throws RunEnded{130}; a wait in progress is
+//   cut short. SIGTERM and SIGHUP do the same with 128 + the signal's number; when the run
+//   does not come back to the display within two seconds (or a second such signal comes),
+//   the terminal is put back and the process exits at once with that status.
+// - Every way out puts the terminal back as it was found: Finish, the destructor, exit(),
+//   the signals above, abort().
+// - Ctrl+Z puts the terminal back and stops; fg sets raw mode again and redraws.
+// - A resize redraws; below 80 x 25 a notice is shown, and drawing waits until the
+//   terminal is large enough again (keys typed meanwhile are kept).
+#pragma once
+
+#include <memory>
+
+#include "host/displays.h"
+
+namespace velk::terminal {
+
+// The pause lengths, in milliseconds; --fast makes them all 0.
+constexpr int kRoundTopReseedsMs = 2;
+constexpr int kHitPauseMs = 330;
+constexpr int kFlashMs = 25;
+constexpr int kBellGapMs = 80;
+constexpr int kFatalStopMs = 300;
+
+// How long the rest of an escape sequence may take to come before Escape counts as typed
+// alone.
+constexpr int kEscapeWaitMs = 40;
+
+// Nothing when the descriptors are no terminal or another terminal display is active.
+std::unique_ptr<Display> MakeTerminalDisplayOn(int inputFd, int outputFd,
+                                               const DisplayOptions& options);
+
+}  // namespace velk::terminal

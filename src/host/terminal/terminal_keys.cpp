@@ -1,0 +1,146 @@
+#include "host/terminal/terminal_keys.h"
+
+#include "console/encoding.h"
+
+namespace velk::terminal {
+namespace {
+
+constexpr size_t kLongestSequence = 16;  // longer escape sequences are dropped
+
+void Append(std::deque<uint8_t>& keys, const std::string& bytes) {
+  for (char c : bytes) keys.push_back(static_cast<uint8_t>(c));
+}
+
+}  // namespace
+
+void KeyDecoder::Ground(uint8_t byte, std::deque<uint8_t>& keys) {
+  if (byte == kKeyEscape) {
+    state_ = State::kEscape;
+    held_.assign(1, static_cast<char>(byte));
+  } else if (byte == 0x7F || byte == 0x08) {
+    keys.push_back(kKeyBackspace);
+  } else if (byte < 0x80) {
+    keys.push_back(byte);
+  } else {
+    size_t length = 0;
+    if (byte >= 0xC2 && byte <= 0xDF) {
+      length = 2;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+      length = 3;
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+      length = 4;
+    }
+    if (length == 0) {
+      keys.push_back('?');  // no UTF-8 lead byte
+      return;
+    }
+    state_ = State::kUtf8;
+    utf8Needed_ = length;
+    held_.assign(1, static_cast<char>(byte));
+  }
+}
+
+void KeyDecoder::Finish(uint8_t final, std::deque<uint8_t>& keys) {
+  // Arrow keys: ESC [ A, ESC O A, and with modifiers ESC [ 1 ; 5 A.
+  switch (final) {
+    case 'A': keys.push_back(kKeyUp); break;
+    case 'B': keys.push_back(kKeyDown); break;
+    case 'C': keys.push_back(kKeyRight); break;
+    case 'D': keys.push_back(kKeyLeft); break;
+    case 'M':
+      if (state_ == State::kSs3) keys.push_back(kKeyReturn);  // keypad Enter
+      break;
+    default: break;  // other function keys mean nothing to the console
+  }
+  state_ = State::kGround;
+  held_.clear();
+}
+
+bool KeyDecoder::Feed(uint8_t byte, std::deque<uint8_t>& keys) {
+  if (byte == 0x03) {
+    state_ = State::kGround;
+    held_.clear();
+    return false;
+  }
+  switch (state_) {
+    case State::kGround:
+      Ground(byte, keys);
+      break;
+    case State::kEscape:
+      if (byte == '[') {
+        state_ = State::kCsi;
+        held_ += static_cast<char>(byte);
+      } else if (byte == 'O') {
+        state_ = State::kSs3;
+        held_ += static_cast<char>(byte);
+      } else {
+        // Escape typed alone, then another key (Alt+key sends the same).
+        keys.push_back(kKeyEscape);
+        state_ = State::kGround;
+        held_.clear();
+        Ground(byte, keys);
+      }
+      break;
+    case State::kCsi:
+      if (byte >= 0x40 && byte <= 0x7E) {
+        Finish(byte, keys);
+      } else if (byte >= 0x20 && byte <= 0x3F && held_.size() < kLongestSequence) {
+        held_ += static_cast<char>(byte);
+      } else {
+        // Not a sequence after all: drop it and take the byte afresh.
+        state_ = State::kGround;
+        held_.clear();
+        if (byte >= 0x20 && byte <= 0x3F) break;  // an overlong sequence: drop its bytes
+        Ground(byte, keys);
+      }
+      break;
+    case State::kSs3:
+      if (byte >= 0x40 && byte <= 0x7E) {
+        Finish(byte, keys);
+      } else {
+        state_ = State::kGround;
+        held_.clear();
+        Ground(byte, keys);
+      }
+      break;
+    case State::kUtf8:
+      if ((byte & 0xC0) != 0x80) {
+        // The character broke off: it counts as one unknown character.
+        keys.push_back('?');
+        state_ = State::kGround;
+        held_.clear();
+        Ground(byte, keys);
+        break;
+      }
+      held_ += static_cast<char>(byte);
+      if (held_.size() == utf8Needed_) {
+        Append(keys, Cp932FromUtf8(held_));
+        state_ = State::kGround;
+        held_.clear();
+      }
+      break;
+  }
+  return true;
+}
+
+void KeyDecoder::Flush(std::deque<uint8_t>& keys) {
+  switch (state_) {
+    case State::kGround:
+      return;
+    case State::kEscape:
+      keys.push_back(kKeyEscape);
+      break;
+    case State::kCsi:
+    case State::kSs3:
+      // Escape, then "[" or "O" typed quickly after it.
+      Append(keys, held_);
+      break;
+    case State::kUtf8:
+      keys.push_back('?');
+      break;
+  }
+  state_ = State::kGround;
+  held_.clear();
+}
+
+}  // namespace velk::terminal

@@ -1,0 +1,45 @@
+// Turns the bytes a terminal sends for typed keys into the keys of the console: bytes as
+// typed, UTF-8 characters as their Shift_JIS bytes, the arrow keys as the console's cursor
+// codes, Backspace as 0x08. Ctrl+C is reported, not queued.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+namespace velk::terminal {
+
+// The console's codes for the arrow keys.
+constexpr uint8_t kKeyUp = 0x1E;
+constexpr uint8_t kKeyDown = 0x1F;
+constexpr uint8_t kKeyLeft = 0x1D;
+constexpr uint8_t kKeyRight = 0x1C;
+constexpr uint8_t kKeyReturn = 0x0D;
+constexpr uint8_t kKeyBackspace = 0x08;
+constexpr uint8_t kKeyEscape = 0x1B;
+
+class KeyDecoder {
+ public:
+  // Takes one byte from the terminal and appends the keys it completes. Returns false for
+  // Ctrl+C (0x03), which is not queued.
+  bool Feed(uint8_t byte, std::deque<uint8_t>& keys);
+
+  // Whether bytes are held back until the rest of an escape sequence or of a UTF-8
+  // character comes.
+  bool Pending() const { return state_ != State::kGround; }
+
+  // Nothing more came: what is held back was typed as it stands (Escape alone is 0x1B;
+  // an unfinished UTF-8 character is "?").
+  void Flush(std::deque<uint8_t>& keys);
+
+ private:
+  enum class State { kGround, kEscape, kCsi, kSs3, kUtf8 };
+  void Ground(uint8_t byte, std::deque<uint8_t>& keys);
+  void Finish(uint8_t final, std::deque<uint8_t>& keys);
+
+  State state_ = State::kGround;
+  std::string held_;       // the bytes of the sequence so far
+  size_t utf8Needed_ = 0;  // the length of the UTF-8 character being read
+};
+
+}  // namespace velk::terminal

@@ -1,0 +1,259 @@
+#include "host/terminal/terminal_screen.h"
+
+#include <string_view>
+
+#include "console/encoding.h"
+
+namespace velk::terminal {
+namespace {
+
+constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
+
+uint32_t FirstCodePoint(std::string_view utf8) {
+  if (utf8.empty()) return 0;
+  const auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(utf8[i])); };
+  const uint32_t lead = b(0);
+  if (lead < 0x80) return lead;
+  if (lead >= 0xC0 && lead < 0xE0 && utf8.size() >= 2) return ((lead & 0x1F) << 6) | (b(1) & 0x3F);
+  if (lead >= 0xE0 && lead < 0xF0 && utf8.size() >= 3)
+    return ((lead & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+  if (lead >= 0xF0 && utf8.size() >= 4)
+    return ((lead & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+  return 0xFFFD;
+}
+
+// Characters every terminal draws two columns wide (East Asian Wide and Fullwidth). Other
+// double-byte characters (Greek, Cyrillic, box drawing, many symbols) are drawn one or two
+// columns wide depending on the terminal, so the writer treats them with care.
+bool IsSurelyWide(uint32_t cp) {
+  return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0x303E) ||
+         (cp >= 0x3041 && cp <= 0x33FF) || (cp >= 0x3400 && cp <= 0x4DBF) ||
+         (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xA000 && cp <= 0xA4CF) ||
+         (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+         (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF01 && cp <= 0xFF60) ||
+         (cp >= 0xFFE0 && cp <= 0xFFE6);
+}
+
+// A glyph the terminal can draw: no control character ever reaches the terminal.
+void SetGlyph(TermCell& cell, const std::string& utf8) {
+  std::string_view text = utf8;
+  const uint32_t cp = FirstCodePoint(text);
+  if (text.empty() || text.size() > cell.glyph.size() || cp < 0x20 || (cp >= 0x7F && cp < 0xA0))
+    text = kReplacement;
+  cell.glyph = {};
+  for (size_t i = 0; i < text.size(); ++i) cell.glyph[i] = text[i];
+  cell.length = static_cast<uint8_t>(text.size());
+}
+
+bool IsSpace(const TermCell& cell) { return cell.length == 1 && cell.glyph[0] == ' '; }
+
+void AppendNumber(std::string& out, int value) { out += std::to_string(value); }
+
+}  // namespace
+
+uint8_t PaletteEntry(uint8_t colour) {
+  // 8 dark grey, 9 to 14 blue, red, magenta, green, cyan, yellow at half intensity (the
+  // 6 x 6 x 6 cube's level 2), 15 light grey.
+  static constexpr uint8_t kTable[8] = {240, 18, 88, 90, 28, 30, 100, 248};
+  return kTable[colour & 7];
+}
+
+uint8_t TermColourFromTextColour(int code) {
+  // Text codes: 0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta, 6 yellow, 7 white.
+  static constexpr uint8_t kTable[8] = {kAnsiBlack, kAnsiBlue,    kAnsiGreen,  kAnsiCyan,
+                                        kAnsiRed,   kAnsiMagenta, kAnsiYellow, kAnsiWhite};
+  return kTable[code & 7];
+}
+
+uint8_t TermColourFromGraphicsColour(int number) {
+  // Graphics numbers: 0 black, 1 blue, 2 red, 3 magenta, 4 green, 5 cyan, 6 yellow, 7 white.
+  static constexpr uint8_t kTable[8] = {kAnsiBlack, kAnsiBlue, kAnsiRed,    kAnsiMagenta,
+                                        kAnsiGreen, kAnsiCyan, kAnsiYellow, kAnsiWhite};
+  number &= 15;
+  return number < 8 ? kTable[number] : static_cast<uint8_t>(number);
+}
+
+uint8_t ColourCount::Majority() const {
+  uint8_t best = kAnsiBlack;
+  for (uint8_t colour = 1; colour < kTermColours; ++colour) {
+    if (counts[colour] > counts[best] ||
+        (best == kAnsiBlack && counts[colour] == counts[best] && counts[colour] > 0)) {
+      best = colour;
+    }
+  }
+  return best;
+}
+
+void BuildFrame(const Console& console, bool graphicsHidden, Frame& frame) {
+  const auto& page = console.graphics.pages[0];
+  const bool hidden = graphicsHidden || console.graphics.hidden;
+  for (int row = 0; row < kTextRows; ++row) {
+    const auto& cells = console.text.cells[row];
+    for (int column = 0; column < kTextColumns; ++column) {
+      TermCell& out = frame[row * kTextColumns + column];
+      out = TermCell{};
+      const TextCell& cell = cells[column];
+
+      if (cell.kind == CellKind::kTrail && column > 0 &&
+          cells[column - 1].kind == CellKind::kLead) {
+        const TermCell& lead = frame[row * kTextColumns + column - 1];
+        out.fg = lead.fg;
+        out.bg = lead.bg;
+        out.blink = lead.blink;
+        continue;  // drawn with its lead
+      }
+
+      ColourCount top, bottom;
+      if (!hidden) {
+        for (int y = 0; y < 16; ++y) {
+          const uint8_t* pixels = &page[(row * 16 + y) * kPlaneWidth + column * 8];
+          ColourCount& half = y < 8 ? top : bottom;
+          for (int x = 0; x < 8; ++x) half.Add(pixels[x]);
+        }
+      }
+
+      const bool reverse = IsReverseTextColour(cell.colour);
+      if (cell.kind == CellKind::kSingle && cell.byte == ' ' && !reverse) {
+        out.fg = top.Majority();
+        out.bg = bottom.Majority();
+        if (out.fg == out.bg) {
+          SetGlyph(out, " ");
+          out.fg = kAnsiWhite;
+        } else {
+          SetGlyph(out, kUpperHalfBlock);
+        }
+        continue;
+      }
+
+      ColourCount whole = top;
+      for (int i = 0; i < kTermColours; ++i) whole.counts[i] += bottom.counts[i];
+      const uint8_t behind = whole.Majority();
+      const uint8_t ink = TermColourFromTextColour(cell.colour);
+      out.fg = reverse ? behind : ink;
+      out.bg = reverse ? ink : behind;
+      out.blink = IsBlinkingTextColour(cell.colour);
+
+      if (cell.kind == CellKind::kLead && column + 1 < kTextColumns &&
+          cells[column + 1].kind == CellKind::kTrail) {
+        SetGlyph(out, Utf8FromCp932Character(cell.byte, cells[column + 1].byte));
+        out.wide = true;
+      } else {
+        SetGlyph(out, Utf8FromCp932Character(cell.byte));
+      }
+      if (IsSpace(out)) out.fg = kAnsiWhite;  // a blank shows only its background
+    }
+  }
+}
+
+void ScreenWriter::MoveTo(int row, int column, std::string& out) {
+  if (row == cursorRow_ && column == cursorColumn_) return;
+  out += "\x1b[";
+  AppendNumber(out, row + 1);
+  out += ';';
+  AppendNumber(out, column + 1);
+  out += 'H';
+  cursorRow_ = row;
+  cursorColumn_ = column;
+}
+
+void ScreenWriter::SetPen(const TermCell& cell, std::string& out) {
+  std::string params;
+  const auto add = [&](std::string_view part) {
+    if (!params.empty()) params += ';';
+    params += part;
+  };
+  // The foreground of a blank that does not blink is never seen: leave the pen's.
+  const bool needFg = !(IsSpace(cell) && !cell.blink);
+  if (!penKnown_) {
+    add("0");
+    penBlink_ = false;
+    penFg_ = 0xFF;
+    penBg_ = 0xFF;
+    penKnown_ = true;
+  }
+  if (cell.blink != penBlink_) {
+    add(cell.blink ? "5" : "25");
+    penBlink_ = cell.blink;
+  }
+  const auto colour = [&](char layer, uint8_t value) {
+    if (value < 8) {
+      add(std::string{layer, static_cast<char>('0' + value)});
+    } else {
+      add(std::string{layer, '8', ';', '5', ';'} + std::to_string(PaletteEntry(value)));
+    }
+  };
+  if (needFg && cell.fg != penFg_) {
+    colour('3', cell.fg);
+    penFg_ = cell.fg;
+  }
+  if (cell.bg != penBg_) {
+    colour('4', cell.bg);
+    penBg_ = cell.bg;
+  }
+  if (!params.empty()) out += "\x1b[" + params + "m";
+}
+
+void ScreenWriter::Render(const Frame& frame, std::string& out) {
+  const bool all = !valid_;
+  if (all) {
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    penKnown_ = false;
+    cursorRow_ = 0;
+    cursorColumn_ = 0;
+  }
+  for (int row = 0; row < kTextRows; ++row) {
+    int drawnUpTo = -1;  // the last column written on this row
+    for (int column = 0; column < kTextColumns; ++column) {
+      const int index = row * kTextColumns + column;
+      if (!all && frame[index] == shown_[index]) continue;
+      if (column <= drawnUpTo) continue;
+      int at = column;
+      if (frame[index].length == 0) {
+        // The right half of a double-width character: write the character from its left.
+        if (column > 0 && frame[index - 1].wide) {
+          at = column - 1;
+        }
+      }
+      const TermCell& cell = frame[row * kTextColumns + at];
+      SetPen(cell, out);
+      if (cell.length == 0) {
+        // A right half with no character on its left; cannot come from BuildFrame.
+        MoveTo(row, at, out);
+        out += ' ';
+        cursorColumn_ = at + 1 < kTextColumns ? at + 1 : -1;
+        drawnUpTo = at;
+        continue;
+      }
+      const std::string_view glyph(cell.glyph.data(), cell.length);
+      if (cell.wide) {
+        const bool surelyWide = IsSurelyWide(FirstCodePoint(glyph));
+        if (!surelyWide) {
+          // The terminal may draw this character one column wide: blank both columns first,
+          // so that the right one never keeps an old character.
+          MoveTo(row, at, out);
+          out += "  ";
+          cursorRow_ = -1;
+        }
+        MoveTo(row, at, out);
+        out += glyph;
+        if (surelyWide && at + 2 < kTextColumns) {
+          cursorColumn_ = at + 2;
+        } else {
+          cursorRow_ = -1;  // the terminal's idea of the width decides where the cursor is
+        }
+        drawnUpTo = at + 1;
+      } else {
+        MoveTo(row, at, out);
+        out += glyph;
+        // No wrap: past the last column the cursor stays where it is.
+        cursorColumn_ = at + 1 < kTextColumns ? at + 1 : -1;
+        if (cursorColumn_ < 0) cursorRow_ = -1;
+        drawnUpTo = at;
+      }
+    }
+  }
+  shown_ = frame;
+  valid_ = true;
+}
+
+}  // namespace velk::terminal

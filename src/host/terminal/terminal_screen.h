@@ -1,0 +1,98 @@
+// How the terminal shows the console. Each of the 80 x 25 cells becomes one terminal cell:
+// a character of the text screen in its text colour, or, where the cell holds a blank in
+// normal video, the graphics beneath it as an upper half block whose foreground is the
+// colour of the cell's top 8 x 8 pixels and whose background that of its bottom 8 x 8.
+// ScreenWriter keeps what the terminal shows and writes only the cells that differ.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "console/console.h"
+
+namespace velk::terminal {
+
+// The colours of the terminal: 0 to 7 are the eight ANSI colours, numbered as SGR 30-37
+// and 40-47 number them; 8 to 15 are the graphics colour numbers 8 to 15, written as
+// colours of the 256-colour palette (8 dark grey, 9 to 14 the colours of 1 to 6 at half
+// intensity, 15 light grey), so that pictures drawn with 8 and 9 keep them apart from 0
+// and 1 as the window shows them.
+enum TermColour : uint8_t {
+  kAnsiBlack = 0,
+  kAnsiRed = 1,
+  kAnsiGreen = 2,
+  kAnsiYellow = 3,
+  kAnsiBlue = 4,
+  kAnsiMagenta = 5,
+  kAnsiCyan = 6,
+  kAnsiWhite = 7,
+  kDarkGrey = 8,
+  kLightGrey = 15,
+};
+constexpr int kTermColours = 16;
+
+// The 256-colour palette entry of terminal colours 8 to 15.
+uint8_t PaletteEntry(uint8_t colour);
+
+// The colour of a text colour code 0 to 31 (reverse video and blinking aside).
+uint8_t TermColourFromTextColour(int code);
+inline bool IsReverseTextColour(int code) { return (code & 8) != 0; }
+inline bool IsBlinkingTextColour(int code) { return (code & 16) != 0; }
+
+// The colour of a graphics colour number 0 to 15.
+uint8_t TermColourFromGraphicsColour(int number);
+
+// Counts the colours of pixels; Majority is the colour most of them show. A tie goes to a
+// colour other than black, and among those to the lower terminal colour.
+struct ColourCount {
+  std::array<uint16_t, kTermColours> counts{};
+  void Add(uint8_t graphicsColour) { ++counts[TermColourFromGraphicsColour(graphicsColour)]; }
+  uint8_t Majority() const;
+};
+
+// What one terminal cell shows.
+struct TermCell {
+  std::array<char, 4> glyph{};  // UTF-8, not terminated
+  uint8_t length = 0;           // 0: the right half of a double-width character
+  bool wide = false;            // the character takes this column and the next
+  bool blink = false;
+  uint8_t fg = kAnsiWhite;
+  uint8_t bg = kAnsiBlack;
+  bool operator==(const TermCell&) const = default;
+};
+
+constexpr int kFrameCells = kTextRows * kTextColumns;
+using Frame = std::array<TermCell, kFrameCells>;
+
+// The upper half block, U+2580.
+inline constexpr char kUpperHalfBlock[] = "\xE2\x96\x80";
+
+// The cells of the console as the terminal shows them. With graphicsHidden the graphics
+// plane shows as black.
+void BuildFrame(const Console& console, bool graphicsHidden, Frame& frame);
+
+// Writes frames to the terminal, each time only the cells that differ from the last.
+class ScreenWriter {
+ public:
+  // The terminal's content is unknown (start, resize, return from a suspension): the next
+  // Render clears the terminal and writes every cell.
+  void Invalidate() { valid_ = false; }
+
+  // Appends to out the bytes that make the terminal show the frame; nothing when the
+  // terminal shows it already.
+  void Render(const Frame& frame, std::string& out);
+
+ private:
+  void MoveTo(int row, int column, std::string& out);
+  void SetPen(const TermCell& cell, std::string& out);
+
+  Frame shown_{};
+  bool valid_ = false;
+  bool penKnown_ = false;
+  uint8_t penFg_ = 0, penBg_ = 0;
+  bool penBlink_ = false;
+  int cursorRow_ = -1, cursorColumn_ = -1;  // 0-based; -1: not known
+};
+
+}  // namespace velk::terminal

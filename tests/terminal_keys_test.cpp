@@ -1,0 +1,101 @@
+// The terminal's key decoding: what the console receives for the bytes a terminal sends.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "host/terminal/terminal_keys.h"
+
+namespace velk::terminal {
+namespace {
+
+std::vector<uint8_t> Decode(const std::string& typed, bool flush = false) {
+  KeyDecoder decoder;
+  std::deque<uint8_t> keys;
+  for (char c : typed) EXPECT_TRUE(decoder.Feed(static_cast<uint8_t>(c), keys));
+  if (flush) decoder.Flush(keys);
+  return {keys.begin(), keys.end()};
+}
+
+std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+struct Case {
+  const char* name;
+  std::string typed;
+  std::string keys;
+};
+
+TEST(TerminalKeys, DecodesTypedBytes) {
+  const Case cases[] = {
+      {"plain letters", "aZ1 ", "aZ1 "},
+      {"Return", "\r", "\x0D"},
+      {"Delete-style Backspace", "\x7F", "\x08"},
+      {"Ctrl+H Backspace", "\x08", "\x08"},
+      {"tab and other controls as typed", "\t\x01\x1A", "\t\x01\x1A"},
+      {"up", "\x1B[A", "\x1E"},
+      {"down", "\x1B[B", "\x1F"},
+      {"right", "\x1B[C", "\x1C"},
+      {"left", "\x1B[D", "\x1D"},
+      {"application-mode arrows", "\x1BOA\x1BOD", "\x1E\x1D"},
+      {"arrow with a modifier", "\x1B[1;5C", "\x1C"},
+      {"keypad Enter", "\x1BOM", "\x0D"},
+      {"other function keys are dropped", "\x1B[3~\x1B[15~x\x1BOP", "x"},
+      {"Escape then a letter (Alt+x)", "\x1Bx", "\x1Bx"},
+      {"Escape twice then an arrow", "\x1B\x1B[A", "\x1B\x1E"},
+      {"a broken sequence keeps the byte after it", "\x1B[\r", "\x0D"},
+      {"hiragana", "\xE3\x81\x82", "\x82\xA0"},                 // あ
+      {"kanji", "\xE6\xBC\xA2", "\x8A\xBF"},                    // 漢
+      {"half-width katakana is one byte", "\xEF\xBD\xB1", "\xB1"},  // ｱ
+      {"fullwidth A", "\xEF\xBC\xA1", "\x82\x60"},              // Ａ
+      {"no Shift_JIS form", "\xC3\xA9", "?"},                   // é
+      {"mixed", "a\xE3\x81\x82" "b", "a\x82\xA0" "b"},
+      {"stray continuation byte", "\x80z", "?z"},
+      {"invalid lead byte", "\xFFz", "?z"},
+      {"character cut short", "\xE3\x81z", "?z"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Decode(c.typed), Bytes(c.keys)) << c.name;
+  }
+}
+
+TEST(TerminalKeys, FlushGivesWhatWasHeldBack) {
+  const Case cases[] = {
+      {"Escape alone", "\x1B", "\x1B"},
+      {"Escape and [ typed quickly", "\x1B[", "\x1B["},
+      {"Escape and O", "\x1BO", "\x1BO"},
+      {"half a UTF-8 character", "\xE3\x81", "?"},
+      {"nothing held", "a", "a"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Decode(c.typed, true), Bytes(c.keys)) << c.name;
+  }
+}
+
+TEST(TerminalKeys, PendingWhileASequenceIsOpen) {
+  KeyDecoder decoder;
+  std::deque<uint8_t> keys;
+  EXPECT_FALSE(decoder.Pending());
+  for (uint8_t byte : {uint8_t{0x1B}, uint8_t{'['}, uint8_t{'1'}, uint8_t{';'}}) {
+    decoder.Feed(byte, keys);
+    EXPECT_TRUE(decoder.Pending());
+  }
+  decoder.Feed('A', keys);
+  EXPECT_FALSE(decoder.Pending());
+  decoder.Feed(0xE3, keys);
+  EXPECT_TRUE(decoder.Pending());
+  EXPECT_EQ(std::vector<uint8_t>(keys.begin(), keys.end()), std::vector<uint8_t>{0x1E});
+}
+
+TEST(TerminalKeys, CtrlCIsReportedAndNotQueued) {
+  KeyDecoder decoder;
+  std::deque<uint8_t> keys;
+  EXPECT_TRUE(decoder.Feed('a', keys));
+  EXPECT_TRUE(decoder.Feed(0x1B, keys));
+  EXPECT_FALSE(decoder.Feed(0x03, keys));
+  EXPECT_FALSE(decoder.Pending());  // the half-typed sequence is dropped
+  EXPECT_EQ(std::vector<uint8_t>(keys.begin(), keys.end()), std::vector<uint8_t>{'a'});
+}
+
+}  // namespace
+}  // namespace velk::terminal
