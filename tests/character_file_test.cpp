@@ -1,0 +1,186 @@
+// The character file: reading it field by field, writing it back whole and safely.
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "app/game.h"
+#include "console/console.h"
+#include "console/files.h"
+#include "console/run_end.h"
+#include "data/cell_picture.h"
+#include "data/character_file.h"
+#include "game_harness.h"
+#include "host/displays.h"
+
+namespace velk::testing {
+namespace {
+
+class CharacterFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display_ = MakeHeadlessDisplay("");
+    SetUpConsole(*display_, RunSettings{});
+    game = Game{};
+  }
+  void TearDown() override {
+    CloseAllFiles();
+    writeFault = WriteFault{};
+  }
+  // The fatal error number an operation stops with, or 0.
+  template <typename Operation>
+  static int ErrorOf(Operation operation) {
+    try {
+      operation();
+    } catch (const FatalError& error) {
+      return error.number;
+    }
+    return 0;
+  }
+  ScratchDir dir_;
+  std::unique_ptr<Display> display_;
+};
+
+TEST_F(CharacterFileTest, ReadsEveryFieldWhateverTheHeader) {
+  for (const char* header : {"[KAMBO Ver1.5 DATE]", "", "anything at all"}) {
+    CharacterSpec spec;
+    spec.header = header;
+    spec.name = "  ユウキ ";
+    spec.hitPoints = "   120   ";
+    spec.extra1 = "-1.5";
+    spec.attack = "2.5E+1";
+    spec.level = "3 , 4";
+    spec.second = "";
+    dir_.Write("HERO.KMB", CharacterBytes(spec));
+    LoadCharacter("HERO.KMB");
+    CloseAllFiles();
+    const Character& character = game.character;
+    EXPECT_EQ(character.name, Sj("  ユウキ "));
+    EXPECT_EQ(character.hitPoints, 120);
+    EXPECT_EQ(character.extra1, -1.5f);
+    EXPECT_EQ(character.extra2, 2);
+    EXPECT_EQ(character.firstTechnique, "PUNCH");
+    EXPECT_EQ(character.secondTechnique, "");
+    EXPECT_EQ(character.attack, 25);
+    EXPECT_EQ(character.defence, 15);
+    EXPECT_EQ(character.extra3, 3);
+    EXPECT_EQ(character.experience, 40);
+    EXPECT_EQ(character.level, 3);
+  }
+}
+
+TEST_F(CharacterFileTest, RewritesTheTwentyEightLinesInTheirFixedForm) {
+  CharacterSpec spec;
+  spec.header = "old header";
+  spec.name = " Hero ";
+  spec.hitPoints = "   120   ";
+  spec.extra1 = "+7";
+  spec.attack = "20.0";
+  spec.defence = "1.5e1";
+  spec.portrait = {"1", "", "22222222222222222222", "あ", "5", "6", "7", "8",
+                   "9", "0", "1", "2", "3", "4", "5", "6"};
+  dir_.Write("HERO.KMB", CharacterBytes(spec) + "line 29\r\nline 30\r\n");
+  ReloadCharacter("HERO.KMB");
+  SaveCharacter("HERO.KMB");
+  std::string expected = "[KAMBO Ver1.5 DATE]\r\n Hero \r\n 120 \r\n 7 \r\n 2 \r\nPUNCH\r\nKICK\r\n"
+                         " 20 \r\n 15 \r\n 3 \r\n 40 \r\n 3 \r\n";
+  for (const std::string& row : spec.portrait) expected += Sj(row) + "\r\n";
+  EXPECT_EQ(dir_.Read("HERO.KMB"), expected);
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"HERO.KMB"}));
+}
+
+TEST_F(CharacterFileTest, AFileCutShortStopsAtTheEndWithTheRowsReadSoFarDrawn) {
+  const std::string whole = CharacterBytes({});
+  size_t end = 0;
+  for (int lines = 0; lines < 28; ++lines) {
+    dir_.Write("CUT.KMB", whole.substr(0, end));
+    SetUpConsole(*display_, RunSettings{});
+    EXPECT_EQ(ErrorOf([] { LoadCharacter("CUT.KMB"); }), 62) << lines << " lines";
+    CloseAllFiles();
+    // The rows before the cut are on the plane, and nothing else.
+    const auto drawn = console.graphics.pages[0];
+    console.graphics.pages[0].fill(0);
+    for (int row = 1; row <= lines - 12; ++row) DrawPictureRow("1234567012345670", row, 16, 3);
+    EXPECT_TRUE(drawn == console.graphics.pages[0]) << lines << " lines";
+    end = whole.find("\r\n", end) + 2;
+  }
+}
+
+TEST_F(CharacterFileTest, AFailedSaveLeavesTheOldFileAsItWas) {
+  const std::string old = CharacterBytes({}) + "extra\r\n";
+  dir_.Write("HERO.KMB", old);
+  ReloadCharacter("HERO.KMB");
+  game.character.level = 99;
+  const struct {
+    long long after;
+    int errorNumber;
+    int expected;
+  } faults[] = {{0, ENOSPC, 61}, {10, ENOSPC, 61}, {200, EDQUOT, 61}, {5, EIO, 72}, {0, EROFS, 70}};
+  for (const auto& fault : faults) {
+    writeFault = WriteFault{fault.after, fault.errorNumber};
+    EXPECT_EQ(ErrorOf([] { SaveCharacter("HERO.KMB"); }), fault.expected);
+    EXPECT_EQ(dir_.Read("HERO.KMB"), old);
+    EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"HERO.KMB"})) << "a stray file is left";
+  }
+}
+
+TEST_F(CharacterFileTest, SavingKeepsPermissionsAndSymbolicLinks) {
+  ASSERT_EQ(mkdir("real", 0755), 0);
+  dir_.Write("real/hero.kmb", CharacterBytes({}));
+  ASSERT_EQ(chmod("real/hero.kmb", 0640), 0);
+  ASSERT_EQ(symlink("real/hero.kmb", "HERO.KMB"), 0);
+  ReloadCharacter("HERO.KMB");
+  game.character.level = 4;
+  SaveCharacter("HERO.KMB");
+  struct stat info;
+  ASSERT_EQ(lstat("HERO.KMB", &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  ASSERT_EQ(stat("real/hero.kmb", &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_NE(dir_.Read("real/hero.kmb").find("\r\n 4 \r\n1234567012345670\r\n"), std::string::npos);
+}
+
+TEST_F(CharacterFileTest, SavingIntoAReadOnlyDirectoryFailsAndKeepsTheFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write into any directory";
+  ASSERT_EQ(mkdir("locked", 0755), 0);
+  const std::string old = CharacterBytes({});
+  dir_.Write("locked/HERO.KMB", old);
+  ReloadCharacter("locked/HERO.KMB");
+  ASSERT_EQ(chmod("locked", 0555), 0);
+  EXPECT_EQ(ErrorOf([] { SaveCharacter("locked/HERO.KMB"); }), 70);
+  EXPECT_EQ(dir_.Read("locked/HERO.KMB"), old);
+}
+
+TEST_F(CharacterFileTest, AFullDiskGivesItsErrorAndKeepsTheFile) {
+  // A real full file system: a tiny tmpfs, where root may mount one.
+  ASSERT_EQ(mkdir("tiny", 0755), 0);
+  if (mount("tmpfs", "tiny", "tmpfs", 0, "size=8k") != 0) {
+    GTEST_SKIP() << "no tmpfs can be mounted here";
+  }
+  const std::string old = CharacterBytes({});
+  dir_.Write("tiny/HERO.KMB", old);
+  dir_.Write("tiny/filler", std::string(8192 - old.size() / 2, 'x'));
+  ReloadCharacter("tiny/HERO.KMB");
+  game.character.name = std::string(4000, 'N');
+  int error = ErrorOf([] { SaveCharacter("tiny/HERO.KMB"); });
+  std::string after = dir_.Read("tiny/HERO.KMB");
+  bool stray = false;
+  if (DIR* d = opendir("tiny")) {
+    while (dirent* entry = readdir(d)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != ".." && name != "HERO.KMB" && name != "filler") stray = true;
+    }
+    closedir(d);
+  }
+  umount("tiny");
+  EXPECT_EQ(error, 61);
+  EXPECT_EQ(after, old);
+  EXPECT_FALSE(stray);
+}
+
+}  // namespace
+}  // namespace velk::testing
