@@ -1,0 +1,442 @@
+#include "tools/check.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <optional>
+#include <set>
+
+#include "console/encoding.h"
+#include "console/number_form.h"
+#include "console/run_end.h"
+#include "tools/field_reads.h"
+#include "tools/tool_text.h"
+
+namespace velk::tools {
+namespace {
+
+constexpr size_t kLongestShellLine = 124;
+constexpr int kDefinitionLines = 21;
+constexpr int kPortraitRows = 16;
+constexpr int kScreenRight = 639;
+constexpr int kScreenBottom = 399;
+
+const char kEndOfFile[] = "ファイルの終わりに達しました(ERR=62)";
+const char kOverflow[] = "計算結果がオーバーフローしました(ERR=6)";
+const char kOutOfRange[] = "引数が許される範囲ではありません(ERR=5)";
+
+// The keywords, in the order the interpreter compares them; the hidden command is the
+// Shift_JIS text 松風石.
+const std::string& HiddenCommand() { return SJIS("松風石"); }
+const char* const kAsciiKeywords[] = {"PCOPY", "RECOPY", "PASS", "CG",  "LVL",   "PRINT", "WAIT",
+                                      "CLS",   "VS",     "END",  "DOS", "COLOR", "BEEP"};
+
+bool IsLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || byte >= 0xE0; }
+
+// What a line would be but for its case, the blanks around it, full-width letters or a
+// byte order mark: the keyword and the reasons it is none.
+struct NearMiss {
+  std::string keyword;
+  std::vector<std::string> reasons;
+};
+
+std::optional<NearMiss> FindNearMiss(const std::string& line) {
+  std::string text = line;
+  std::vector<std::string> reasons;
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) {
+    text.erase(0, 3);
+    reasons.push_back("starts with a UTF-8 byte order mark");
+  }
+  // Blanks: 0x20, tabs and the full-width blank, before and after.
+  auto blankAt = [&](size_t i) -> size_t {
+    if (text[i] == ' ' || text[i] == '\t') return 1;
+    if (i + 1 < text.size() && text.compare(i, 2, "\x81\x40") == 0) return 2;
+    return 0;
+  };
+  size_t start = 0;
+  while (start < text.size() && blankAt(start) != 0) start += blankAt(start);
+  // Trailing blanks, going by characters so that a trail byte is never taken for one.
+  size_t stop = start;
+  for (size_t i = start; i < text.size();) {
+    size_t width = IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+    if (blankAt(i) == 0) stop = i + width;
+    i += width;
+  }
+  if (start != 0 || stop != text.size()) {
+    text = text.substr(start, stop - start);
+    reasons.push_back("has blanks around it");
+  }
+  if (text == HiddenCommand()) return NearMiss{HiddenCommand(), reasons};
+
+  std::string folded;
+  bool fullWidth = false, lowerCase = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char byte = static_cast<unsigned char>(text[i]);
+    if (IsLeadByte(byte) && i + 1 < text.size()) {
+      unsigned char trail = static_cast<unsigned char>(text[i + 1]);
+      if (byte == 0x82 && trail >= 0x60 && trail <= 0x79) {  // Ａ to Ｚ
+        folded.push_back(static_cast<char>('A' + (trail - 0x60)));
+        fullWidth = true;
+      } else if (byte == 0x82 && trail >= 0x81 && trail <= 0x9A) {  // ａ to ｚ
+        folded.push_back(static_cast<char>('A' + (trail - 0x81)));
+        fullWidth = true;
+      } else {
+        return std::nullopt;
+      }
+      ++i;
+    } else if (byte >= 'a' && byte <= 'z') {
+      folded.push_back(static_cast<char>(byte - 'a' + 'A'));
+      lowerCase = true;
+    } else {
+      folded.push_back(static_cast<char>(byte));
+    }
+  }
+  for (const char* keyword : kAsciiKeywords) {
+    if (folded != keyword) continue;
+    if (fullWidth) reasons.push_back("is written in full-width letters");
+    if (lowerCase) reasons.push_back("is not all upper case");
+    return NearMiss{keyword, reasons};
+  }
+  return std::nullopt;
+}
+
+std::string JoinReasons(const std::vector<std::string>& reasons) {
+  std::string out;
+  for (size_t i = 0; i < reasons.size(); ++i) {
+    if (i > 0) out += i + 1 == reasons.size() ? " and " : ", ";
+    out += reasons[i];
+  }
+  return out;
+}
+
+// Whether the file reads as UTF-8 text with characters beyond ASCII, which a Shift_JIS
+// file practically never does; gives the offset of its first such character.
+std::optional<size_t> LooksLikeUtf8(const std::string& bytes, size_t end) {
+  std::optional<size_t> first;
+  bool wide = false;
+  for (size_t i = 0; i < end;) {
+    unsigned char byte = static_cast<unsigned char>(bytes[i]);
+    if (byte < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length = byte >= 0xC2 && byte <= 0xDF ? 2 : byte >= 0xE0 && byte <= 0xEF ? 3
+                    : byte >= 0xF0 && byte <= 0xF4                                   ? 4
+                                                                                     : 0;
+    if (length == 0 || i + length > end) return std::nullopt;
+    for (size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return std::nullopt;
+    }
+    if (length >= 3) wide = true;
+    if (!first) first = i;
+    i += length;
+  }
+  if (!wide) return std::nullopt;
+  return first;
+}
+
+enum class Outcome { kGoOn, kEnded, kCutShort };
+
+class Walk : public FieldReads {
+ public:
+  explicit Walk(std::string bytes) : FieldReads(std::move(bytes)) {}
+
+  std::vector<Diagnostic> Run() {
+    if (auto at = LooksLikeUtf8(reader_.bytes(), reader_.end())) {
+      Report(reader_.LineOf(*at), Severity::kWarning,
+             "the file looks like UTF-8 text, but the runner reads Shift_JIS (CP932): its "
+             "Japanese texts would show garbled and 松風石 would not be recognised; save it as "
+             "Shift_JIS");
+    }
+    Outcome outcome = Outcome::kGoOn;
+    while (outcome == Outcome::kGoOn) {
+      std::optional<std::string> line = Text("the next command line");
+      if (!line) {
+        Report(reader_.LastLine(), Severity::kError,
+               std::string("the scenario ends without END: the run stops with ") + kEndOfFile);
+        break;
+      }
+      outcome = Command(*line, LastReadLine());
+    }
+    if (outcome == Outcome::kEnded) {
+      CheckAfterEnd();
+    } else {
+      CheckAfterEndOfFileMark();
+    }
+    return TakeFound();
+  }
+
+ private:
+  Outcome CutShort(int at, const std::string& keyword, const std::string& missing) {
+    Report(at, Severity::kError,
+           "the file ends inside the operand lines of " + keyword + ": " + missing +
+               " is missing, and the run stops with " + kEndOfFile);
+    return Outcome::kCutShort;
+  }
+
+  Outcome Command(const std::string& line, int at) {
+    if (line == "PCOPY" || line == "RECOPY" || line == "WAIT" || line == "BEEP") return Outcome::kGoOn;
+    if (line == "PASS") return Password(at);
+    if (line == HiddenCommand()) {
+      Report(at, Severity::kNote,
+             "松風石 sets the experience multiplier to 100: every battle won after this line gives "
+             "ten times the experience");
+      return Outcome::kGoOn;
+    }
+    if (line == "CG") return Picture(at);
+    if (line == "LVL") return Level(at);
+    if (line == "PRINT") return Text("the text of PRINT") ? Outcome::kGoOn : CutShort(at, "PRINT", "its text");
+    if (line == "CLS") return Clear(at);
+    if (line == "VS") return Battle(at);
+    if (line == "END") return Outcome::kEnded;
+    if (line == "DOS") return Shell(at);
+    if (line == "COLOR") return Colour(at);
+    if (std::optional<NearMiss> miss = FindNearMiss(line)) {
+      Report(at, Severity::kWarning,
+             Quote(line) + " would be the command " + miss->keyword + " but " + JoinReasons(miss->reasons) +
+                 ": a command line must be exactly the keyword, so this line is passed over as a comment");
+    }
+    return Outcome::kGoOn;
+  }
+
+  Outcome Password(int at) {
+    std::optional<std::string> password = Text("the password");
+    if (!password) return CutShort(at, "PASS", "the password line");
+    const int line = LastReadLine();
+    Report(at, Severity::kNote,
+           password->empty() ? "password gate: the quest goes on only for an empty answer (Return alone); any other ends the run"
+                             : "password gate: the quest goes on only for the right password; a wrong answer ends the run");
+    const std::string& text = *password;
+    const bool control = std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    std::vector<std::string> quotedOnly;
+    if (!text.empty() && text.front() == ' ') quotedOnly.push_back("starts with a blank");
+    if (!text.empty() && text.back() == ' ') quotedOnly.push_back("ends with a blank");
+    if (text.find(',') != std::string::npos) quotedOnly.push_back("holds a comma");
+    const bool startsWithQuote = !text.empty() && text.front() == '"';
+    const bool holdsQuote = text.find('"') != std::string::npos;
+    if (control) {
+      Report(line, Severity::kWarning,
+             "the password holds a control character, which cannot be typed: no answer can match it, "
+             "so every run ends at this gate");
+    } else if ((!quotedOnly.empty() || startsWithQuote) && holdsQuote) {
+      Report(line, Severity::kWarning,
+             "the password " + JoinReasons(quotedOnly.empty() ? std::vector<std::string>{"starts with a double quote"} : quotedOnly) +
+                 " and holds a double quote: no answer can match it, so every run ends at this gate");
+    } else if (!quotedOnly.empty()) {
+      Report(line, Severity::kWarning,
+             "the password " + JoinReasons(quotedOnly) +
+                 ": only an answer typed between double quotes can match it");
+    }
+    return Outcome::kGoOn;
+  }
+
+  Outcome Picture(int at) {
+    std::optional<NumberField> size = Number("the picture size of CG");
+    if (!size) return CutShort(at, "CG", "the picture size");
+    std::optional<NumberField> side = Number("the cell side of CG");
+    if (!side) return CutShort(at, "CG", "the cell side");
+    const float n = size->value, s = side->value;
+    long long rows = 0;
+    if (n >= 1.0f) rows = n >= 9.0e18f ? LLONG_MAX : static_cast<long long>(std::floor(n));
+    if (rows == 0 && !size->tooLarge) {
+      Report(reader_.LineOf(size->start), Severity::kWarning,
+             "the picture size " + NumberText(n) + " is below 1: CG reads no picture rows and draws nothing");
+    } else if (!side->tooLarge && !size->tooLarge) {
+      CheckPictureFits(reader_.LineOf(side->start), rows, s);
+    }
+    for (long long r = 1; r <= rows; ++r) {
+      if (!Text("picture row " + std::to_string(r) + " of CG")) {
+        return CutShort(at, "CG", "picture row " + std::to_string(r) + " of " + std::to_string(rows));
+      }
+    }
+    return Outcome::kGoOn;
+  }
+
+  // The cells lie between the corners (s, s) and ((rows + 1) s, (rows + 1) s).
+  void CheckPictureFits(int line, long long rows, float s) {
+    const float far = static_cast<float>(rows) * s + s;
+    const double low = std::nearbyint(std::fmin(s, far));
+    const double high = std::nearbyint(std::fmax(s, far));
+    const std::string picture = "the picture of " + std::to_string(rows) + " × " + std::to_string(rows) +
+                                " cells of side " + NumberText(s);
+    if (!std::isfinite(far) || low < 0) {
+      Report(line, Severity::kWarning,
+             picture + " lies partly or wholly off the screen: a negative or very large cell side "
+                       "draws beyond its edges, and that part is not drawn");
+    } else if (high > kScreenBottom) {
+      const std::string corner = NumberText(static_cast<float>(high));
+      Report(line, Severity::kWarning,
+             picture + " reaches to (" + corner + ", " + corner + "), past the " +
+                 (high > kScreenRight ? "right and bottom edges" : "bottom edge") +
+                 " of the 640 × 400 screen: that part is not drawn");
+    }
+  }
+
+  Outcome Level(int at) {
+    std::optional<NumberField> level = Number("the required level of LVL");
+    if (!level) return CutShort(at, "LVL", "the required level");
+    if (!level->tooLarge) {
+      Report(at, Severity::kNote,
+             "level gate: the quest goes on only for a character of level " + NumberText(level->value) +
+                 " or more; below it the run ends here");
+    }
+    return Outcome::kGoOn;
+  }
+
+  Outcome Clear(int at) {
+    std::optional<NumberField> mode = Number("the mode of CLS");
+    if (!mode) return CutShort(at, "CLS", "the mode");
+    const float m = mode->value;
+    if (!mode->tooLarge && m != 0.0f && m != 1.0f && m != 2.0f) {
+      Report(reader_.LineOf(mode->start), Severity::kWarning,
+             "the CLS mode " + NumberText(m) + " is not 0, 1 or 2: CLS clears nothing");
+    }
+    return Outcome::kGoOn;
+  }
+
+  Outcome Colour(int at) {
+    std::optional<NumberField> colour = Number("the colour of COLOR");
+    if (!colour) return CutShort(at, "COLOR", "the colour");
+    if (colour->tooLarge) return Outcome::kGoOn;
+    const int line = reader_.LineOf(colour->start);
+    int code;
+    try {
+      code = WholeNumber(colour->value);
+    } catch (const FatalError&) {
+      Report(line, Severity::kError,
+             "the COLOR value " + NumberText(colour->value) + " is too large for a whole number: the run stops with " +
+                 kOverflow);
+      return Outcome::kGoOn;
+    }
+    if (code < 0 || code > 31) {
+      std::string value = NumberText(colour->value);
+      if (static_cast<float>(code) != colour->value) value += " (made whole: " + std::to_string(code) + ")";
+      Report(line, Severity::kError,
+             "the COLOR value " + value + " is outside the text colour codes 0 to 31: the run stops with " +
+                 kOutOfRange);
+    }
+    return Outcome::kGoOn;
+  }
+
+  Outcome Shell(int at) {
+    std::optional<std::string> command = Text("the shell command of DOS");
+    if (!command) return CutShort(at, "DOS", "the shell command");
+    const int line = LastReadLine();
+    if (command->size() > kLongestShellLine) {
+      Report(line, Severity::kError,
+             "the shell command is " + std::to_string(command->size()) +
+                 " bytes long; the runner takes at most 124 and stops with " + kOutOfRange);
+    } else if (command->empty()) {
+      Report(line, Severity::kNote,
+             "DOS starts the command shell for the player; the quest goes on when the player types exit");
+    } else {
+      Report(line, Severity::kNote, "DOS runs the shell command " + Quote(*command, 0));
+    }
+    return Outcome::kGoOn;
+  }
+
+  Outcome Battle(int at) {
+    auto missing = [&](int definitionLine, const std::string& what) {
+      return CutShort(at, "VS",
+                      "definition line " + std::to_string(definitionLine) + " of " +
+                          std::to_string(kDefinitionLines) + ", " + what + ",");
+    };
+    if (!Text("the opponent's name")) return missing(1, "the opponent's name");
+    std::optional<std::string> modifier = Text("the modifier line");
+    if (!modifier) return missing(2, "the modifier line");
+    if (*modifier != "+" && *modifier != "-" && *modifier != "=") {
+      Report(LastReadLine(), Severity::kWarning,
+             "the modifier line " + Quote(*modifier) +
+                 " is not \"+\", \"-\" or \"=\": the opponent's hit points, attack and defence are not "
+                 "set and keep the values of the previous battle (0 in the first)");
+    }
+    if (!Number("the modifier amount")) return missing(3, "the modifier amount");
+    const int next = RestLine() + 1;
+    DescribeShift(", line " + std::to_string(next) +
+                  " as the defeat text and so on: every later line of the definition comes one "
+                  "line later, and line " + std::to_string(next + 17) +
+                  ", meant as the last picture row, is read as the next command line");
+    if (!Text("the victory text")) return missing(4, "the victory text");
+    if (!Text("the defeat text")) return missing(5, "the defeat text");
+    for (int row = 1; row <= kPortraitRows; ++row) {
+      if (!Text("picture row " + std::to_string(row) + " of the opponent's portrait")) {
+        return missing(5 + row, "picture row " + std::to_string(row) + " of the portrait");
+      }
+    }
+    return Outcome::kGoOn;
+  }
+
+  static bool OnlyBlankBytes(const std::string& bytes, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      char c = bytes[i];
+      if (c != '\r' && c != '\n' && c != ' ' && c != '\t' && c != '\0' && c != '\x1A') return false;
+    }
+    return true;
+  }
+
+  // The run ends at the first END the walk meets: nothing after it is ever read.
+  void CheckAfterEnd() {
+    const size_t from = reader_.position();
+    if (OnlyBlankBytes(reader_.bytes(), from, reader_.end())) return;
+    const int first = reader_.LineOf(from);
+    const int last = reader_.LastLine();
+    const int count = last - first + 1;
+    Report(first, Severity::kWarning,
+           (count == 1 ? std::string("line ") + std::to_string(first) + " comes"
+                       : "lines " + std::to_string(first) + " to " + std::to_string(last) + " come") +
+               " after the END that ends the run, and are never read");
+  }
+
+  void CheckAfterEndOfFileMark() {
+    const std::string& bytes = reader_.bytes();
+    if (reader_.end() == bytes.size() || OnlyBlankBytes(bytes, reader_.end(), bytes.size())) return;
+    Report(reader_.LineOf(reader_.end()), Severity::kWarning,
+           "a byte 0x1A ends the file for the runner: what follows it is never read");
+  }
+
+};
+
+const char* SeverityName(Severity severity) {
+  switch (severity) {
+    case Severity::kError:
+      return "error";
+    case Severity::kWarning:
+      return "warning";
+    case Severity::kNote:
+      break;
+  }
+  return "note";
+}
+
+std::string Counted(int count, const char* singular) {
+  return std::to_string(count) + " " + singular + (count == 1 ? "" : "s");
+}
+
+}  // namespace
+
+std::vector<Diagnostic> CheckScenarioText(std::string bytes) { return Walk(std::move(bytes)).Run(); }
+
+int CheckScenarioFiles(const std::vector<std::string>& files, std::ostream& out) {
+  int errors = 0, warnings = 0;
+  bool unreadable = false;
+  for (const std::string& file : files) {
+    std::string bytes, reason;
+    if (!ReadHostFile(file, bytes, reason)) {
+      out << file << ": error: the file cannot be read: " << reason << "\n";
+      ++errors;
+      unreadable = true;
+      continue;
+    }
+    for (const Diagnostic& found : CheckScenarioText(std::move(bytes))) {
+      out << file << ":" << found.line << ": " << SeverityName(found.severity) << ": " << found.message << "\n";
+      if (found.severity == Severity::kError) ++errors;
+      if (found.severity == Severity::kWarning) ++warnings;
+    }
+  }
+  out << Counted(errors, "error") << ", " << Counted(warnings, "warning") << "\n";
+  out.flush();
+  if (unreadable) return 2;
+  return errors > 0 ? 1 : 0;
+}
+
+}  // namespace velk::tools

@@ -1,0 +1,78 @@
+#include "tools/field_reads.h"
+
+#include <algorithm>
+
+#include "console/run_end.h"
+#include "tools/tool_text.h"
+
+namespace velk::tools {
+
+void FieldReads::Report(int line, Severity severity, std::string message) {
+  found_.push_back(Diagnostic{line, severity, std::move(message)});
+}
+
+std::vector<Diagnostic> FieldReads::TakeFound() {
+  std::stable_sort(found_.begin(), found_.end(),
+                   [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+  return std::move(found_);
+}
+
+bool FieldReads::DescribeShift(const std::string& afterword) {
+  if (!rest_) return false;
+  rest_->afterword = afterword;
+  return true;
+}
+
+void FieldReads::SettleRest(const std::string& nextRole, bool read) {
+  if (!rest_) return;
+  std::string message = "the line for " + rest_->role +
+                        " holds more than the number: the rest of the line, " + Quote(rest_->text) + ", ";
+  if (!read) {
+    message += "is left unread when the file ends";
+  } else if (!rest_->afterword.empty()) {
+    message += "is read as " + nextRole + rest_->afterword;
+  } else {
+    message += "is read as " + nextRole + ", and every later line comes one read later than it stands";
+  }
+  Report(rest_->line, Severity::kWarning, message);
+  rest_.reset();
+}
+
+std::optional<std::string> FieldReads::Text(const std::string& role) {
+  std::optional<std::string> line = reader_.ReadLine();
+  SettleRest(role, line.has_value());
+  if (line && !warnedLineFeeds_ && line->find('\n') != std::string::npos) {
+    warnedLineFeeds_ = true;
+    const int first = reader_.LineOf(reader_.lastStart());
+    const int last = reader_.LineOf(reader_.position() - 1);
+    Report(first, Severity::kWarning,
+           "lines " + std::to_string(first) + " to " + std::to_string(last) +
+               " end with a line feed alone: the runner ends a line only at a carriage return, "
+               "so it reads them as one line (" + role + "); end every line with CR LF");
+  }
+  return line;
+}
+
+std::optional<NumberField> FieldReads::Number(const std::string& role) {
+  std::optional<NumberField> field = reader_.ReadNumberField();
+  SettleRest(role, field.has_value());
+  if (!field) return field;
+  const int at = reader_.LineOf(field->start);
+  if (field->tooLarge) {
+    Report(at, Severity::kError,
+           "the number " + Quote(field->text) + " (" + role +
+               ") is too large for a game number: the run stops with 計算結果がオーバーフローしました(ERR=6)");
+  } else if (field->numberLength == 0) {
+    Report(at, Severity::kWarning,
+           "the line for " + role + ", " + Quote(field->text) + ", holds no number: it reads as 0");
+  } else if (field->numberLength < field->text.size()) {
+    Report(at, Severity::kWarning,
+           "the line for " + role + " holds more than the number: the runner reads " +
+               NumberText(field->value) + " and passes over " +
+               Quote(std::string_view(field->text).substr(field->numberLength)));
+  }
+  if (field->restOnLine) rest_ = Rest{at, role, reader_.RestOfLine(), ""};
+  return field;
+}
+
+}  // namespace velk::tools
