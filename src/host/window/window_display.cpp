@@ -413,8 +413,8 @@ void WindowDisplay::SaveScreenshot() {
   const Console& shown = shown_ != nullptr ? *shown_ : console;
   const std::string title = options_.title.empty() ? "velk" : options_.title;
   const std::string note = SaveScreenPng(shown, name)
-                               ? " \xE2\x80\x94 screenshot saved: " + name
-                               : " \xE2\x80\x94 screenshot could not be saved: " + name;
+                               ? " - screenshot saved: " + name
+                               : " - screenshot could not be saved: " + name;
   SDL_SetWindowTitle(window_, (title + note).c_str());
 }
 
