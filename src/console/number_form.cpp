@@ -157,7 +157,10 @@ float ParseNumberPrefix(std::string_view text, size_t* consumed) {
   }
   if (consumed != nullptr) *consumed = i;
   if (significant.empty()) return negative ? -0.0f : 0.0f;
-  if (droppedNonZero) significant.push_back('1');
+  if (droppedNonZero) {  // one more digit, one place below the last kept one
+    significant.push_back('1');
+    --pointExponent;
+  }
   // Past these exponents every value is infinite or rounds to zero.
   long long total = exponent + pointExponent;
   if (total > 1000) total = 1000;
