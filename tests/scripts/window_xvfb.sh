@@ -83,6 +83,9 @@ done
 [ -n "$display" ] || skip "no X server could be started: $(tail -n 3 "$work/xvfb.log" 2>/dev/null)"
 export DISPLAY=$display
 export SDL_AUDIODRIVER=dummy
+# In a sanitizer build: the desktop libraries under SDL (D-Bus, the GL drivers) keep some
+# allocations until the process ends; the unit tests check the program's own memory.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # --- the window ----------------------------------------------------------------------------
 cd "$work"
