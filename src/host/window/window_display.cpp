@@ -67,6 +67,12 @@ class WindowDisplay final : public Display {
   void PollKeys(std::deque<uint8_t>& keys) override {
     HandlePendingEvents();
     MoveKeys(keys);
+    // The run polls while a shell command works: keep its output and the window painted.
+    const Uint64 now = SDL_GetTicks64();
+    if (needsRender_ || (dirty_ && now - dirtySince_ >= kRedrawIntervalMs) ||
+        (hasBlink_ && BlinkOn(now) != blinkShown_)) {
+      Redraw();
+    }
   }
 
   bool WaitForKeys(std::deque<uint8_t>& keys) override {
