@@ -173,6 +173,43 @@ wait_for "$box_x" 25 "$green" hit || fail "no green hit mark over the $struck at
 rows=$(count 0 144 320 64 "$white")
 [ "$rows" -gt 300 ] || fail "the hit's lines are missing ($rows white pixels)"
 
+# The title names the program and the two files; F12 saves a screenshot PNG in the current
+# directory and names it in the title bar.
+title=$(xdotool getwindowname "$wid")
+case "$title" in velk*HERO.KMB*TEST.VLK*) ;; *) fail "window title is '$title'" ;; esac
+xdotool key F12
+saved=""
+for _ in $(seq 1 50); do
+  saved=$(cd "$work" && ls velk-*.png 2>/dev/null | head -n 1) || true
+  [ -n "$saved" ] && break
+  sleep 0.1
+done
+[ -n "$saved" ] || fail "F12 saved no screenshot"
+for _ in $(seq 1 50); do
+  title=$(xdotool getwindowname "$wid")
+  case "$title" in *"$saved"*) break ;; esac
+  sleep 0.1
+done
+case "$title" in *"$saved"*) ;; *) fail "the title '$title' does not name $saved" ;; esac
+
+# Resized to 1000 x 700, the picture is shown at scale 1, centred on black.
+xdotool windowsize "$wid" 1000 700
+at() { od -An -tu1 -j $(( ((150 + $2) * 1000 + 180 + $1) * 3 )) -N 3 "$work/shot.rgb" | awk '{print $1, $2, $3}'; }
+resized=""
+for _ in $(seq 1 50); do
+  xwd -silent -id "$wid" >"$work/shot.xwd"
+  convert "$work/shot.xwd" -depth 8 "rgb:$work/shot.rgb"
+  if [ "$(stat -c %s "$work/shot.rgb")" = $(( 1000 * 700 * 3 )) ] && [ "$(at "$box_x" 25)" = "$green" ]; then
+    resized=yes
+    break
+  fi
+  sleep 0.1
+done
+[ -n "$resized" ] || fail "no picture at scale 1 in the resized window"
+[ "$(at 56 7)" != "0 0 0" ] || [ "$struck" = hero ] || fail "hero portrait missing after the resize"
+[ "$(at -100 -100)" = "0 0 0" ] || fail "the letterbox is not black"
+[ "$(at 0 -1)" = "0 0 0" ] && [ "$(at 640 0)" = "0 0 0" ] || fail "the picture is not at (180, 150)"
+
 # Closing: the run ends at once with status 0, the character file untouched.
 kill -TERM "$velk_pid"
 status=0
