@@ -36,7 +36,7 @@ bool IsLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || b
 // What a line would be but for its case, the blanks around it, full-width letters or a
 // byte order mark: the keyword and the reasons it is none.
 struct NearMiss {
-  std::string keyword;
+  std::string keyword;  // UTF-8
   std::vector<std::string> reasons;
 };
 
@@ -66,7 +66,7 @@ std::optional<NearMiss> FindNearMiss(const std::string& line) {
     text = text.substr(start, stop - start);
     reasons.push_back("has blanks around it");
   }
-  if (text == HiddenCommand()) return NearMiss{HiddenCommand(), reasons};
+  if (text == HiddenCommand()) return NearMiss{"松風石", reasons};
 
   std::string folded;
   bool fullWidth = false, lowerCase = false;
@@ -79,7 +79,7 @@ std::optional<NearMiss> FindNearMiss(const std::string& line) {
         fullWidth = true;
       } else if (byte == 0x82 && trail >= 0x81 && trail <= 0x9A) {  // ａ to ｚ
         folded.push_back(static_cast<char>('A' + (trail - 0x81)));
-        fullWidth = true;
+        fullWidth = lowerCase = true;
       } else {
         return std::nullopt;
       }
@@ -218,10 +218,11 @@ class Walk : public FieldReads {
       Report(line, Severity::kWarning,
              "the password holds a control character, which cannot be typed: no answer can match it, "
              "so every run ends at this gate");
-    } else if ((!quotedOnly.empty() || startsWithQuote) && holdsQuote) {
+    } else if (startsWithQuote || (!quotedOnly.empty() && holdsQuote)) {
+      std::vector<std::string> reasons = quotedOnly;
+      reasons.push_back(startsWithQuote ? "starts with a double quote" : "holds a double quote");
       Report(line, Severity::kWarning,
-             "the password " + JoinReasons(quotedOnly.empty() ? std::vector<std::string>{"starts with a double quote"} : quotedOnly) +
-                 " and holds a double quote: no answer can match it, so every run ends at this gate");
+             "the password " + JoinReasons(reasons) + ": no answer can match it, so every run ends at this gate");
     } else if (!quotedOnly.empty()) {
       Report(line, Severity::kWarning,
              "the password " + JoinReasons(quotedOnly) +
