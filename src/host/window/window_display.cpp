@@ -206,6 +206,7 @@ class WindowDisplay final : public Display {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   SDL_AudioDeviceID audio_ = 0;
+  bool noAudio_ = false;  // the audio device could not be opened
   bool videoUp_ = false;
 
   const Console* shown_ = nullptr;  // the console last shown
@@ -274,15 +275,22 @@ void WindowDisplay::Close() {
 // bells keep their rhythm in silence.
 bool WindowDisplay::OpenAudio() {
   if (audio_ != 0) return true;
-  if (window_ == nullptr) return false;
-  if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (window_ == nullptr || noAudio_) return false;
+  if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    noAudio_ = true;  // not tried again for every bell of a run
+    return false;
+  }
   SDL_AudioSpec want{};
   want.freq = kSampleRate;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
   want.samples = 512;
   audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-  if (audio_ == 0) return false;
+  if (audio_ == 0) {
+    noAudio_ = true;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
   SDL_PauseAudioDevice(audio_, 0);
   return true;
 }
