@@ -160,7 +160,7 @@ TEST(CheckTest, NumberLines) {
        {{1, E, "inside the operand lines of CG: the cell side is missing"},
         {2, W, "the rest of the line, '  ', is left unread when the file ends"}}},
       {"too large", Scenario({"LVL", "1e39", "END"}),
-       {{2, E, "the number '1e39' (the required level of LVL) is too large for a game number: the run stops with "
+       {{2, E, "the number '1e39' for the required level of LVL is too large for a game number: the run stops with "
                "計算結果がオーバーフローしました(ERR=6)"}}},
   };
   for (const Case& c : cases) ExpectDiagnostics(c);

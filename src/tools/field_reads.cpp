@@ -60,8 +60,8 @@ std::optional<NumberField> FieldReads::Number(const std::string& role) {
   const int at = reader_.LineOf(field->start);
   if (field->tooLarge) {
     Report(at, Severity::kError,
-           "the number " + Quote(field->text) + " (" + role +
-               ") is too large for a game number: the run stops with 計算結果がオーバーフローしました(ERR=6)");
+           "the number " + Quote(field->text) + " for " + role +
+               " is too large for a game number: the run stops with 計算結果がオーバーフローしました(ERR=6)");
   } else if (field->numberLength == 0) {
     Report(at, Severity::kWarning,
            "the line for " + role + ", " + Quote(field->text) + ", holds no number: it reads as 0");
