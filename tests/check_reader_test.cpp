@@ -34,7 +34,9 @@ std::string Shown(const std::string& text) {
   return out;
 }
 
-std::string NumberResult(float value) { return "number " + std::to_string(std::bit_cast<uint32_t>(value)); }
+std::string NumberResult(float value) {
+  return "number " + std::to_string(std::bit_cast<uint32_t>(value));
+}
 
 std::string ConsoleRead(char kind) {
   try {
@@ -102,14 +104,15 @@ TEST_F(ReaderAgreementTest, LinesAndNumberFieldsAsTheConsoleReadsThem) {
       std::string(),
       "A\r\nB\r\n",
       "last line without CR",
-      "A\n\rB\r\nC",           // a CR right after an LF of the line is text
-      "A\n\0\rB\r\nC",         // ... also with a NUL between them
+      "A\n\rB\r\nC",    // a CR right after an LF of the line is text
+      "A\n\0\rB\r\nC",  // ... also with a NUL between them
       std::string("A\0\r\0\nB\0", 9),
       std::string("\0\0", 2),
       "\r\n\r\n\r",
       "\n\r\n\n",
-      "A\x1A\r\nB\r\n",       // 0x1A ends the file
-      "\x1A" "A\r\n",
+      "A\x1A\r\nB\r\n",  // 0x1A ends the file
+      "\x1A"
+      "A\r\n",
       "A\r\x1A\nB",
       " 120 \r\nX\r\n",
       "5 abc\r\nX\r\n",
@@ -118,8 +121,8 @@ TEST_F(ReaderAgreementTest, LinesAndNumberFieldsAsTheConsoleReadsThem) {
       "5 \rZ\r\n",
       "5 \r\n",
       std::string("5\0 \r\n\0", 6),
-      "1E39\r\nA\r\n",        // too large: ERR=6, the field still consumed
-      "-1e-50,x\r\n",         // an underflow is no error
+      "1E39\r\nA\r\n",  // too large: ERR=6, the field still consumed
+      "-1e-50,x\r\n",   // an underflow is no error
       ",\r\n,,\r\n",
       "5.e3 7.\r\n.5E+2\r\n",
       "+ - . e5\r\n",

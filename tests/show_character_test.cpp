@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -25,16 +25,38 @@ std::string CrLf(const std::vector<std::string>& lines) {
 }
 
 const std::vector<std::string> kPortrait = {
-    "0123456789012345", "1111111111111111", "2222222222222222", "3333333333333333",
-    "4444444444444444", "5555555555555555", "6666666666666666", "7777777777777777",
-    "8888888888888888", "9999999999999999", "0000000000000000", "7070707070707070",
-    "12",               "",                 "abcdefghijklmnop", "ああ01234567890123",
+    "0123456789012345",
+    "1111111111111111",
+    "2222222222222222",
+    "3333333333333333",
+    "4444444444444444",
+    "5555555555555555",
+    "6666666666666666",
+    "7777777777777777",
+    "8888888888888888",
+    "9999999999999999",
+    "0000000000000000",
+    "7070707070707070",
+    "12",
+    "",
+    "abcdefghijklmnop",
+    "ああ01234567890123",
 };
 
 // A character file: the header, the values and the 16 portrait rows.
 std::vector<std::string> CharacterLines() {
-  std::vector<std::string> lines = {"[KAMBO Ver1.5 DATE]", "勇者", " 120 ", " 3 ", " 4 ", "炎の剣", "風の盾",
-                                    " 25 ", " 12.5 ", " 7 ", " 30 ", " 2 "};
+  std::vector<std::string> lines = {"[KAMBO Ver1.5 DATE]",
+                                    "勇者",
+                                    " 120 ",
+                                    " 3 ",
+                                    " 4 ",
+                                    "炎の剣",
+                                    "風の盾",
+                                    " 25 ",
+                                    " 12.5 ",
+                                    " 7 ",
+                                    " 30 ",
+                                    " 2 "};
   lines.insert(lines.end(), kPortrait.begin(), kPortrait.end());
   return lines;
 }
@@ -43,7 +65,8 @@ std::vector<std::string> CharacterLines() {
 // and for a row too short.
 std::string DigitsOf(const std::string& row) {
   std::string digits;
-  for (size_t c = 0; c < 16; ++c) digits += c < row.size() && row[c] >= '0' && row[c] <= '9' ? row[c] : '0';
+  for (size_t c = 0; c < 16; ++c)
+    digits += c < row.size() && row[c] >= '0' && row[c] <= '9' ? row[c] : '0';
   return digits;
 }
 
@@ -102,13 +125,16 @@ TEST_F(ShowTest, SheetShowsEveryValue) {
       "  portrait",
   };
   ASSERT_GE(lines.size(), expected.size());
-  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(expected.size())), expected);
+  EXPECT_EQ(
+      std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(expected.size())),
+      expected);
 }
 
 // Decodes the half blocks: each gives the colour of the cell above (foreground) and the
 // cell below (background).
-std::vector<std::string> DecodeHalfBlocks(const std::string& output, const std::regex& cell,
-                                          const std::function<int(const std::smatch&, bool)>& colour) {
+std::vector<std::string> DecodeHalfBlocks(
+    const std::string& output, const std::regex& cell,
+    const std::function<int(const std::smatch&, bool)>& colour) {
   std::vector<std::string> rows;
   std::istringstream in(output);
   for (std::string line; std::getline(in, line);) {
@@ -146,12 +172,14 @@ TEST_F(ShowTest, PortraitInEachColourMode) {
 
   // 24-bit colours: 8 a dark grey, 9 a dark blue.
   ASSERT_EQ(Show(CrLf(CharacterLines()), PortraitColours::kTrueColour), 0);
-  const std::vector<std::string> kRgb = {"0;0;0",     "0;0;255",     "255;0;0",   "255;0;255",  "0;255;0",
-                                         "0;255;255", "255;255;0",   "255;255;255", "85;85;85", "0;0;128"};
+  const std::vector<std::string> kRgb = {"0;0;0",    "0;0;255",   "255;0;0",   "255;0;255",
+                                         "0;255;0",  "0;255;255", "255;255;0", "255;255;255",
+                                         "85;85;85", "0;0;128"};
   std::vector<std::string> full = DecodeHalfBlocks(
       output_, std::regex("\x1b\\[38;2;(\\d+;\\d+;\\d+);48;2;(\\d+;\\d+;\\d+)m\u2580"),
       [&](const std::smatch& m, bool top) {
-        return static_cast<int>(std::find(kRgb.begin(), kRgb.end(), m[top ? 1 : 2].str()) - kRgb.begin());
+        return static_cast<int>(std::find(kRgb.begin(), kRgb.end(), m[top ? 1 : 2].str()) -
+                                kRgb.begin());
       });
   EXPECT_EQ(full, ExpectedDigits(kPortrait));
 }
@@ -163,23 +191,30 @@ TEST_F(ShowTest, FilesThatWouldNotLoad) {
     std::string expected;  // the whole output after the file name
   };
   std::vector<std::string> lines = CharacterLines();
-  auto firstLines = [&](size_t count) { return CrLf(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(count))); };
+  auto firstLines = [&](size_t count) {
+    return CrLf(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(count)));
+  };
   std::vector<std::string> huge = lines;
   huge[10] = "1e40";
   const std::vector<Case> cases = {
-      {"empty", "", ":1: error: the file ends before the header line (line 1 of 28): the runner stops loading it "
-                    "with ファイルの終わりに達しました(ERR=62)\n"},
+      {"empty", "",
+       ":1: error: the file ends before the header line (line 1 of 28): the runner stops loading "
+       "it "
+       "with ファイルの終わりに達しました(ERR=62)\n"},
       {"no level", firstLines(11), ":11: error: the file ends before the level (line 12 of 28)"},
-      {"one portrait row short", firstLines(27), ":27: error: the file ends before portrait row 16 (line 28 of 28)"},
+      {"one portrait row short", firstLines(27),
+       ":27: error: the file ends before portrait row 16 (line 28 of 28)"},
       {"a byte 0x1A in the portrait", firstLines(20) + "\x1A" + firstLines(8),
        ":20: error: the file ends before portrait row 9 (line 21 of 28)"},
       {"a number too large", CrLf(huge),
-       ":11: error: the number '1e40' for the experience (line 11 of 28) is too large for a game number: the run stops "
+       ":11: error: the number '1e40' for the experience (line 11 of 28) is too large for a game "
+       "number: the run stops "
        "with 計算結果がオーバーフローしました(ERR=6)\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Show(c.bytes), 1) << c.name;
-    EXPECT_EQ(output_.rfind(directory_ + "/HERO.KMB" + c.expected, 0), 0u) << c.name << ":\n" << output_;
+    EXPECT_EQ(output_.rfind(directory_ + "/HERO.KMB" + c.expected, 0), 0u) << c.name << ":\n"
+                                                                           << output_;
     EXPECT_EQ(output_.find("portrait\n"), std::string::npos) << c.name << ": no sheet";
   }
   std::ostringstream out;
@@ -194,8 +229,10 @@ TEST_F(ShowTest, NumberLinesThatLoadWithAWarning) {
   ASSERT_EQ(Show(CrLf(lines)), 0) << output_;
   EXPECT_NE(output_.find("  hit points    120   (体力)\n"), std::string::npos) << output_;
   EXPECT_NE(output_.find("  extra values  5, 3, 12.5\n"), std::string::npos) << output_;
-  EXPECT_NE(output_.find(directory_ + "/HERO.KMB:3: warning: the line for the hit points (line 3 of 28) holds more than "
-                                      "the number: the rest of the line, '5', is read as extra value 1 (line 4 of 28)"),
+  EXPECT_NE(output_.find(
+                directory_ +
+                "/HERO.KMB:3: warning: the line for the hit points (line 3 of 28) holds more than "
+                "the number: the rest of the line, '5', is read as extra value 1 (line 4 of 28)"),
             std::string::npos)
       << output_;
 
@@ -203,7 +240,8 @@ TEST_F(ShowTest, NumberLinesThatLoadWithAWarning) {
   lines[11] = "two";
   ASSERT_EQ(Show(CrLf(lines)), 0) << output_;
   EXPECT_NE(output_.find("  level         0\n"), std::string::npos) << output_;
-  EXPECT_NE(output_.find(":12: warning: the line for the level (line 12 of 28), 'two', holds no number: it reads as 0"),
+  EXPECT_NE(output_.find(":12: warning: the line for the level (line 12 of 28), 'two', holds no "
+                         "number: it reads as 0"),
             std::string::npos)
       << output_;
 }
@@ -212,7 +250,8 @@ TEST_F(ShowTest, TextsCannotActOnTheTerminal) {
   std::vector<std::string> lines = CharacterLines();
   lines[1] = "Evil\x1b]0;owned\x07\x1b[2J";
   ASSERT_EQ(Show(CrLf(lines)), 0);
-  EXPECT_NE(output_.find("  name          Evil\\x1B]0;owned\\x07\\x1B[2J\n"), std::string::npos) << output_;
+  EXPECT_NE(output_.find("  name          Evil\\x1B]0;owned\\x07\\x1B[2J\n"), std::string::npos)
+      << output_;
 }
 
 // The bundled character shows its portrait rows.
@@ -237,7 +276,8 @@ TEST(ShowExamplesTest, BundledCharacterShowsItsPortrait) {
     ASSERT_EQ(ShowCharacterFile(path.string(), out, PortraitColours::kDigits), 0) << out.str();
     for (size_t row = 12; row < 28; ++row) {
       EXPECT_NE(out.str().find("\n  " + DigitsOf(fileLines[row]) + "\n"), std::string::npos)
-          << path << " row " << row - 11 << ":\n" << out.str();
+          << path << " row " << row - 11 << ":\n"
+          << out.str();
     }
   }
 }

@@ -120,9 +120,10 @@ std::optional<size_t> LooksLikeUtf8(const std::string& bytes, size_t end) {
       ++i;
       continue;
     }
-    size_t length = byte >= 0xC2 && byte <= 0xDF ? 2 : byte >= 0xE0 && byte <= 0xEF ? 3
-                    : byte >= 0xF0 && byte <= 0xF4                                   ? 4
-                                                                                     : 0;
+    size_t length = byte >= 0xC2 && byte <= 0xDF   ? 2
+                    : byte >= 0xE0 && byte <= 0xEF ? 3
+                    : byte >= 0xF0 && byte <= 0xF4 ? 4
+                                                   : 0;
     if (length == 0 || i + length > end) return std::nullopt;
     for (size_t k = 1; k < length; ++k) {
       if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return std::nullopt;
@@ -175,7 +176,8 @@ class Walk : public FieldReads {
   }
 
   Outcome Command(const std::string& line, int at) {
-    if (line == "PCOPY" || line == "RECOPY" || line == "WAIT" || line == "BEEP") return Outcome::kGoOn;
+    if (line == "PCOPY" || line == "RECOPY" || line == "WAIT" || line == "BEEP")
+      return Outcome::kGoOn;
     if (line == "PASS") return Password(at);
     if (line == HiddenCommand()) {
       Report(at, Severity::kNote,
@@ -185,7 +187,8 @@ class Walk : public FieldReads {
     }
     if (line == "CG") return Picture(at);
     if (line == "LVL") return Level(at);
-    if (line == "PRINT") return Text("the text of PRINT") ? Outcome::kGoOn : CutShort(at, "PRINT", "its text");
+    if (line == "PRINT")
+      return Text("the text of PRINT") ? Outcome::kGoOn : CutShort(at, "PRINT", "its text");
     if (line == "CLS") return Clear(at);
     if (line == "VS") return Battle(at);
     if (line == "END") return Outcome::kEnded;
@@ -193,8 +196,10 @@ class Walk : public FieldReads {
     if (line == "COLOR") return Colour(at);
     if (std::optional<NearMiss> miss = FindNearMiss(line)) {
       Report(at, Severity::kWarning,
-             Quote(line) + " would be the command " + miss->keyword + " but " + JoinReasons(miss->reasons) +
-                 ": a command line must be exactly the keyword, so this line is passed over as a comment");
+             Quote(line) + " would be the command " + miss->keyword + " but " +
+                 JoinReasons(miss->reasons) +
+                 ": a command line must be exactly the keyword, so this line is passed over as a "
+                 "comment");
     }
     return Outcome::kGoOn;
   }
@@ -204,10 +209,13 @@ class Walk : public FieldReads {
     if (!password) return CutShort(at, "PASS", "the password line");
     const int line = LastReadLine();
     Report(at, Severity::kNote,
-           password->empty() ? "password gate: the quest goes on only for an empty answer (Return alone); any other ends the run"
-                             : "password gate: the quest goes on only for the right password; a wrong answer ends the run");
+           password->empty() ? "password gate: the quest goes on only for an empty answer (Return "
+                               "alone); any other ends the run"
+                             : "password gate: the quest goes on only for the right password; a "
+                               "wrong answer ends the run");
     const std::string& text = *password;
-    const bool control = std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    const bool control = std::any_of(text.begin(), text.end(),
+                                     [](char c) { return static_cast<unsigned char>(c) < 0x20; });
     std::vector<std::string> quotedOnly;
     if (!text.empty() && text.front() == ' ') quotedOnly.push_back("starts with a blank");
     if (!text.empty() && text.back() == ' ') quotedOnly.push_back("ends with a blank");
@@ -215,14 +223,16 @@ class Walk : public FieldReads {
     const bool startsWithQuote = !text.empty() && text.front() == '"';
     const bool holdsQuote = text.find('"') != std::string::npos;
     if (control) {
-      Report(line, Severity::kWarning,
-             "the password holds a control character, which cannot be typed: no answer can match it, "
-             "so every run ends at this gate");
+      Report(
+          line, Severity::kWarning,
+          "the password holds a control character, which cannot be typed: no answer can match it, "
+          "so every run ends at this gate");
     } else if (startsWithQuote || (!quotedOnly.empty() && holdsQuote)) {
       std::vector<std::string> reasons = quotedOnly;
       reasons.push_back(startsWithQuote ? "starts with a double quote" : "holds a double quote");
       Report(line, Severity::kWarning,
-             "the password " + JoinReasons(reasons) + ": no answer can match it, so every run ends at this gate");
+             "the password " + JoinReasons(reasons) +
+                 ": no answer can match it, so every run ends at this gate");
     } else if (!quotedOnly.empty()) {
       Report(line, Severity::kWarning,
              "the password " + JoinReasons(quotedOnly) +
@@ -241,13 +251,15 @@ class Walk : public FieldReads {
     if (n >= 1.0f) rows = n >= 9.0e18f ? LLONG_MAX : static_cast<long long>(std::floor(n));
     if (rows == 0 && !size->tooLarge) {
       Report(reader_.LineOf(size->start), Severity::kWarning,
-             "the picture size " + NumberText(n) + " is below 1: CG reads no picture rows and draws nothing");
+             "the picture size " + NumberText(n) +
+                 " is below 1: CG reads no picture rows and draws nothing");
     } else if (!side->tooLarge && !size->tooLarge) {
       CheckPictureFits(reader_.LineOf(side->start), rows, s);
     }
     for (long long r = 1; r <= rows; ++r) {
       if (!Text("picture row " + std::to_string(r) + " of CG")) {
-        return CutShort(at, "CG", "picture row " + std::to_string(r) + " of " + std::to_string(rows));
+        return CutShort(at, "CG",
+                        "picture row " + std::to_string(r) + " of " + std::to_string(rows));
       }
     }
     return Outcome::kGoOn;
@@ -258,12 +270,13 @@ class Walk : public FieldReads {
     const float far = static_cast<float>(rows) * s + s;
     const double low = std::nearbyint(std::fmin(s, far));
     const double high = std::nearbyint(std::fmax(s, far));
-    const std::string picture = "the picture of " + std::to_string(rows) + " × " + std::to_string(rows) +
-                                " cells of side " + NumberText(s);
+    const std::string picture = "the picture of " + std::to_string(rows) + " × " +
+                                std::to_string(rows) + " cells of side " + NumberText(s);
     if (!std::isfinite(far) || low < 0) {
       Report(line, Severity::kWarning,
-             picture + " lies partly or wholly off the screen: a negative or very large cell side "
-                       "draws beyond its edges, and that part is not drawn");
+             picture +
+                 " lies partly or wholly off the screen: a negative or very large cell side "
+                 "draws beyond its edges, and that part is not drawn");
     } else if (high > kScreenBottom) {
       const std::string corner = NumberText(static_cast<float>(high));
       Report(line, Severity::kWarning,
@@ -278,8 +291,8 @@ class Walk : public FieldReads {
     if (!level) return CutShort(at, "LVL", "the required level");
     if (!level->tooLarge) {
       Report(at, Severity::kNote,
-             "level gate: the quest goes on only for a character of level " + NumberText(level->value) +
-                 " or more; below it the run ends here");
+             "level gate: the quest goes on only for a character of level " +
+                 NumberText(level->value) + " or more; below it the run ends here");
     }
     return Outcome::kGoOn;
   }
@@ -305,16 +318,17 @@ class Walk : public FieldReads {
       code = WholeNumber(colour->value);
     } catch (const FatalError&) {
       Report(line, Severity::kError,
-             "the COLOR value " + NumberText(colour->value) + " is too large for a whole number: the run stops with " +
-                 kOverflow);
+             "the COLOR value " + NumberText(colour->value) +
+                 " is too large for a whole number: the run stops with " + kOverflow);
       return Outcome::kGoOn;
     }
     if (code < 0 || code > 31) {
       std::string value = NumberText(colour->value);
-      if (static_cast<float>(code) != colour->value) value += " (made whole: " + std::to_string(code) + ")";
+      if (static_cast<float>(code) != colour->value)
+        value += " (made whole: " + std::to_string(code) + ")";
       Report(line, Severity::kError,
-             "the COLOR value " + value + " is outside the text colour codes 0 to 31: the run stops with " +
-                 kOutOfRange);
+             "the COLOR value " + value +
+                 " is outside the text colour codes 0 to 31: the run stops with " + kOutOfRange);
     }
     return Outcome::kGoOn;
   }
@@ -329,7 +343,8 @@ class Walk : public FieldReads {
                  " bytes long; the runner takes at most 124 and stops with " + kOutOfRange);
     } else if (command->empty()) {
       Report(line, Severity::kNote,
-             "DOS starts the command shell for the player; the quest goes on when the player types exit");
+             "DOS starts the command shell for the player; the quest goes on when the player types "
+             "exit");
     } else {
       Report(line, Severity::kNote, "DOS runs the shell command " + Quote(*command, 0));
     }
@@ -348,14 +363,16 @@ class Walk : public FieldReads {
     if (*modifier != "+" && *modifier != "-" && *modifier != "=") {
       Report(LastReadLine(), Severity::kWarning,
              "the modifier line " + Quote(*modifier) +
-                 " is not \"+\", \"-\" or \"=\": the opponent's hit points, attack and defence are not "
+                 " is not \"+\", \"-\" or \"=\": the opponent's hit points, attack and defence are "
+                 "not "
                  "set and keep the values of the previous battle (0 in the first)");
     }
     if (!Number("the modifier amount")) return missing(3, "the modifier amount");
     const int next = RestLine() + 1;
     DescribeShift(", line " + std::to_string(next) +
                   " as the defeat text and so on: every later line of the definition comes one "
-                  "line later, and line " + std::to_string(next + 17) +
+                  "line later, and line " +
+                  std::to_string(next + 17) +
                   ", meant as the last picture row, is read as the next command line");
     if (!Text("the victory text")) return missing(4, "the victory text");
     if (!Text("the defeat text")) return missing(5, "the defeat text");
@@ -382,10 +399,11 @@ class Walk : public FieldReads {
     const int first = reader_.LineOf(from);
     const int last = reader_.LastLine();
     const int count = last - first + 1;
-    Report(first, Severity::kWarning,
-           (count == 1 ? std::string("line ") + std::to_string(first) + " comes"
-                       : "lines " + std::to_string(first) + " to " + std::to_string(last) + " come") +
-               " after the END that ends the run, and are never read");
+    Report(
+        first, Severity::kWarning,
+        (count == 1 ? std::string("line ") + std::to_string(first) + " comes"
+                    : "lines " + std::to_string(first) + " to " + std::to_string(last) + " come") +
+            " after the END that ends the run, and are never read");
   }
 
   void CheckAfterEndOfFileMark() {
@@ -394,7 +412,6 @@ class Walk : public FieldReads {
     Report(reader_.LineOf(reader_.end()), Severity::kWarning,
            "a byte 0x1A ends the file for the runner: what follows it is never read");
   }
-
 };
 
 const char* SeverityName(Severity severity) {
@@ -415,7 +432,9 @@ std::string Counted(int count, const char* singular) {
 
 }  // namespace
 
-std::vector<Diagnostic> CheckScenarioText(std::string bytes) { return Walk(std::move(bytes)).Run(); }
+std::vector<Diagnostic> CheckScenarioText(std::string bytes) {
+  return Walk(std::move(bytes)).Run();
+}
 
 int CheckScenarioFiles(const std::vector<std::string>& files, std::ostream& out) {
   int errors = 0, warnings = 0;
@@ -429,7 +448,8 @@ int CheckScenarioFiles(const std::vector<std::string>& files, std::ostream& out)
       continue;
     }
     for (const Diagnostic& found : CheckScenarioText(std::move(bytes))) {
-      out << file << ":" << found.line << ": " << SeverityName(found.severity) << ": " << found.message << "\n";
+      out << file << ":" << found.line << ": " << SeverityName(found.severity) << ": "
+          << found.message << "\n";
       if (found.severity == Severity::kError) ++errors;
       if (found.severity == Severity::kWarning) ++warnings;
     }

@@ -26,13 +26,15 @@ bool FieldReads::DescribeShift(const std::string& afterword) {
 void FieldReads::SettleRest(const std::string& nextRole, bool read) {
   if (!rest_) return;
   std::string message = "the line for " + rest_->role +
-                        " holds more than the number: the rest of the line, " + Quote(rest_->text) + ", ";
+                        " holds more than the number: the rest of the line, " + Quote(rest_->text) +
+                        ", ";
   if (!read) {
     message += "is left unread when the file ends";
   } else if (!rest_->afterword.empty()) {
     message += "is read as " + nextRole + rest_->afterword;
   } else {
-    message += "is read as " + nextRole + ", and every later line comes one read later than it stands";
+    message +=
+        "is read as " + nextRole + ", and every later line comes one read later than it stands";
   }
   Report(rest_->line, Severity::kWarning, message);
   rest_.reset();
@@ -48,7 +50,8 @@ std::optional<std::string> FieldReads::Text(const std::string& role) {
     Report(first, Severity::kWarning,
            "lines " + std::to_string(first) + " to " + std::to_string(last) +
                " end with a line feed alone: the runner ends a line only at a carriage return, "
-               "so it reads them as one line (" + role + "); end every line with CR LF");
+               "so it reads them as one line (" +
+               role + "); end every line with CR LF");
   }
   return line;
 }
@@ -61,7 +64,8 @@ std::optional<NumberField> FieldReads::Number(const std::string& role) {
   if (field->tooLarge) {
     Report(at, Severity::kError,
            "the number " + Quote(field->text) + " for " + role +
-               " is too large for a game number: the run stops with 計算結果がオーバーフローしました(ERR=6)");
+               " is too large for a game number: the run stops with "
+               "計算結果がオーバーフローしました(ERR=6)");
   } else if (field->numberLength == 0) {
     Report(at, Severity::kWarning,
            "the line for " + role + ", " + Quote(field->text) + ", holds no number: it reads as 0");

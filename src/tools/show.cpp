@@ -19,14 +19,15 @@ class SheetWalk : public FieldReads {
   SheetReading Run() {
     SheetReading result;
     CharacterSheet& sheet = result.sheet;
-    result.loads = Line(1, "the header line", nullptr) && Line(2, "the name", &sheet.name) &&
-                   Value(3, "the hit points", sheet.hitPoints) && Value(4, "extra value 1", sheet.extra1) &&
-                   Value(5, "extra value 2", sheet.extra2) &&
-                   Line(6, "the first technique", &sheet.firstTechnique) &&
-                   Line(7, "the second technique", &sheet.secondTechnique) &&
-                   Value(8, "the attack", sheet.attack) && Value(9, "the defence", sheet.defence) &&
-                   Value(10, "extra value 3", sheet.extra3) && Value(11, "the experience", sheet.experience) &&
-                   Value(12, "the level", sheet.level) && Rows(sheet);
+    result.loads =
+        Line(1, "the header line", nullptr) && Line(2, "the name", &sheet.name) &&
+        Value(3, "the hit points", sheet.hitPoints) && Value(4, "extra value 1", sheet.extra1) &&
+        Value(5, "extra value 2", sheet.extra2) &&
+        Line(6, "the first technique", &sheet.firstTechnique) &&
+        Line(7, "the second technique", &sheet.secondTechnique) &&
+        Value(8, "the attack", sheet.attack) && Value(9, "the defence", sheet.defence) &&
+        Value(10, "extra value 3", sheet.extra3) && Value(11, "the experience", sheet.experience) &&
+        Value(12, "the level", sheet.level) && Rows(sheet);
     result.problems = TakeFound();
     return result;
   }
@@ -59,7 +60,8 @@ class SheetWalk : public FieldReads {
 
   bool Rows(CharacterSheet& sheet) {
     for (int row = 0; row < 16; ++row) {
-      if (!Line(13 + row, "portrait row " + std::to_string(row + 1), &sheet.portraitRows[row])) return false;
+      if (!Line(13 + row, "portrait row " + std::to_string(row + 1), &sheet.portraitRows[row]))
+        return false;
     }
     return true;
   }
@@ -70,8 +72,8 @@ struct Rgb {
 };
 
 // The graphics colours as the window shows them: 8 a dark grey, 9 a dark blue.
-constexpr Rgb kTrueColours[10] = {{0, 0, 0},       {0, 0, 255},   {255, 0, 0},     {255, 0, 255},
-                                  {0, 255, 0},     {0, 255, 255}, {255, 255, 0},   {255, 255, 255},
+constexpr Rgb kTrueColours[10] = {{0, 0, 0},          {0, 0, 255},   {255, 0, 0},   {255, 0, 255},
+                                  {0, 255, 0},        {0, 255, 255}, {255, 255, 0}, {255, 255, 255},
                                   {0x55, 0x55, 0x55}, {0, 0, 0x80}};
 // The ANSI colour (SGR 30 + n) of each graphics colour 0 to 7.
 constexpr int kAnsiColours[8] = {0, 4, 1, 5, 2, 6, 3, 7};
@@ -80,11 +82,12 @@ std::string CellColours(int top, int bottom, PortraitColours colours) {
   if (colours == PortraitColours::kTrueColour) {
     const Rgb& t = kTrueColours[top];
     const Rgb& b = kTrueColours[bottom];
-    return "\x1b[38;2;" + std::to_string(t.red) + ";" + std::to_string(t.green) + ";" + std::to_string(t.blue) +
-           ";48;2;" + std::to_string(b.red) + ";" + std::to_string(b.green) + ";" + std::to_string(b.blue) + "m";
+    return "\x1b[38;2;" + std::to_string(t.red) + ";" + std::to_string(t.green) + ";" +
+           std::to_string(t.blue) + ";48;2;" + std::to_string(b.red) + ";" +
+           std::to_string(b.green) + ";" + std::to_string(b.blue) + "m";
   }
-  return "\x1b[" + std::to_string(30 + kAnsiColours[top % 8]) + ";" + std::to_string(40 + kAnsiColours[bottom % 8]) +
-         "m";
+  return "\x1b[" + std::to_string(30 + kAnsiColours[top % 8]) + ";" +
+         std::to_string(40 + kAnsiColours[bottom % 8]) + "m";
 }
 
 void WritePortrait(const CharacterSheet& sheet, std::ostream& out, PortraitColours colours) {
@@ -117,10 +120,12 @@ void WriteSheet(const CharacterSheet& sheet, std::ostream& out, PortraitColours 
   field("hit points", NumberText(sheet.hitPoints) + "   (体力)");
   field("attack", NumberText(sheet.attack) + "   (攻撃力)");
   field("defence", NumberText(sheet.defence) + "   (防御力)");
-  field("techniques", "(Z) " + Printable(sheet.firstTechnique) + "   (X) " + Printable(sheet.secondTechnique));
+  field("techniques",
+        "(Z) " + Printable(sheet.firstTechnique) + "   (X) " + Printable(sheet.secondTechnique));
   field("experience", NumberText(sheet.experience));
   field("level", NumberText(sheet.level));
-  field("extra values", NumberText(sheet.extra1) + ", " + NumberText(sheet.extra2) + ", " + NumberText(sheet.extra3));
+  field("extra values", NumberText(sheet.extra1) + ", " + NumberText(sheet.extra2) + ", " +
+                            NumberText(sheet.extra3));
   out << "  portrait\n";
   WritePortrait(sheet, out, colours);
 }
@@ -133,7 +138,8 @@ PortraitColours PortraitColoursFromEnvironment() {
   const char* noColour = std::getenv("NO_COLOR");
   if (noColour != nullptr && *noColour != '\0') return PortraitColours::kDigits;
   const char* colourTerm = std::getenv("COLORTERM");
-  if (colourTerm != nullptr && (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0)) {
+  if (colourTerm != nullptr &&
+      (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0)) {
     return PortraitColours::kTrueColour;
   }
   return PortraitColours::kEightColours;
@@ -152,8 +158,9 @@ int ShowCharacterFile(const std::string& file, std::ostream& out, PortraitColour
     WriteSheet(reading.sheet, out, colours);
   }
   for (const Diagnostic& problem : reading.problems) {
-    out << file << ":" << problem.line << ": " << (problem.severity == Severity::kError ? "error" : "warning")
-        << ": " << problem.message << "\n";
+    out << file << ":" << problem.line << ": "
+        << (problem.severity == Severity::kError ? "error" : "warning") << ": " << problem.message
+        << "\n";
   }
   out.flush();
   return reading.loads ? 0 : 1;

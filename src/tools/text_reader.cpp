@@ -11,7 +11,8 @@ TextReader::TextReader(std::string bytes) : bytes_(std::move(bytes)) {
   end_ = std::min(bytes_.find('\x1A'), bytes_.size());
   lineStarts_.push_back(0);
   for (size_t i = 0; i < bytes_.size(); ++i) {
-    if (bytes_[i] == '\n' || (bytes_[i] == '\r' && (i + 1 == bytes_.size() || bytes_[i + 1] != '\n'))) {
+    if (bytes_[i] == '\n' ||
+        (bytes_[i] == '\r' && (i + 1 == bytes_.size() || bytes_[i + 1] != '\n'))) {
       lineStarts_.push_back(i + 1);
     }
   }

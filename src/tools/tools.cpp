@@ -7,7 +7,9 @@
 
 namespace velk {
 
-int CheckScenarios(const std::vector<std::string>& files) { return tools::CheckScenarioFiles(files, std::cout); }
+int CheckScenarios(const std::vector<std::string>& files) {
+  return tools::CheckScenarioFiles(files, std::cout);
+}
 
 int ShowCharacter(const std::string& file) {
   return tools::ShowCharacterFile(file, std::cout, tools::PortraitColoursFromEnvironment());
