@@ -82,14 +82,26 @@ void Wake() {
 // modes found at the start. The cursor goes below the 25 rows when the terminal has room,
 // else to column 1 of row 25 (which text never uses), so that the shell's prompt comes
 // after the last screen and leaves it visible.
+//
+// SIGTTOU is blocked meanwhile: when velk runs under a subshell, Ctrl+Z stops the subshell
+// at once, and the shell may take the terminal back before this runs; a background process
+// that blocks SIGTTOU may still set the modes, where it would otherwise be stopped here,
+// and stopped once more by its own SIGTSTP after fg, for good.
 void RestoreTerminal() {
   if (!shared.active) return;
   shared.active = 0;
+  sigset_t ttou;
+  sigset_t old;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &old);
   WriteRaw(shared.outputFd, "\x1b[0m\x1b[?7h\x1b[?25h");
   WriteRaw(shared.outputFd, shared.rows > kTextRows ? "\x1b[26;1H" : "\x1b[25;1H\x1b[2K");
   tcsetattr(shared.inputFd, TCSADRAIN, &shared.saved);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
+// SIGTTOU is not blocked here: resumed in the background (bg), the process stops until fg.
 void EnterRawMode() {
   tcsetattr(shared.inputFd, TCSADRAIN, &shared.raw);
   WriteRaw(shared.outputFd, kEnterSequence);

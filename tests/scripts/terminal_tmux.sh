@@ -1,0 +1,261 @@
+#!/usr/bin/env bash
+# The terminal display in a real terminal: tmux runs an interactive shell in a detached
+# 80 x 25 pane, and velk runs there with --display=terminal on a small quest. Keys are
+# typed with send-keys; the screen is read back with capture-pane (-e for its colours).
+#
+# Checked: a Japanese file name typed at the prompt (UTF-8 in, echoed, Backspace), text
+# rows in Japanese and in colour, a cell picture's half blocks and their colours, the notice
+# in a terminal smaller than 80 x 25 and the redraw after it grows again, Ctrl+Z with the
+# modes put back while stopped and the redraw after fg, the last screen left above the
+# shell's next line, and after each way out (a normal end, Ctrl+C, SIGTERM) the terminal's
+# modes, cursor and wrapping as they were before.
+#
+#   bash terminal_tmux.sh VELK_BINARY SOURCE_DIR
+#
+# Skipped (77) only when tmux is not installed.
+set -euo pipefail
+velk=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+
+skip() { echo "SKIP: $*"; exit 77; }
+fail() {
+  echo "FAIL: $*"
+  if [ -n "${sock:-}" ] && [ -S "$sock" ]; then
+    echo "--- the pane:"
+    tmux -S "$sock" capture-pane -p -t velk 2>/dev/null || true
+  fi
+  exit 1
+}
+
+command -v tmux >/dev/null || skip "tmux is not installed (tools/install-deps.sh installs it)"
+command -v iconv >/dev/null || fail "iconv is missing"
+command -v perl >/dev/null || fail "perl is missing"
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/velk-tmux.XXXXXX")
+sock="$work/tmux.sock"
+cleanup() {
+  tmux -S "$sock" kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# --- the character and the quest -------------------------------------------------------
+crlf() { printf '%s\r\n' "$@"; }
+{
+  crlf "[KAMBO Ver1.5 DATE]" "HERO" " 120 " " 5 " " 5 " "SWORD" "KICK" " 25 " " 12 " " 0 " " 0 " " 1 "
+  for _ in $(seq 1 16); do crlf "6666666666666666"; done
+} >"$work/HERO.KMB"
+
+# A 4 x 4 picture of 8-pixel cells: picture rows 2 and 3 are the top and the bottom half of
+# text row 2, so text row 2 shows, in columns 3 and 4, blue over magenta and red over green.
+# Rows 1 to 3 stay blank for it; row 4 is red Japanese text, row 5 white.
+{
+  crlf CLS 0
+  crlf CG 4 8 0000 0120 0340 0000
+  crlf PRINT "" PRINT "" PRINT ""
+  crlf COLOR 4 PRINT "こんにちは、世界" COLOR 7 PRINT "ABC"
+  crlf WAIT
+  crlf PASS "さくら"
+} | iconv -f UTF-8 -t CP932 >"$work/クエスト.VLK"
+
+cat >"$work/cells.pl" <<'EOF'
+# Reads capture-pane -e output and prints row ROW's cells, one a line: "COLUMN FG BG CHAR".
+# Colours: 0-7 for SGR 30-37/40-47, pN for the 256-colour entry N, d for the default.
+use strict;
+use warnings;
+binmode STDIN, ':encoding(UTF-8)';
+binmode STDOUT, ':encoding(UTF-8)';
+# tmux writes each colour change once, so the colours carry over from row to row.
+my $want = shift;
+my $n = 0;
+my ($fg, $bg) = ('d', 'd');
+while (my $line = <STDIN>) {
+  ++$n;
+  chomp $line;
+  my $column = 1;
+  while (length $line) {
+    if ($line =~ s/^\e\[([0-9;]*)m//) {
+      my @p = split /;/, ($1 eq '' ? '0' : $1);
+      while (@p) {
+        my $p = shift @p;
+        if ($p == 0) { ($fg, $bg) = ('d', 'd'); }
+        elsif ($p >= 30 && $p <= 37) { $fg = $p - 30; }
+        elsif ($p >= 40 && $p <= 47) { $bg = $p - 40; }
+        elsif ($p == 39) { $fg = 'd'; }
+        elsif ($p == 49) { $bg = 'd'; }
+        elsif (($p == 38 || $p == 48) && @p >= 2 && $p[0] == 5) {
+          shift @p;
+          my $v = shift @p;
+          if ($p == 38) { $fg = "p$v"; } else { $bg = "p$v"; }
+        }
+      }
+    } elsif ($line =~ s/^\e[^A-Za-z]*[A-Za-z]//) {
+    } else {
+      my $ch = substr($line, 0, 1, '');
+      print "$column $fg $bg $ch\n" if $n == $want;
+      $column += ($ch =~ /[\x{3000}-\x{9FFF}\x{FF01}-\x{FF60}]/) ? 2 : 1;
+    }
+  }
+  last if $n == $want;
+}
+EOF
+
+# --- tmux ------------------------------------------------------------------------------
+printf 'set -g status off\nset -g default-terminal screen\nset -g history-limit 0\n' >"$work/tmux.conf"
+tmux -S "$sock" -f "$work/tmux.conf" new-session -d -s velk -x 80 -y 25 -c "$work" \
+  "env -i PATH='$PATH' HOME='$work' TERM=screen LANG=C.UTF-8 LC_ALL=C.UTF-8 PS1='sh$ ' bash --norc --noprofile -i"
+
+t() { tmux -S "$sock" "$@"; }
+screen() { t capture-pane -p -t velk; }
+row() { screen | sed -n "${1}p"; }
+type_line() {
+  t send-keys -t velk -l "$1"
+  t send-keys -t velk Enter
+}
+wait_for() {  # wait_for PATTERN [what]: until the pane shows PATTERN (a fixed string)
+  for _ in $(seq 1 150); do
+    if screen | grep -qF -- "$1"; then return 0; fi
+    sleep 0.1
+  done
+  fail "the pane never showed '$1'${2:+ ($2)}"
+}
+wait_gone() {
+  for _ in $(seq 1 150); do
+    if ! screen | grep -qF -- "$1"; then return 0; fi
+    sleep 0.1
+  done
+  fail "the pane kept showing '$1'"
+}
+cell() {  # cell ROW COLUMN: "FG BG CHAR" of that cell
+  t capture-pane -e -p -t velk | perl "$work/cells.pl" "$1" | awk -v c="$2" '$1 == c { print $2, $3, $4 }'
+}
+expect_row() {
+  local got
+  got=$(row "$1" | sed 's/ *$//')
+  [ "$got" = "$2" ] || fail "row $1 is '$got', expected '$2'${3:+ ($3)}"
+}
+expect_cell() {
+  local got
+  got=$(cell "$1" "$2")
+  [ "$got" = "$3" ] || fail "cell $1,$2 is '$got', expected '$3'${4:+ ($4)}"
+}
+flag() { t display -p -t velk "#{$1}"; }
+children() {  # children PID: the processes whose parent is PID
+  local stat pid ppid
+  for stat in /proc/[0-9]*/stat; do
+    { read -r pid _ _ ppid _ <"$stat"; } 2>/dev/null || continue
+    if [ "$ppid" = "$1" ]; then echo "$pid"; fi
+  done
+}
+velk_pid() {  # velk, under the subshell under the pane's shell
+  local sub
+  for sub in $(children "$(flag pane_pid)"); do children "$sub"; done | head -n 1
+}
+check_modes_back() {  # check_modes_back WHAT N: the modes saved as modes-N.txt are the first
+  local what=$1 file="$work/modes-$2.txt"
+  for _ in $(seq 1 150); do
+    [ -s "$file" ] && break
+    sleep 0.1
+  done
+  [ -s "$file" ] || fail "no modes were saved after $what"
+  cmp -s "$work/before.txt" "$file" || fail "the terminal's modes differ after $what"
+  [ "$(flag cursor_flag)" = 1 ] || fail "the cursor is still hidden after $what"
+  [ "$(flag wrap_flag)" = 1 ] || fail "lines do not wrap after $what"
+}
+# Runs velk with the words given, in a subshell (so that Ctrl+Z stops the whole line and the
+# echo waits for velk); right after it, before the shell's line editing can change them, the
+# terminal's modes go to modes-N.txt.
+run_velk() {
+  local n=$1
+  shift
+  type_line "( '$velk' --display=terminal $*; echo \"status=\$?\" ); stty -g > modes-$n.txt"
+}
+
+wait_for 'sh$' "the shell's prompt"
+type_line 'stty -g > before.txt; clear'
+sleep 0.2
+
+# --- 1: a whole run --------------------------------------------------------------------
+run_velk 2 HERO
+wait_for '[VELK FILE ?]' "the scenario prompt"
+screen | grep -qxF 'クエスト.VLK' || fail "the listing does not show クエスト.VLK"
+[ "$(flag cursor_flag)" = 0 ] || fail "the cursor shows while velk runs"
+[ "$(flag wrap_flag)" = 0 ] || fail "lines wrap while velk runs"
+t send-keys -t velk -l 'クエストX'
+wait_for '[VELK FILE ?]クエストX' "the typed name's echo"
+t send-keys -t velk BSpace
+wait_gone 'クエストX'
+screen | grep -qxF '[VELK FILE ?]クエスト' || fail "Backspace did not take back the X"
+t send-keys -t velk Enter
+wait_for 'ABC' "the quest's text"
+
+check_screen() {
+  local when=$1
+  expect_row 1 "" "$when"
+  expect_row 4 "こんにちは、世界" "$when"
+  expect_row 5 "ABC" "$when"
+  expect_cell 2 3 "4 5 ▀" "blue over magenta, $when"
+  expect_cell 2 4 "1 2 ▀" "red over green, $when"
+  expect_cell 4 1 "1 0 こ" "red text on black, $when"
+  expect_cell 5 1 "7 0 A" "white text on black, $when"
+}
+check_screen "first drawing"
+
+# A terminal smaller than 80 x 25: a notice, then the screen again when it has grown.
+t resize-window -t velk -x 60 -y 20
+wait_for 'velk needs 80x25' "the notice of a small terminal"
+t resize-window -t velk -x 80 -y 25
+wait_for 'ABC' "the redraw after the resize"
+check_screen "after the resize"
+
+# Ctrl+Z: stopped with the modes put back, fg draws the screen again.
+t send-keys -t velk C-z
+wait_for 'Stopped' "the shell's notice of the stopped job"
+# While stopped, the shell has its prompt on a terminal in its own modes.
+type_line 'stty -g > modes-1.txt'
+check_modes_back "Ctrl+Z" 1
+type_line 'fg'
+wait_for 'ABC' "the redraw after fg"
+wait_gone 'Stopped'
+check_screen "after fg"
+
+# WAIT, then a wrong password: the program ends at once, the screen stays.
+t send-keys -t velk x
+wait_for '[PASSWORD]' "the password prompt"
+t send-keys -t velk -l 'さくや'
+wait_for '[PASSWORD]***' "the masked echo"
+t send-keys -t velk Enter
+wait_for '(HIT AND KEY!!)]' "the wrong password's message"
+t send-keys -t velk z
+wait_for 'status=0' "the end of the run"
+# The last screen stays as it was; the shell's lines come below it (on a 25-row terminal
+# they scroll it up by a row or two).
+hello_row=$(screen | grep -nxF 'こんにちは、世界' | cut -d: -f1)
+[ -n "$hello_row" ] || fail "the last screen lost its text"
+expect_row $((hello_row + 1)) "ABC" "the last screen after the run"
+screen | grep -qF '[パスワードが違います]' || fail "the last screen lost its messages"
+status_row=$(screen | grep -nF 'status=0' | cut -d: -f1)
+last_text=$(screen | grep -nF '強制終了します' | cut -d: -f1)
+[ "$status_row" -gt "$last_text" ] || fail "the shell's output is not below the last screen"
+check_modes_back "a normal end" 2
+
+# --- 2: Ctrl+C while waiting for a key -------------------------------------------------
+type_line 'clear'
+run_velk 3 HERO クエスト
+wait_for 'ABC' "the second run"
+check_screen "the second run"
+t send-keys -t velk C-c
+wait_for 'status=130' "the end by Ctrl+C"
+check_modes_back "Ctrl+C" 3
+
+# --- 3: SIGTERM while waiting for a key ------------------------------------------------
+type_line 'clear'
+run_velk 4 HERO クエスト
+wait_for 'ABC' "the third run"
+pid=$(velk_pid)
+[ -n "$pid" ] || fail "no velk process under the pane's shell"
+kill -TERM "$pid"
+wait_for 'status=143' "the end by SIGTERM"
+check_modes_back "SIGTERM" 4
+
+echo "PASS: terminal display under tmux"
