@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/interpreter.h"
+#include "console/console.h"
 #include "console/encoding.h"
 #include "console/fatal_error_stop.h"
 #include "console/files.h"
@@ -108,6 +109,7 @@ void StartUp(const std::string& tail) {
   CloseAllFiles();
   game.scenarioFileName = ChooseFile(game.words[1], SJIS("[シナリオのファイルを選んでください]"),
                                      "VLK", "[VELK FILE ?]", false);
+  NameTheRun(game.characterFileName, game.scenarioFileName);
   OpenForReading(game.scenarioFileName, kScenarioFile);
   RunScenario();
 }

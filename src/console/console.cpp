@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include "console/encoding.h"
 #include "console/files.h"
 #include "console/run_end.h"
 #include "host/display.h"
@@ -21,6 +22,13 @@ void SetUpConsole(Display& display, const RunSettings& settings) {
   console.settings = settings;
   console.display = &display;
   ShowScreen();
+}
+
+void NameTheRun(const std::string& characterFile, const std::string& scenarioFile) {
+  if (console.display != nullptr) {
+    console.display->SetTitle("velk - " + Utf8FromCp932(characterFile) + " / " +
+                              Utf8FromCp932(scenarioFile));
+  }
 }
 
 void ShowScreen() {

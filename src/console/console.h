@@ -80,4 +80,7 @@ void SetUpConsole(Display& display, const RunSettings& settings);
 // Tells the display that the screen may have changed.
 void ShowScreen();
 
+// Names the two files of the run (Shift_JIS) where the display shows a title.
+void NameTheRun(const std::string& characterFile, const std::string& scenarioFile);
+
 }  // namespace velk

@@ -1,5 +1,7 @@
 #include "console/frames.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 
@@ -84,6 +86,11 @@ void RecordFrame(FrameKind kind, int status) {
     if (kind == FrameKind::kEnd) std::fflush(file);
   }
   if (!console.settings.snapshotsDir.empty()) {
+    static std::string madeFolder;
+    if (madeFolder != console.settings.snapshotsDir) {  // the folder may be new
+      mkdir(console.settings.snapshotsDir.c_str(), 0777);
+      madeFolder = console.settings.snapshotsDir;
+    }
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%06llu.png",
                   static_cast<unsigned long long>(console.frames));

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,20 +92,28 @@ void RunShellCommand(const std::string& line) {
   }
   OutputWriter writer;
   char buffer[4096];
-  for (;;) {
-    pollfd ready{output[0], POLLIN, 0};
-    int events = poll(&ready, 1, 50);
-    console.display->PollKeys(console.keys);  // keeps a window answering while it waits
-    if (events <= 0) continue;
-    ssize_t got = read(output[0], buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    writer.Write(buffer, static_cast<size_t>(got), false);
+  try {
+    for (;;) {
+      pollfd ready{output[0], POLLIN, 0};
+      int events = poll(&ready, 1, 50);
+      console.display->PollKeys(console.keys);  // keeps a window answering while it waits
+      if (events <= 0) continue;
+      ssize_t got = read(output[0], buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      writer.Write(buffer, static_cast<size_t>(got), false);
+    }
+  } catch (...) {
+    // The run ends while the command runs (the window was closed): the command goes too.
+    kill(child, SIGTERM);
+    close(output[0]);
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    throw;
   }
   writer.Write("", 0, true);
   close(output[0]);
-  int status;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 
 namespace velk {
 
@@ -44,6 +45,9 @@ class Display {
 
   // The run has ended with this status; the display puts its device back as it found it.
   virtual void Finish(int status) = 0;
+
+  // The files of the run are known: a display with a title shows them there.
+  virtual void SetTitle(const std::string& /*utf8Title*/) {}
 };
 
 }  // namespace velk

@@ -136,6 +136,7 @@ class WindowDisplay final : public Display {
   }
 
   void Finish(int) override { Close(); }
+  void SetTitle(const std::string& utf8Title) override;
 
  private:
   void Close();
@@ -410,6 +411,11 @@ void WindowDisplay::ToggleFullscreen() {
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   needsRender_ = true;
+}
+
+void WindowDisplay::SetTitle(const std::string& utf8Title) {
+  options_.title = utf8Title;
+  if (window_ != nullptr) SDL_SetWindowTitle(window_, utf8Title.c_str());
 }
 
 // F12: the composed screen as a PNG in the current directory, named in the title bar.
