@@ -4,11 +4,11 @@
 # typed with send-keys; the screen is read back with capture-pane (-e for its colours).
 #
 # Checked: a Japanese file name typed at the prompt (UTF-8 in, echoed, Backspace), text
-# rows in Japanese and in colour, a cell picture's half blocks and their colours, the notice
-# in a terminal smaller than 80 x 25 and the redraw after it grows again, Ctrl+Z with the
-# modes put back while stopped and the redraw after fg, the last screen left above the
-# shell's next line, and after each way out (a normal end, Ctrl+C, SIGTERM) the terminal's
-# modes, cursor and wrapping as they were before.
+# rows in Japanese and in colour, a cell picture's half blocks and their colours, the bells
+# of BEEP reaching the terminal, the notice in a terminal smaller than 80 x 25 and the
+# redraw after it grows again, Ctrl+Z with the modes put back while stopped and the redraw
+# after fg, the last screen left above the shell's next line, and after each way out (a
+# normal end, Ctrl+C, SIGTERM) the terminal's modes, cursor and wrapping as they were.
 #
 #   bash terminal_tmux.sh VELK_BINARY SOURCE_DIR
 #
@@ -48,12 +48,12 @@ crlf() { printf '%s\r\n' "$@"; }
 
 # A 4 x 4 picture of 8-pixel cells: picture rows 2 and 3 are the top and the bottom half of
 # text row 2, so text row 2 shows, in columns 3 and 4, blue over magenta and red over green.
-# Rows 1 to 3 stay blank for it; row 4 is red Japanese text, row 5 white.
+# Rows 1 to 3 stay blank for it; row 4 is red Japanese text, two bells, row 5 white.
 {
   crlf CLS 0
   crlf CG 4 8 0000 0120 0340 0000
   crlf PRINT "" PRINT "" PRINT ""
-  crlf COLOR 4 PRINT "こんにちは、世界" COLOR 7 PRINT "ABC"
+  crlf COLOR 4 PRINT "こんにちは、世界" BEEP BEEP COLOR 7 PRINT "ABC"
   crlf WAIT
   crlf PASS "さくら"
 } | iconv -f UTF-8 -t CP932 >"$work/クエスト.VLK"
@@ -172,6 +172,7 @@ run_velk() {
 }
 
 wait_for 'sh$' "the shell's prompt"
+t pipe-pane -t velk "cat >> '$work/pane.log'"  # every byte the pane gets, for the bells
 type_line 'stty -g > before.txt; clear'
 sleep 0.2
 
@@ -238,6 +239,8 @@ status_row=$(screen | grep -nF 'status=0' | cut -d: -f1)
 last_text=$(screen | grep -nF '強制終了します' | cut -d: -f1)
 [ "$status_row" -gt "$last_text" ] || fail "the shell's output is not below the last screen"
 check_modes_back "a normal end" 2
+bells=$(tr -cd '\a' <"$work/pane.log" | wc -c)
+[ "$bells" = 2 ] || fail "the terminal got $bells bells for the quest's two BEEPs"
 
 # --- 2: Ctrl+C while waiting for a key -------------------------------------------------
 type_line 'clear'
