@@ -46,6 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"LfCrIsTwo", "printf 'a\\n\\rb'", {"> a", "", "b"}, 3, 2},
         OutputCase{"ErrorOutputInOrder", "echo one; echo two 1>&2; echo three", {"> one", "two", "three"}, 4, 1},
         OutputCase{"Utf8BecomesShiftJis", "printf '\\343\\201\\202\\360\\237\\230\\200x'", {"> あ?x"}, 1, 7},
+        OutputCase{"Latin1BytesAreMarked", "printf 'caf\\351 ok'", {"> caf? ok"}, 1, 10},
         OutputCase{"InputIsEmpty", "cat; echo done", {"> done"}, 2, 1},
         OutputCase{"OutcomeNotExamined", "exit 7", {">"}, 1, 3}),
     [](const ::testing::TestParamInfo<OutputCase>& param) { return std::string(param.param.name); });

@@ -82,9 +82,16 @@ std::string Cp932FromUtf8(std::string_view utf8) {
       continue;
     }
     size_t length = Utf8SequenceLength(byte);
-    if (length == 0 || i + length > utf8.size()) {
+    // A sequence cut short by a byte that continues nothing is one "?", and that byte is
+    // read again as the start of the next character.
+    size_t present = 1;
+    while (present < length && i + present < utf8.size() &&
+           (static_cast<unsigned char>(utf8[i + present]) & 0xC0) == 0x80) {
+      ++present;
+    }
+    if (length == 0 || present < length) {
       out.push_back('?');
-      ++i;
+      i += present;
       continue;
     }
     if (ConvertExactly(ToCp932(), utf8.substr(i, length), piece) && !piece.empty()) {
