@@ -243,6 +243,71 @@ TEST_F(FileTest, WrittenNumbersReadBackAsTheirFormShows) {
   EXPECT_EQ(ReadLine(1), "after");
 }
 
+// Random files made mostly of the bytes the rules treat specially.
+std::string RandomFileBytes(std::mt19937& random, size_t size) {
+  static const std::string special = "\r\n\r\n\0\x1A  ,,..++--eE0123456789"s;
+  std::string bytes;
+  for (size_t i = 0; i < size; ++i) {
+    const uint32_t pick = random() % 4;
+    bytes.push_back(pick == 0 ? static_cast<char>(random() % 256)
+                              : special[random() % special.size()]);
+  }
+  return bytes;
+}
+
+// The line-reading rule as written: NULs are not there, 0x1A ends the file, a CR ends a
+// line unless an LF stands just before it in the line, and an LF right after it goes too.
+std::vector<std::string> LinesOf(std::string bytes) {
+  std::erase(bytes, '\0');
+  bytes = bytes.substr(0, bytes.find('\x1A'));
+  std::vector<std::string> lines;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    std::string line;
+    while (i < bytes.size() && !(bytes[i] == '\r' && !(line.size() > 0 && line.back() == '\n'))) {
+      line.push_back(bytes[i++]);
+    }
+    if (i < bytes.size()) ++i;  // the CR
+    if (i < bytes.size() && bytes[i] == '\n') ++i;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST_F(FileTest, RandomFilesReadAsTheLineRuleSays) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round) {
+    const std::string bytes = RandomFileBytes(random, random() % 400);
+    OpenForReading(dir_.Write("R.TXT", bytes), 1);
+    for (const std::string& line : LinesOf(bytes)) ASSERT_EQ(ReadLine(1), line) << round;
+    EXPECT_FATAL(ReadLine(1), 62);
+    CloseFile(1);
+  }
+}
+
+TEST_F(FileTest, AnyBytesEndOnlyAtTheEndOrInAnOverflow) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 200; ++round) {
+    const std::string bytes = RandomFileBytes(random, 2000);
+    OpenForReading(dir_.Write("R.TXT", bytes), 1);
+    int error = 0;
+    for (size_t reads = 0; error == 0 && reads <= bytes.size() + 1; ++reads) {
+      try {
+        if (random() % 2) {
+          ReadLine(1);
+        } else {
+          float value = ReadNumberField(1);
+          ASSERT_TRUE(std::isfinite(value));
+        }
+      } catch (const FatalError& fatal) {
+        error = fatal.number;
+      }
+    }
+    EXPECT_TRUE(error == 62 || error == 6) << "round " << round << ": " << error;
+    CloseFile(1);
+  }
+}
+
 TEST_F(FileTest, WritesLinesWithCrLfAndNothingMore) {
   const std::string name = dir_ / "OUT.TXT";
   dir_.Write("OUT.TXT", "old contents that are longer\r\n");
