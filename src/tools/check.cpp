@@ -259,7 +259,7 @@ class Walk : public FieldReads {
     for (long long r = 1; r <= rows; ++r) {
       if (!Text("picture row " + std::to_string(r) + " of CG")) {
         return CutShort(at, "CG",
-                        "picture row " + std::to_string(r) + " of " + std::to_string(rows));
+                        "picture row " + std::to_string(r) + " of " + NumberText(std::floor(n)));
       }
     }
     return Outcome::kGoOn;
@@ -270,8 +270,9 @@ class Walk : public FieldReads {
     const float far = static_cast<float>(rows) * s + s;
     const double low = std::nearbyint(std::fmin(s, far));
     const double high = std::nearbyint(std::fmax(s, far));
-    const std::string picture = "the picture of " + std::to_string(rows) + " × " +
-                                std::to_string(rows) + " cells of side " + NumberText(s);
+    const std::string count = NumberText(static_cast<float>(rows));
+    const std::string picture =
+        "the picture of " + count + " × " + count + " cells of side " + NumberText(s);
     if (!std::isfinite(far) || low < 0) {
       Report(line, Severity::kWarning,
              picture +
