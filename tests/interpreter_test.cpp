@@ -132,6 +132,15 @@ TEST_F(InterpreterTest, PicturesReadExactlyTheirRows) {
   EXPECT_EQ(two.frames[0].Text(), "after two\nafter none");
 }
 
+TEST_F(InterpreterTest, HugePicturesReadRowsUntilTheFileEnds) {
+  // A thousand million rows: the three there are drawn, then the file ends.
+  for (const char* side : {"1E-07", "0", "1", "1E+30", "-2.5"}) {
+    GameRun run = Play({"CG", "1E+09", side, "123", "456", "789"}, "k");
+    EXPECT_EQ(run.status, 62) << side;
+    EXPECT_EQ(run.End().rows[1], "ファイルの終わりに達しました(ERR=62)") << side;
+  }
+}
+
 TEST_F(InterpreterTest, PagesAreCopiedAndRestored) {
   GameRun run = Play({"CG", "2", "4", "12", "34", "WAIT", "PCOPY", "CLS", "1", "WAIT", "RECOPY",
                       "WAIT", "END"},
