@@ -595,6 +595,22 @@ TEST_F(PtyTest, RawModeWhileRunningAndTheModesBackAfterFinish) {
   EXPECT_EQ(term.column, 0);
 }
 
+TEST_F(PtyTest, ATallerTerminalKeepsRow25AndTheCursorGoesBelowIt) {
+  SetSize(kTextColumns, 30);
+  Open();
+  auto console = BlankConsole();
+  PutText(*console, 24, 1, "LAST");
+  Fill(*console, 0, 384, 7, 391, 6);  // row 25, column 1: yellow over black
+  display_->Show(*console);
+  display_->Finish(0);
+  ModelTerminal term(30, kTextColumns);
+  term.Feed(ReadUntil("\x1b[26;1H"));
+  EXPECT_EQ(term.RowText(23), "LAST");
+  EXPECT_EQ(term.At(24, 0).glyph, kUpperHalfBlock);
+  EXPECT_EQ(term.row, 25);
+  EXPECT_EQ(term.column, 0);
+}
+
 TEST_F(PtyTest, KeysArriveDecoded) {
   Open();
   const std::string typed = "a\r\x7f\x1b[A\xE3\x81\x82";
