@@ -1,11 +1,11 @@
 // The terminal's key decoding: what the console receives for the bytes a terminal sends.
+#include "host/terminal/terminal_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <string>
 #include <vector>
-
-#include "host/terminal/terminal_keys.h"
 
 namespace velk::terminal {
 namespace {
@@ -44,12 +44,16 @@ TEST(TerminalKeys, DecodesTypedBytes) {
       {"Escape then a letter (Alt+x)", "\x1Bx", "\x1Bx"},
       {"Escape twice then an arrow", "\x1B\x1B[A", "\x1B\x1E"},
       {"a broken sequence keeps the byte after it", "\x1B[\r", "\x0D"},
-      {"hiragana", "\xE3\x81\x82", "\x82\xA0"},                 // あ
-      {"kanji", "\xE6\xBC\xA2", "\x8A\xBF"},                    // 漢
+      {"hiragana", "\xE3\x81\x82", "\x82\xA0"},                     // あ
+      {"kanji", "\xE6\xBC\xA2", "\x8A\xBF"},                        // 漢
       {"half-width katakana is one byte", "\xEF\xBD\xB1", "\xB1"},  // ｱ
-      {"fullwidth A", "\xEF\xBC\xA1", "\x82\x60"},              // Ａ
-      {"no Shift_JIS form", "\xC3\xA9", "?"},                   // é
-      {"mixed", "a\xE3\x81\x82" "b", "a\x82\xA0" "b"},
+      {"fullwidth A", "\xEF\xBC\xA1", "\x82\x60"},                  // Ａ
+      {"no Shift_JIS form", "\xC3\xA9", "?"},                       // é
+      {"mixed",
+       "a\xE3\x81\x82"
+       "b",
+       "a\x82\xA0"
+       "b"},
       {"stray continuation byte", "\x80z", "?z"},
       {"invalid lead byte", "\xFFz", "?z"},
       {"character cut short", "\xE3\x81z", "?z"},
@@ -61,10 +65,8 @@ TEST(TerminalKeys, DecodesTypedBytes) {
 
 TEST(TerminalKeys, FlushGivesWhatWasHeldBack) {
   const Case cases[] = {
-      {"Escape alone", "\x1B", "\x1B"},
-      {"Escape and [ typed quickly", "\x1B[", "\x1B["},
-      {"Escape and O", "\x1BO", "\x1BO"},
-      {"half a UTF-8 character", "\xE3\x81", "?"},
+      {"Escape alone", "\x1B", "\x1B"},   {"Escape and [ typed quickly", "\x1B[", "\x1B["},
+      {"Escape and O", "\x1BO", "\x1BO"}, {"half a UTF-8 character", "\xE3\x81", "?"},
       {"nothing held", "a", "a"},
   };
   for (const Case& c : cases) {

@@ -2,15 +2,16 @@
 // only, and the display itself on a pseudo-terminal. What reaches the terminal is read
 // back through a small model of a terminal (cursor moves, colours, wide characters, no
 // automatic wrap), so the tests check what the player would see, not the bytes.
+#include "host/terminal/terminal_screen.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <random>
@@ -22,7 +23,6 @@
 #include "console/run_end.h"
 #include "host/display.h"
 #include "host/terminal/terminal_display.h"
-#include "host/terminal/terminal_screen.h"
 
 namespace velk::terminal {
 namespace {
@@ -217,18 +217,17 @@ int ModelColour(uint8_t colour) { return colour < 8 ? colour : 1000 + PaletteEnt
       if (got.glyph != glyph || got.bg != ModelColour(want.bg) ||
           (!blank && got.fg != ModelColour(want.fg)) || got.blink != want.blink) {
         return ::testing::AssertionFailure()
-               << "cell " << r + 1 << "," << c + 1 << ": shows '" << got.glyph << "' fg "
-               << got.fg << " bg " << got.bg << " blink " << got.blink << ", wanted '" << glyph
-               << "' fg " << ModelColour(want.fg) << " bg " << ModelColour(want.bg)
-               << " blink " << want.blink;
+               << "cell " << r + 1 << "," << c + 1 << ": shows '" << got.glyph << "' fg " << got.fg
+               << " bg " << got.bg << " blink " << got.blink << ", wanted '" << glyph << "' fg "
+               << ModelColour(want.fg) << " bg " << ModelColour(want.bg) << " blink " << want.blink;
       }
       if (want.wide) {
         const ModelCell& right = term.At(r, c + 1);
-        const bool ok = right.continuation || (right.glyph == " " && right.bg == ModelColour(want.bg));
+        const bool ok =
+            right.continuation || (right.glyph == " " && right.bg == ModelColour(want.bg));
         if (!ok) {
-          return ::testing::AssertionFailure()
-                 << "cell " << r + 1 << "," << c + 2 << " keeps '" << right.glyph
-                 << "' beside a wide character";
+          return ::testing::AssertionFailure() << "cell " << r + 1 << "," << c + 2 << " keeps '"
+                                               << right.glyph << "' beside a wide character";
         }
       }
     }
@@ -366,14 +365,14 @@ TEST(TerminalFrame, GraphicsShowAsHalfBlocksUnderBlankCells) {
 
 TEST(TerminalFrame, TextCellsInTheirColours) {
   auto console = BlankConsole();
-  Fill(*console, 0, 0, 639, 15, 1);  // row 1 over blue graphics
-  PutText(*console, 1, 1, "A", 4);             // red
-  PutText(*console, 1, 2, "B", 12);            // red, reverse video
-  PutText(*console, 1, 3, "C", 18);            // green, blinking
-  PutText(*console, 1, 4, " ", 13);            // a reverse-video blank: a magenta block
-  PutText(*console, 1, 5, "\x82\xB1", 7);      // こ
-  PutText(*console, 1, 7, "\xB1", 6);          // ｱ, half-width
-  PutText(*console, 2, 79, "\x82\xB1", 7);     // a wide character in the last two columns
+  Fill(*console, 0, 0, 639, 15, 1);         // row 1 over blue graphics
+  PutText(*console, 1, 1, "A", 4);          // red
+  PutText(*console, 1, 2, "B", 12);         // red, reverse video
+  PutText(*console, 1, 3, "C", 18);         // green, blinking
+  PutText(*console, 1, 4, " ", 13);         // a reverse-video blank: a magenta block
+  PutText(*console, 1, 5, "\x82\xB1", 7);   // こ
+  PutText(*console, 1, 7, "\xB1", 6);       // ｱ, half-width
+  PutText(*console, 2, 79, "\x82\xB1", 7);  // a wide character in the last two columns
   Frame frame;
   BuildFrame(*console, false, frame);
 
@@ -404,7 +403,7 @@ TEST(TerminalFrame, NoControlCharacterReachesTheTerminal) {
   auto console = BlankConsole();
   const std::string odd = {'\x01', '\x1B', '\x7F', '\x80', '\xA0', '\xFD', '\xFF'};
   PutText(*console, 1, 1, odd);
-  console->text.cells[1][0] = {0x82, 7, CellKind::kLead};  // a lead byte with no trail
+  console->text.cells[1][0] = {0x82, 7, CellKind::kLead};   // a lead byte with no trail
   console->text.cells[1][5] = {0xB1, 7, CellKind::kTrail};  // a trail with no lead
   Frame frame;
   BuildFrame(*console, false, frame);
@@ -461,9 +460,15 @@ TEST(TerminalWriter, FirstRenderDrawsAllThenOnlyChanges) {
 TEST(TerminalWriter, RandomChangesKeepTheTerminalInStep) {
   // Characters of every kind, written over each other in all colours, over changing
   // graphics: after each render the terminal shows exactly the frame.
-  const std::vector<std::string> texts = {
-      " ", "A", "\x82\xB1" /* こ */, "\x83\x9F" /* Α: one column in most terminals */,
-      "\x84\x9F" /* ─ */, "\xB1" /* ｱ */, "\x82\xB1\x82\xF1", "AB", "\x81\x40" /* fullwidth blank */};
+  const std::vector<std::string> texts = {" ",
+                                          "A",
+                                          "\x82\xB1" /* こ */,
+                                          "\x83\x9F" /* Α: one column in most terminals */,
+                                          "\x84\x9F" /* ─ */,
+                                          "\xB1" /* ｱ */,
+                                          "\x82\xB1\x82\xF1",
+                                          "AB",
+                                          "\x81\x40" /* fullwidth blank */};
   std::mt19937 random(7);
   auto console = BlankConsole();
   ScreenWriter writer;
@@ -475,8 +480,8 @@ TEST(TerminalWriter, RandomChangesKeepTheTerminalInStep) {
     for (int k = 0; k < changes; ++k) {
       if (random() % 3 == 0) {
         const int x = static_cast<int>(random() % 600), y = static_cast<int>(random() % 380);
-        Fill(*console, x, y, x + static_cast<int>(random() % 40), y + static_cast<int>(random() % 20),
-             static_cast<uint8_t>(random() % 16));
+        Fill(*console, x, y, x + static_cast<int>(random() % 40),
+             y + static_cast<int>(random() % 20), static_cast<uint8_t>(random() % 16));
       } else {
         const std::string& text = texts[random() % texts.size()];
         const int row = 1 + static_cast<int>(random() % 24);

@@ -42,7 +42,8 @@ trap cleanup EXIT
 # --- the character and the quest -------------------------------------------------------
 crlf() { printf '%s\r\n' "$@"; }
 {
-  crlf "[KAMBO Ver1.5 DATE]" "HERO" " 120 " " 5 " " 5 " "SWORD" "KICK" " 25 " " 12 " " 0 " " 0 " " 1 "
+  crlf "[KAMBO Ver1.5 DATE]" "HERO" " 120 " " 5 " " 5 " "SWORD" "KICK"
+  crlf " 25 " " 12 " " 0 " " 0 " " 1 "
   for _ in $(seq 1 16); do crlf "6666666666666666"; done
 } >"$work/HERO.KMB"
 
@@ -101,9 +102,11 @@ while (my $line = <STDIN>) {
 EOF
 
 # --- tmux ------------------------------------------------------------------------------
-printf 'set -g status off\nset -g default-terminal screen\nset -g history-limit 0\n' >"$work/tmux.conf"
+printf '%s\n' 'set -g status off' 'set -g default-terminal screen' 'set -g history-limit 0' \
+  >"$work/tmux.conf"
 tmux -S "$sock" -f "$work/tmux.conf" new-session -d -s velk -x 80 -y 25 -c "$work" \
-  "env -i PATH='$PATH' HOME='$work' TERM=screen LANG=C.UTF-8 LC_ALL=C.UTF-8 PS1='sh$ ' bash --norc --noprofile -i"
+  "env -i PATH='$PATH' HOME='$work' TERM=screen LANG=C.UTF-8 LC_ALL=C.UTF-8 PS1='sh$ ' \
+     bash --norc --noprofile -i"
 
 t() { tmux -S "$sock" "$@"; }
 screen() { t capture-pane -p -t velk; }
@@ -127,7 +130,8 @@ wait_gone() {
   fail "the pane kept showing '$1'"
 }
 cell() {  # cell ROW COLUMN: "FG BG CHAR" of that cell
-  t capture-pane -e -p -t velk | perl "$work/cells.pl" "$1" | awk -v c="$2" '$1 == c { print $2, $3, $4 }'
+  t capture-pane -e -p -t velk | perl "$work/cells.pl" "$1" |
+    awk -v c="$2" '$1 == c { print $2, $3, $4 }'
 }
 expect_row() {
   local got

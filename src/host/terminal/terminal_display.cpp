@@ -182,11 +182,16 @@ void RestoreAtExit() { RestoreTerminal(); }
 
 int Milliseconds(PauseKind kind) {
   switch (kind) {
-    case PauseKind::kRoundTopReseeds: return kRoundTopReseedsMs;
-    case PauseKind::kHitPause: return kHitPauseMs;
-    case PauseKind::kFlash: return kFlashMs;
-    case PauseKind::kBellGap: return kBellGapMs;
-    case PauseKind::kFatalStop: return kFatalStopMs;
+    case PauseKind::kRoundTopReseeds:
+      return kRoundTopReseedsMs;
+    case PauseKind::kHitPause:
+      return kHitPauseMs;
+    case PauseKind::kFlash:
+      return kFlashMs;
+    case PauseKind::kBellGap:
+      return kBellGapMs;
+    case PauseKind::kFatalStop:
+      return kFatalStopMs;
   }
   return 0;
 }
@@ -209,7 +214,8 @@ class TerminalDisplay final : public Display {
   void PollKeys(std::deque<uint8_t>& keys) override {
     HandleSignals();
     ReadInput();
-    if (decoder_.Pending() && Clock::now() - lastInput_ >= std::chrono::milliseconds(kEscapeWaitMs)) {
+    if (decoder_.Pending() &&
+        Clock::now() - lastInput_ >= std::chrono::milliseconds(kEscapeWaitMs)) {
       decoder_.Flush(typed_);
     }
     HandOver(keys);
@@ -233,7 +239,8 @@ class TerminalDisplay final : public Display {
       }
       int timeout = -1;
       if (decoder_.Pending()) {
-        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastInput_);
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastInput_);
         if (waited.count() >= kEscapeWaitMs) {
           decoder_.Flush(typed_);
           continue;
@@ -322,8 +329,8 @@ bool TerminalDisplay::Open() {
   }
 
   termios raw = saved;
-  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                        ICRNL | IXON | IXOFF);
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                        IXON | IXOFF);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
   raw.c_lflag |= ISIG;  // Ctrl+C and Ctrl+Z reach a running shell command too
   raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
@@ -361,13 +368,25 @@ bool TerminalDisplay::Open() {
     const int signal = kHandledSignals[i];
     action.sa_flags = SA_RESTART;
     switch (signal) {
-      case SIGINT: action.sa_handler = OnInterrupt; break;
+      case SIGINT:
+        action.sa_handler = OnInterrupt;
+        break;
       case SIGTERM:
-      case SIGHUP: action.sa_handler = OnEndSignal; break;
-      case SIGALRM: action.sa_handler = OnAlarm; break;
-      case SIGTSTP: action.sa_handler = OnStop; break;
-      case SIGCONT: action.sa_handler = OnContinue; break;
-      case SIGWINCH: action.sa_handler = OnResize; break;
+      case SIGHUP:
+        action.sa_handler = OnEndSignal;
+        break;
+      case SIGALRM:
+        action.sa_handler = OnAlarm;
+        break;
+      case SIGTSTP:
+        action.sa_handler = OnStop;
+        break;
+      case SIGCONT:
+        action.sa_handler = OnContinue;
+        break;
+      case SIGWINCH:
+        action.sa_handler = OnResize;
+        break;
       default:
         action.sa_handler = OnFatalSignal;
         action.sa_flags |= SA_RESETHAND;

@@ -43,14 +43,23 @@ void KeyDecoder::Ground(uint8_t byte, std::deque<uint8_t>& keys) {
 void KeyDecoder::Finish(uint8_t final, std::deque<uint8_t>& keys) {
   // Arrow keys: ESC [ A, ESC O A, and with modifiers ESC [ 1 ; 5 A.
   switch (final) {
-    case 'A': keys.push_back(kKeyUp); break;
-    case 'B': keys.push_back(kKeyDown); break;
-    case 'C': keys.push_back(kKeyRight); break;
-    case 'D': keys.push_back(kKeyLeft); break;
+    case 'A':
+      keys.push_back(kKeyUp);
+      break;
+    case 'B':
+      keys.push_back(kKeyDown);
+      break;
+    case 'C':
+      keys.push_back(kKeyRight);
+      break;
+    case 'D':
+      keys.push_back(kKeyLeft);
+      break;
     case 'M':
       if (state_ == State::kSs3) keys.push_back(kKeyReturn);  // keypad Enter
       break;
-    default: break;  // other function keys mean nothing to the console
+    default:
+      break;  // other function keys mean nothing to the console
   }
   state_ = State::kGround;
   held_.clear();
