@@ -48,9 +48,12 @@ void CheckFileName(const std::string& name) {
 
 std::string HostPath(const std::string& cp932Name) { return Utf8FromCp932(cp932Name); }
 
-std::string FindExisting(const std::string& path) {
-  if (path.empty()) RaiseFatal(53);
-  if (Exists(path)) return path;
+int LookUpExisting(const std::string& path, std::string& found) {
+  if (path.empty()) return 53;
+  if (Exists(path)) {
+    found = path;
+    return 0;
+  }
   std::vector<std::string> parts;
   size_t start = 0;
   while (start <= path.size()) {
@@ -59,7 +62,8 @@ std::string FindExisting(const std::string& path) {
     parts.push_back(path.substr(start, slash - start));
     start = slash + 1;
   }
-  std::string found = path[0] == '/' ? "" : ".";
+  found.clear();
+  if (path[0] != '/') found.push_back('.');
   for (size_t i = 0; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
     const std::string& part = parts[i];
@@ -77,14 +81,20 @@ std::string FindExisting(const std::string& path) {
       }
       closedir(dir);
     } else if (errno == ENOENT || errno == ENOTDIR) {
-      RaiseFatal(76);
+      return 76;
     }
-    if (matches.empty()) RaiseFatal(last ? 53 : 76);
+    if (matches.empty()) return last ? 53 : 76;
     std::sort(matches.begin(), matches.end());
     found += "/" + matches.front();
   }
   // The name as given, with its parts replaced by the names found.
   if (path[0] != '/' && found.rfind("./", 0) == 0) found.erase(0, 2);
+  return 0;
+}
+
+std::string FindExisting(const std::string& path) {
+  std::string found;
+  if (int error = LookUpExisting(path, found)) RaiseFatal(error);
   return found;
 }
 

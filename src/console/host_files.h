@@ -18,6 +18,9 @@ std::string HostPath(const std::string& cp932Name);
 // or non-directory part before it: ERR=76.
 std::string FindExisting(const std::string& hostPath);
 
+// The same lookup for the tools: gives 0 and the path found, or the error number.
+int LookUpExisting(const std::string& hostPath, std::string& found);
+
 // The error number for an errno value met while opening or reading a file.
 int ReadErrorNumber(int errorNumber);
 

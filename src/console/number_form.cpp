@@ -99,6 +99,12 @@ std::string NumberForm(float value) {
 }
 
 float ParseNumberPrefix(std::string_view text, size_t* consumed) {
+  std::optional<float> value = ReadNumberPrefix(text, consumed);
+  if (!value) RaiseFatal(6);
+  return *value;
+}
+
+std::optional<float> ReadNumberPrefix(std::string_view text, size_t* consumed) {
   // The syntax: [+-]digits[.[digits]][(E|e)[+-]digits] or [+-].digits[(E|e)[+-]digits].
   // The digits are gathered into a short normalised form first, so that a field of any
   // length is read in one pass: the first 200 significant digits, then a 1 standing for
@@ -167,14 +173,20 @@ float ParseNumberPrefix(std::string_view text, size_t* consumed) {
   if (total < -1000) total = -1000;
   std::string normal = significant + "e" + std::to_string(total);
   float result = std::strtof(normal.c_str(), nullptr);
-  if (std::isinf(result)) RaiseFatal(6);
+  if (std::isinf(result)) return std::nullopt;
   return negative ? -result : result;
 }
 
 int16_t WholeNumber(float value) {
-  if (!std::isfinite(value)) RaiseFatal(6);
+  std::optional<int16_t> whole = MakeWhole(value);
+  if (!whole) RaiseFatal(6);
+  return *whole;
+}
+
+std::optional<int16_t> MakeWhole(float value) {
+  if (!std::isfinite(value)) return std::nullopt;
   float rounded = std::nearbyint(value);  // the default rounding: halves to even
-  if (rounded < -32768.0f || rounded > 32767.0f) RaiseFatal(6);
+  if (rounded < -32768.0f || rounded > 32767.0f) return std::nullopt;
   return static_cast<int16_t>(rounded);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,14 @@ std::string NumberForm(float value);
 // large for single precision: ERR=6.
 float ParseNumberPrefix(std::string_view text, size_t* consumed = nullptr);
 
+// The same reading for the tools that only look at a file: nothing for a value too large.
+std::optional<float> ReadNumberPrefix(std::string_view text, size_t* consumed = nullptr);
+
 // Rounds to the nearest whole number, halves to the even neighbour; outside -32768 to
 // 32767, an infinity or NaN: ERR=6.
 int16_t WholeNumber(float value);
+
+// The same conversion for the tools: nothing where WholeNumber stops the run.
+std::optional<int16_t> MakeWhole(float value);
 
 }  // namespace velk

@@ -8,7 +8,6 @@
 
 #include "console/encoding.h"
 #include "console/number_form.h"
-#include "console/run_end.h"
 #include "tools/field_reads.h"
 #include "tools/tool_text.h"
 
@@ -314,15 +313,14 @@ class Walk : public FieldReads {
     if (!colour) return CutShort(at, "COLOR", "the colour");
     if (colour->tooLarge) return Outcome::kGoOn;
     const int line = reader_.LineOf(colour->start);
-    int code;
-    try {
-      code = WholeNumber(colour->value);
-    } catch (const FatalError&) {
+    const std::optional<int16_t> whole = MakeWhole(colour->value);
+    if (!whole) {
       Report(line, Severity::kError,
              "the COLOR value " + NumberText(colour->value) +
                  " is too large for a whole number: the run stops with " + kOverflow);
       return Outcome::kGoOn;
     }
+    const int code = *whole;
     if (code < 0 || code > 31) {
       std::string value = NumberText(colour->value);
       if (static_cast<float>(code) != colour->value)

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "console/run_end.h"
 #include "tools/tool_text.h"
 
 namespace velk::tools {

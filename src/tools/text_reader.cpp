@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "console/number_form.h"
-#include "console/run_end.h"
 
 namespace velk::tools {
 
@@ -62,9 +61,9 @@ std::optional<NumberField> TextReader::ReadNumberField() {
   }
   const char last = bytes_[position_ - 1];
   field.restOnLine = Peek() >= 0 && last != '\r' && last != '\n';
-  try {
-    field.value = ParseNumberPrefix(field.text, &field.numberLength);
-  } catch (const FatalError&) {
+  if (std::optional<float> value = ReadNumberPrefix(field.text, &field.numberLength)) {
+    field.value = *value;
+  } else {
     field.tooLarge = true;
     field.numberLength = field.text.size();
   }

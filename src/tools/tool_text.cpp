@@ -12,7 +12,6 @@
 #include "console/encoding.h"
 #include "console/host_files.h"
 #include "console/number_form.h"
-#include "console/run_end.h"
 
 namespace velk::tools {
 
@@ -20,10 +19,8 @@ bool ReadHostFile(const std::string& path, std::string& bytes, std::string& reas
   std::string found = path;
   struct stat info;
   if (stat(path.c_str(), &info) != 0) {
-    try {
-      found = FindExisting(path);
-    } catch (const FatalError& error) {
-      reason = error.number == 76 ? "a directory of its path is missing" : "no such file";
+    if (int error = LookUpExisting(path, found)) {
+      reason = error == 76 ? "a directory of its path is missing" : "no such file";
       return false;
     }
     if (stat(found.c_str(), &info) != 0) {
