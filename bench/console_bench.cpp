@@ -1,19 +1,26 @@
-// The console's hot paths: the number form, reading lines and number fields from a large
-// file, and filled boxes.
+// The console's hot paths: the number form, reading lines and number fields from files of
+// a few hundred MB (compare the MB/s with `wc -l` on the same file), and filled boxes.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "console/console.h"
+#include "console/files.h"
+#include "console/graphics.h"
 #include "console/number_form.h"
+#include "host/displays.h"
 
 namespace velk {
 namespace {
 
-// Random finite floats over the whole range, and small whole numbers as the game shows.
+// Random finite floats over the whole range, or small whole numbers as the game shows.
 std::vector<float> SampleNumbers(bool wholeOnly) {
   std::mt19937 random(12345);
   std::vector<float> numbers;
@@ -40,6 +47,134 @@ void BM_NumberForm(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_NumberForm)->Arg(0)->Arg(1)->ArgName("whole");
+
+// A console on the headless display, set up once for the file benchmarks.
+void SetUpOnce() {
+  static std::unique_ptr<Display> display = [] {
+    auto made = MakeHeadlessDisplay("");
+    SetUpConsole(*made, RunSettings{});
+    return made;
+  }();
+}
+
+// A generated file in the temporary directory, removed when the benchmarks end.
+struct BenchFile {
+  std::string path;
+  size_t bytes = 0;
+  size_t records = 0;  // lines or number fields
+};
+
+std::vector<std::string>& MadeFiles() {
+  static std::vector<std::string> files;
+  return files;
+}
+
+void RemoveMadeFiles() {
+  for (const std::string& path : MadeFiles()) unlink(path.c_str());
+}
+
+// Writes records made by `next` until the file holds about `targetBytes`.
+template <typename Next>
+BenchFile MakeFile(const char* name, size_t targetBytes, Next next) {
+  BenchFile file;
+  file.path = std::string(P_tmpdir) + "/velk-bench-" + std::to_string(getpid()) + "-" + name;
+  std::FILE* out = std::fopen(file.path.c_str(), "wb");
+  if (out == nullptr) std::abort();
+  if (MadeFiles().empty()) std::atexit(RemoveMadeFiles);
+  MadeFiles().push_back(file.path);
+  std::string chunk;
+  while (file.bytes < targetBytes) {
+    chunk.clear();
+    while (chunk.size() < (1 << 20) && file.bytes + chunk.size() < targetBytes) {
+      next(chunk);
+      ++file.records;
+    }
+    std::fwrite(chunk.data(), 1, chunk.size(), out);
+    file.bytes += chunk.size();
+  }
+  std::fclose(out);
+  std::printf("%s: %zu bytes, %zu records\n", file.path.c_str(), file.bytes, file.records);
+  return file;
+}
+
+constexpr size_t kBigFile = 300u << 20;
+
+const BenchFile& TextFile() {
+  static const BenchFile file = MakeFile("lines.txt", kBigFile, [](std::string& out) {
+    static std::mt19937 random(1);
+    out.append(20 + random() % 60, static_cast<char>('a' + random() % 26));
+    out += "\r\n";
+  });
+  return file;
+}
+
+const BenchFile& NumberFile() {
+  static const BenchFile file = MakeFile("numbers.txt", kBigFile, [](std::string& out) {
+    static std::mt19937 random(2);
+    float value = std::ldexp(static_cast<float>(random() % 10000000), static_cast<int>(random() % 40) - 30);
+    out += NumberForm(random() % 2 ? value : -value);
+    out += "\r\n";
+  });
+  return file;
+}
+
+const BenchFile& OneLineFile() {
+  static const BenchFile file = MakeFile("one-line.txt", 200u << 20, [](std::string& out) {
+    out.append(1 << 20, 'x');
+  });
+  return file;
+}
+
+void ReadAll(benchmark::State& state, const BenchFile& file, bool numbers) {
+  SetUpOnce();
+  for (auto _ : state) {
+    OpenForReading(file.path, 1);
+    for (size_t i = 0; i < file.records; ++i) {
+      if (numbers) {
+        benchmark::DoNotOptimize(ReadNumberField(1));
+      } else {
+        benchmark::DoNotOptimize(ReadLine(1));
+      }
+    }
+    CloseFile(1);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.bytes));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * file.records));
+}
+
+void BM_ReadLine(benchmark::State& state) { ReadAll(state, TextFile(), false); }
+BENCHMARK(BM_ReadLine)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ReadNumberField(benchmark::State& state) { ReadAll(state, NumberFile(), true); }
+BENCHMARK(BM_ReadNumberField)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One line of 200 MB: linear time, no quadratic growth.
+void BM_ReadOneLongLine(benchmark::State& state) {
+  const BenchFile& file = OneLineFile();
+  SetUpOnce();
+  for (auto _ : state) {
+    OpenForReading(file.path, 1);
+    benchmark::DoNotOptimize(ReadLine(1));
+    CloseFile(1);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.bytes));
+}
+BENCHMARK(BM_ReadOneLongLine)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Boxes as the game draws them: a picture cell, a portrait-sized box, the whole plane, and
+// a box with corners far off the plane.
+void BM_FillBox(benchmark::State& state) {
+  SetUpOnce();
+  const float side = static_cast<float>(state.range(0));
+  const float from = side > 1000 ? -side : 10.5f;
+  const float to = side > 1000 ? side : from + side;
+  for (auto _ : state) {
+    FillBox(from, from, to, to, 5);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FillBox)->Arg(3)->Arg(50)->Arg(640)->Arg(1000000)->ArgName("side");
 
 }  // namespace
 }  // namespace velk

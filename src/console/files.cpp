@@ -286,9 +286,26 @@ float ReadNumberField(int number) {
   std::string field;
   int next;
   try {
-    while ((next = Peek(file)) != kEnd && next != ' ' && next != ',' && next != '\r') {
-      field.push_back(static_cast<char>(next));
-      Advance(file);
+    // The field's bytes are taken a window at a time, up to the blank, comma, CR or 0x1A
+    // that ends it.
+    for (;;) {
+      if (file.position == file.filled && !Refill(file)) {
+        next = kEnd;
+        break;
+      }
+      const char* data = file.buffer.data();
+      size_t scan = file.position;
+      while (scan < file.filled) {
+        char byte = data[scan];
+        if (byte == ' ' || byte == ',' || byte == '\r' || byte == '\x1A') break;
+        ++scan;
+      }
+      field.append(data + file.position, scan - file.position);
+      file.position = scan;
+      if (scan < file.filled) {
+        next = Peek(file);
+        break;
+      }
     }
   } catch (const std::bad_alloc&) {
     RaiseFatal(7);
