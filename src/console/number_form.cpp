@@ -171,9 +171,20 @@ std::optional<float> ReadNumberPrefix(std::string_view text, size_t* consumed) {
   long long total = exponent + pointExponent;
   if (total > 1000) total = 1000;
   if (total < -1000) total = -1000;
-  std::string normal = significant + "e" + std::to_string(total);
-  float result = std::strtof(normal.c_str(), nullptr);
-  if (std::isinf(result)) return std::nullopt;
+  // The digits and the exponent, read by from_chars: correctly rounded, ties to even, the
+  // same in every locale.
+  char normal[224];
+  std::memcpy(normal, significant.data(), significant.size());
+  char* end = normal + significant.size();
+  *end++ = 'e';
+  end = std::to_chars(end, normal + sizeof normal, total).ptr;
+  float result = 0.0f;
+  if (std::from_chars(normal, end, result).ec == std::errc::result_out_of_range) {
+    // Out of range at one end or the other: a value of 1 or more is too large, a smaller
+    // one rounds to 0.
+    if (total + static_cast<long long>(significant.size()) >= 1) return std::nullopt;
+    result = 0.0f;
+  }
   return negative ? -result : result;
 }
 
