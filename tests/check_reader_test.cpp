@@ -105,8 +105,8 @@ TEST_F(ReaderAgreementTest, LinesAndNumberFieldsAsTheConsoleReadsThem) {
       "A\r\nB\r\n",
       "last line without CR",
       "A\n\rB\r\nC",    // a CR right after an LF of the line is text
-      "A\n\0\rB\r\nC",  // ... also with a NUL between them
-      std::string("A\0\r\0\nB\0", 9),
+      std::string("A\n\0\rB\r\nC", 8),  // ... also with a NUL between them
+      std::string("A\0\r\0\nB\0", 7),
       std::string("\0\0", 2),
       "\r\n\r\n\r",
       "\n\r\n\n",
