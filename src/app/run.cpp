@@ -13,9 +13,9 @@ namespace velk {
 
 int RunGame(Display& display, const RunSettings& settings, const std::string& tail) {
   int status = 0;
-  SetUpConsole(display, settings);
-  game = Game{};
   try {
+    SetUpConsole(display, settings);  // a display may already end the run here (Ctrl+C)
+    game = Game{};
     try {
       StartUp(tail);
     } catch (const FatalError& error) {
