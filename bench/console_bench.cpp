@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -69,15 +70,23 @@ std::vector<std::string>& MadeFiles() {
   return files;
 }
 
+// VELK_BENCH_KEEP set: the files stay, for bench/run.sh to compare with `wc -l`.
 void RemoveMadeFiles() {
+  if (std::getenv("VELK_BENCH_KEEP") != nullptr) return;
   for (const std::string& path : MadeFiles()) unlink(path.c_str());
+}
+
+// VELK_BENCH_DIR, or the system's temporary directory.
+std::string BenchDirectory() {
+  const char* dir = std::getenv("VELK_BENCH_DIR");
+  return dir != nullptr ? dir : P_tmpdir;
 }
 
 // Writes records made by `next` until the file holds about `targetBytes`.
 template <typename Next>
 BenchFile MakeFile(const char* name, size_t targetBytes, Next next) {
   BenchFile file;
-  file.path = std::string(P_tmpdir) + "/velk-bench-" + std::to_string(getpid()) + "-" + name;
+  file.path = BenchDirectory() + "/velk-bench-" + std::to_string(getpid()) + "-" + name;
   std::FILE* out = std::fopen(file.path.c_str(), "wb");
   if (out == nullptr) std::abort();
   if (MadeFiles().empty()) std::atexit(RemoveMadeFiles);
