@@ -2,6 +2,10 @@
 // interactive shell.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "console/shell.h"
@@ -58,6 +62,27 @@ TEST_F(ShellTest, LongOutputScrollsAndSplitsNoCharacter) {
   for (int i = 0; i < 40; ++i) full += "あ";
   for (int row = 1; row <= 23; ++row) EXPECT_EQ(Row(row), full) << row;
   EXPECT_EQ(Row(24), "");
+}
+
+TEST_F(ShellTest, OutputSplitBetweenReadsIsJoinedAgain) {
+  RunShell("printf 'a\\r'; sleep 0.2; printf '\\nb\\343'; sleep 0.2; printf '\\201\\202'");
+  EXPECT_EQ(Row(1), "a");
+  EXPECT_EQ(Row(2), "bあ");
+  EXPECT_EQ(Row(3), "");
+}
+
+// A command has finished when the shell has, even while something it started in the
+// background still holds its output open.
+TEST_F(ShellTest, ABackgroundProcessDoesNotKeepTheRunWaiting) {
+  ScratchDirectory dir;
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  RunShell("cat " + fifo + " > /dev/null & echo started");
+  EXPECT_EQ(Row(1), "started");
+  // Lets the background cat end.
+  int fd = open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  close(fd);
 }
 
 TEST_F(ShellTest, ALineOfMoreThan124BytesIsRefused) {

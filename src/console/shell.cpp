@@ -92,12 +92,20 @@ void RunShellCommand(const std::string& line) {
   }
   OutputWriter writer;
   char buffer[4096];
+  // The command has finished when the shell has: once it has ended, what is left in the
+  // pipe is read, and a process it started in the background, which may hold the pipe
+  // open for ever, is not waited for.
+  bool finished = false;
   try {
     for (;;) {
       pollfd ready{output[0], POLLIN, 0};
-      int events = poll(&ready, 1, 50);
+      int events = poll(&ready, 1, finished ? 0 : 50);
       console.display->PollKeys(console.keys);  // keeps a window answering while it waits
-      if (events <= 0) continue;
+      if (events <= 0) {
+        if (finished) break;
+        finished = waitpid(child, nullptr, WNOHANG) != 0;
+        continue;
+      }
       ssize_t got = read(output[0], buffer, sizeof buffer);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) break;
@@ -105,15 +113,19 @@ void RunShellCommand(const std::string& line) {
     }
   } catch (...) {
     // The run ends while the command runs (the window was closed): the command goes too.
-    kill(child, SIGTERM);
     close(output[0]);
-    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    if (!finished) {
+      kill(child, SIGTERM);
+      while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+      }
     }
     throw;
   }
   writer.Write("", 0, true);
   close(output[0]);
-  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  if (!finished) {
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
   }
 }
 
