@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/shell.h"
+#include "host/display.h"
 #include "console/text_screen.h"
 #include "console_fixture.h"
 
@@ -111,6 +112,40 @@ TEST_F(ShellTest, TheInteractiveShellRunsLinesUntilExit) {
   EXPECT_EQ(Row(3), "$");
   EXPECT_EQ(Row(4), "$   exit");
   EXPECT_EQ(CursorRow(), 5);
+  EXPECT_FALSE(console.graphics.hidden);
+}
+
+// A scripted player that notes whether the graphics were hidden at each key it types.
+class HiddenRecorder final : public Display {
+ public:
+  explicit HiddenRecorder(std::string keys) : keys_(std::move(keys)) {}
+  void Show(const Console&) override {}
+  void PollKeys(std::deque<uint8_t>&) override {}
+  bool WaitForKeys(std::deque<uint8_t>& keys) override {
+    if (next_ >= keys_.size()) return false;
+    hiddenAtKeys += console.graphics.hidden ? 'H' : 's';
+    keys.push_back(static_cast<uint8_t>(keys_[next_++]));
+    return true;
+  }
+  void SoundBell() override {}
+  void Pause(PauseKind) override {}
+  void SetGraphicsHidden(bool hidden) override { calls += hidden ? 'H' : 's'; }
+  void Finish(int) override {}
+  std::string hiddenAtKeys, calls;
+
+ private:
+  std::string keys_;
+  size_t next_ = 0;
+};
+
+TEST_F(ShellTest, TheGraphicsAreHiddenWhileTheShellRuns) {
+  HiddenRecorder recorder("x\rexit\r");
+  SetUpConsole(recorder, RunSettings{});
+  RunShell("");
+  EXPECT_EQ(recorder.hiddenAtKeys, std::string(7, 'H'));
+  EXPECT_EQ(recorder.calls, "Hs");
+  RunShell("true");
+  EXPECT_EQ(recorder.calls, "HsHs");
   EXPECT_FALSE(console.graphics.hidden);
 }
 
