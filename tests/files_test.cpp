@@ -1,7 +1,9 @@
 // Text files: the line-reading rule, the number-field rule and its number syntax, writing
 // lines, and the error numbers of opening and writing.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -197,7 +199,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SyntaxCase{"3.4028235e38", FLT_MAX}, SyntaxCase{"-3.4028235E+38", -FLT_MAX},
                       SyntaxCase{"1e-45", std::numeric_limits<float>::denorm_min()},
                       SyntaxCase{"1e-46", 0}, SyntaxCase{"-1e-50", -0.0f},
-                      SyntaxCase{"1e-99999999999", 0}, SyntaxCase{"1.17549435E-38", FLT_MIN}));
+                      SyntaxCase{"1e-99999999999", 0}, SyntaxCase{"1.17549435E-38", FLT_MIN},
+                      // Just below the half-way point to 2^128, and just above half the
+                      // smallest value.
+                      SyntaxCase{"340282356779733661637539395458142568447", FLT_MAX},
+                      SyntaxCase{"7.0064923216240854e-46", std::numeric_limits<float>::denorm_min()},
+                      SyntaxCase{"7.0064923216240853e-46", 0}));
 
 class NumberOverflowTest : public ConsoleTest, public ::testing::WithParamInterface<std::string> {
  protected:
@@ -211,6 +218,8 @@ TEST_P(NumberOverflowTest, ANumberBeyondSinglePrecisionOverflows) {
 
 INSTANTIATE_TEST_SUITE_P(Fields, NumberOverflowTest,
                          ::testing::Values("1e39", "-1e39", "3.4028236e38", "1e99999999999",
+                                           // half-way to 2^128: ties to the even 2^128
+                                           "340282356779733661637539395458142568448",
                                            "1" + std::string(250, '0'),
                                            "0." + kZeros300 + "1e340"));
 
@@ -306,6 +315,42 @@ TEST_F(FileTest, AnyBytesEndOnlyAtTheEndOrInAnOverflow) {
     EXPECT_TRUE(error == 62 || error == 6) << "round " << round << ": " << error;
     CloseFile(1);
   }
+}
+
+// A line too long for the memory left is the fatal error 7, not a crash. The reading runs
+// in a child process whose address space is held to a little more than it uses already.
+TEST_F(FileTest, ALineLongerThanTheMemoryLeftIsOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+  const std::string name = dir_ / "LONG.TXT";
+  {
+    std::ofstream out(name, std::ios::binary);
+    const std::string block(1 << 20, 'x');
+    for (int i = 0; i < 160; ++i) out.write(block.data(), static_cast<std::streamsize>(block.size()));
+  }
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (96u << 20);
+    rlimit memory{limit, limit};
+    setrlimit(RLIMIT_AS, &memory);
+    try {
+      OpenForReading(name, 1);
+      ReadLine(1);
+      _exit(0);
+    } catch (const FatalError& fatal) {
+      _exit(fatal.number);
+    } catch (...) {
+      _exit(100);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 7);
 }
 
 TEST_F(FileTest, WritesLinesWithCrLfAndNothingMore) {
