@@ -10,6 +10,11 @@ cd "$scratch"
 echo "Playing in $scratch (the grown character stays there)."
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && ! { [ -t 0 ] && [ -t 1 ]; }; then
   echo "No window or terminal here: playing the sample with scripted keys instead."
-  exec "$velk" --display=headless --fast --clock=12:00:00.00 --keys-file="$here/examples/sample.keys" HERO SAMPLE
+  status=0
+  "$velk" --display=headless --fast --clock=12:00:00.00 --keys-file="$here/examples/sample.keys" \
+    HERO SAMPLE || status=$?
+  echo "The quest ended with status $status. The character after it:"
+  NO_COLOR=1 "$velk" --show HERO.KMB
+  exit "$status"
 fi
 exec "$velk" HERO SAMPLE
