@@ -55,6 +55,8 @@ void PictureCommand() {
 }  // namespace
 
 void RunCommand(const std::string& line) {
+  // No keyword is longer than 6 bytes: most comment lines are passed over at once.
+  if (line.size() > 6 || line.empty()) return;
   // Compared with the whole line, byte for byte, in this order.
   if (line == "PCOPY") {
     CopyPage(0, 1);
@@ -70,7 +72,9 @@ void RunCommand(const std::string& line) {
   } else if (line == "LVL") {
     LevelGate();
   } else if (line == "PRINT") {
-    PrintText(ReadLine(kScenarioFile), true);
+    static std::string text;  // its room is used again by every PRINT
+    ReadLineInto(kScenarioFile, text);
+    PrintText(text, true);
   } else if (line == "WAIT") {
     WaitKey();
   } else if (line == "CLS") {
@@ -90,7 +94,11 @@ void RunCommand(const std::string& line) {
 }
 
 void RunScenario() {
-  for (;;) RunCommand(ReadLine(kScenarioFile));
+  std::string line;
+  for (;;) {
+    ReadLineInto(kScenarioFile, line);
+    RunCommand(line);
+  }
 }
 
 }  // namespace velk

@@ -30,8 +30,34 @@ struct TextCell {
   CellKind kind = CellKind::kSingle;
 };
 
+using TextRow = std::array<TextCell, kTextColumns>;
+
+// The 25 rows of the text screen, indexed from 0 (row 1). The 24 rows of the text window
+// are held as a ring: scrolling moves where row 1 starts and blanks one row, instead of
+// moving every cell.
+class TextRows {
+ public:
+  TextRow& operator[](size_t index) { return rows_[Stored(index)]; }
+  const TextRow& operator[](size_t index) const { return rows_[Stored(index)]; }
+
+  // Rows 2 to 24 move up by one, the old row 1 is lost and row 24 becomes blank.
+  void ScrollWindow() {
+    first_ = first_ + 1 == kWindowRows ? 0 : first_ + 1;
+    rows_[Stored(kWindowRows - 1)].fill(TextCell{});
+  }
+
+ private:
+  size_t Stored(size_t index) const {
+    if (index >= static_cast<size_t>(kWindowRows)) return index;  // row 25 never moves
+    const size_t stored = first_ + index;
+    return stored >= static_cast<size_t>(kWindowRows) ? stored - kWindowRows : stored;
+  }
+  std::array<TextRow, kTextRows> rows_{};
+  size_t first_ = 0;
+};
+
 struct TextScreen {
-  std::array<std::array<TextCell, kTextColumns>, kTextRows> cells{};
+  TextRows cells;
   int row = 1;     // 1 to 24
   int column = 1;  // 1 to 81 (81: past the end of the row)
   int colour = 7;  // current text colour code, 0 to 31

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -25,6 +27,7 @@ namespace {
 
 constexpr size_t kReadChunk = 1 << 20;
 constexpr int kEnd = -1;
+constexpr size_t kUnknown = static_cast<size_t>(-1);
 
 struct OpenFile {
   int fd = -1;
@@ -35,6 +38,11 @@ struct OpenFile {
   size_t position = 0;
   size_t filled = 0;
   bool atEnd = false;
+  // Where the next CR, NUL and 0x1A stand in the window (filled: none), kept while they
+  // lie ahead of the position, so that each byte is searched once for each of them.
+  size_t nextCr = kUnknown;
+  size_t nextNul = kUnknown;
+  size_t nextEnd = kUnknown;
   // Writing: the new contents, the temporary file they go to, and the name they replace.
   std::string contents;
   std::string temporaryPath;
@@ -61,6 +69,7 @@ bool Refill(OpenFile& file) {
   if (got < 0) RaiseFatal(ReadErrorNumber(errno));
   file.position = 0;
   file.filled = static_cast<size_t>(got);
+  file.nextCr = file.nextNul = file.nextEnd = kUnknown;
   if (got == 0) file.atEnd = true;
   return got > 0;
 }
@@ -78,6 +87,17 @@ int Peek(OpenFile& file) {
 }
 
 void Advance(OpenFile& file) { ++file.position; }
+
+// The index of the next such byte in the window at or after the position, or filled.
+size_t NextInWindow(OpenFile& file, size_t& cached, char byte) {
+  if (cached == kUnknown || cached < file.position) {
+    const char* data = file.buffer.data();
+    const void* found = std::memchr(data + file.position, byte, file.filled - file.position);
+    cached = found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - data)
+                              : file.filled;
+  }
+  return cached;
+}
 
 void SkipNulBytes(OpenFile& file) {
   while (Peek(file) == 0) Advance(file);
@@ -239,20 +259,38 @@ void CloseAllFiles() {
 }
 
 std::string ReadLine(int number) {
+  std::string line;
+  ReadLineInto(number, line);
+  return line;
+}
+
+void ReadLineInto(int number, std::string& line) {
   OpenFile& file = File(number, false);
+  // The common case: a whole line in the window, ended by a CR that follows no LF, with no
+  // NUL or 0x1A before it and no NUL after it.
+  if (file.position < file.filled) {
+    const size_t cr = NextInWindow(file, file.nextCr, '\r');
+    const char* data = file.buffer.data();
+    if (cr + 1 < file.filled && cr < NextInWindow(file, file.nextNul, '\0') &&
+        cr < NextInWindow(file, file.nextEnd, '\x1A') && data[cr + 1] != '\0' &&
+        (cr == file.position || data[cr - 1] != '\n')) {
+      line.assign(data + file.position, cr - file.position);
+      file.position = cr + 1;
+      if (data[file.position] == '\n') ++file.position;
+      return;
+    }
+  }
   SkipNulBytes(file);
   if (Peek(file) == kEnd) RaiseFatal(62);
-  std::string line;
+  line.clear();
   try {
     for (;;) {
-      if (file.position == file.filled && !Refill(file)) return line;
+      if (file.position == file.filled && !Refill(file)) return;
+      // The bytes up to the next CR, NUL or 0x1A are text.
+      const size_t scan = std::min({NextInWindow(file, file.nextCr, '\r'),
+                                    NextInWindow(file, file.nextNul, '\0'),
+                                    NextInWindow(file, file.nextEnd, '\x1A')});
       const char* data = file.buffer.data();
-      size_t scan = file.position;
-      while (scan < file.filled) {
-        char byte = data[scan];
-        if (byte == '\r' || byte == '\0' || byte == '\x1A') break;
-        ++scan;
-      }
       line.append(data + file.position, scan - file.position);
       file.position = scan;
       if (scan == file.filled) continue;
@@ -261,7 +299,7 @@ std::string ReadLine(int number) {
         Advance(file);
       } else if (byte == '\x1A') {
         Peek(file);  // ends the file
-        return line;
+        return;
       } else if (!line.empty() && line.back() == '\n') {
         line.push_back('\r');  // a CR directly after an LF is text
         Advance(file);
@@ -269,7 +307,7 @@ std::string ReadLine(int number) {
         Advance(file);
         SkipNulBytes(file);
         if (Peek(file) == '\n') Advance(file);
-        return line;
+        return;
       }
     }
   } catch (const std::bad_alloc&) {

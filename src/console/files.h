@@ -26,6 +26,8 @@ void CloseFile(int number);
 void CloseAllFiles();
 
 std::string ReadLine(int number);
+// ReadLine into a text whose room is used again, for a reader of many lines.
+void ReadLineInto(int number, std::string& line);
 float ReadNumberField(int number);
 void WriteTextLine(int number, const std::string& text);
 void WriteNumberLine(int number, float value);

@@ -1,5 +1,7 @@
 #include "console/text_screen.h"
 
+#include <array>
+
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "console/number_form.h"
@@ -45,6 +47,40 @@ void PutDouble(unsigned char lead, unsigned char trail) {
   Cell(text.row, text.column) = TextCell{lead, colour, CellKind::kLead};
   Cell(text.row, text.column + 1) = TextCell{trail, colour, CellKind::kTrail};
   text.column += 2;
+}
+
+// Bytes that are written as one single-byte character: neither control bytes nor lead
+// bytes.
+constexpr std::array<bool, 256> kPlainByte = [] {
+  std::array<bool, 256> plain{};
+  for (int byte = 0x20; byte < 256; ++byte) {
+    plain[byte] = !((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC));  // lead bytes
+  }
+  return plain;
+}();
+
+// Writes the run of plain bytes that starts at `at`, as PutSingle writes them one by one,
+// and gives where the run ends. On each row only the cells at the two ends of the piece
+// written can hold half of a double-byte character that reaches outside the piece.
+size_t PutPlainRun(const unsigned char* bytes, size_t size, size_t at) {
+  TextScreen& text = console.text;
+  const uint8_t colour = static_cast<uint8_t>(text.colour);
+  while (at < size && kPlainByte[bytes[at]]) {
+    if (text.column > kTextColumns) LineEnd();
+    ReleaseCell(text.row, text.column);
+    TextRow& row = text.cells[text.row - 1];
+    int column = text.column;
+    do {
+      row[column - 1] = TextCell{bytes[at++], colour, CellKind::kSingle};
+      ++column;
+    } while (column <= kTextColumns && at < size && kPlainByte[bytes[at]]);
+    // The last cell written held the lead of a character whose trail follows: blank it.
+    if (column <= kTextColumns && row[column - 1].kind == CellKind::kTrail) {
+      row[column - 1] = TextCell{' ', row[column - 1].colour, CellKind::kSingle};
+    }
+    text.column = column;
+  }
+  return at;
 }
 
 void ClearTextWindow() {
@@ -111,8 +147,7 @@ void LineEnd() {
     ++text.row;
     return;
   }
-  for (int row = 1; row < kWindowRows; ++row) text.cells[row - 1] = text.cells[row];
-  BlankRow(kWindowRows);
+  text.cells.ScrollWindow();
   ++text.scrolls;
 }
 
@@ -122,7 +157,9 @@ void PrintText(const std::string& textBytes, bool endLine) {
     unsigned char byte = static_cast<unsigned char>(textBytes[i]);
     if (byte < 0x20) {
       ControlByte(byte);
-    } else if (IsLeadByte(byte) && i + 1 < size) {
+    } else if (kPlainByte[byte]) {
+      i = PutPlainRun(reinterpret_cast<const unsigned char*>(textBytes.data()), size, i) - 1;
+    } else if (i + 1 < size) {
       PutDouble(byte, static_cast<unsigned char>(textBytes[i + 1]));
       ++i;
     } else {

@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <algorithm>
 
 #include "console/files.h"
 #include "console/graphics.h"
@@ -32,9 +34,48 @@ int CellColour(const std::string& row, long long cell) {
   return byte >= '0' && byte <= '9' ? byte - '0' : 0;
 }
 
+namespace {
+
+// The common case of a whole positive side on the plane, where every corner is a whole
+// number exactly: the cells of the row are laid out on one pixel row in order (each
+// cell's right edge is the next cell's left edge, which the next cell overwrites), and
+// that pixel row is copied to every pixel row the cells cover. Gives false for any other
+// case, which the boxes one by one draw.
+bool DrawWholeSideRow(const std::string& row, long long r, long long cells, float s) {
+  if (!(s >= 1.0f && s <= kPlaneWidth) || s != std::floor(s)) return false;
+  const long long side = static_cast<long long>(s);
+  if (r > kPlaneHeight) return false;  // beyond the plane, or corners too large to be exact
+  const long long top = r * side;
+  const long long bottom = top + side;
+  if (top > kPlaneHeight - 1) return true;  // the whole row is below the plane
+  const long long spelled = std::min(cells, static_cast<long long>(row.size()));
+  const long long lastCell = std::min(cells, kPlaneWidth / side + 1);  // beyond: off the plane
+  uint8_t line[kPlaneWidth];
+  const long long left = side;  // cell 1's left edge
+  long long right = left - 1;
+  for (long long c = 1; c <= lastCell; ++c) {
+    const long long x0 = c * side;
+    if (x0 > kPlaneWidth - 1) break;
+    const long long x1 = std::min<long long>(x0 + side, kPlaneWidth - 1);
+    const uint8_t colour = static_cast<uint8_t>(c <= spelled ? CellColour(row, c) & 0x0F : 0);
+    std::memset(line + x0, colour, static_cast<size_t>(x1 - x0 + 1));
+    right = x1;
+  }
+  if (right < left) return true;
+  auto& page = console.graphics.pages[0];
+  const long long last = std::min<long long>(bottom, kPlaneHeight - 1);
+  for (long long y = top; y <= last; ++y) {
+    std::memcpy(page.data() + y * kPlaneWidth + left, line + left, static_cast<size_t>(right - left + 1));
+  }
+  return true;
+}
+
+}  // namespace
+
 void DrawPictureRow(const std::string& row, long long r, float n, float s) {
   const long long cells = CountUpTo(n);
   if (cells == 0) return;
+  if (DrawWholeSideRow(row, r, cells, s)) return;
   const float top = static_cast<float>(r) * s;
   const float bottom = top + s;
   if (!std::isfinite(top) || !std::isfinite(bottom)) return;
@@ -62,8 +103,9 @@ void DrawPictureRow(const std::string& row, long long r, float n, float s) {
 
 void DrawCellPicture(int file, float n, float s) {
   const long long rows = CountUpTo(n);
+  std::string row;
   for (long long r = 1; r <= rows; ++r) {
-    std::string row = ReadLine(file);
+    ReadLineInto(file, row);
     DrawPictureRow(row, r, n, s);
   }
   ShowScreen();
