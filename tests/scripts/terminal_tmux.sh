@@ -34,8 +34,14 @@ export LANG=C.UTF-8 LC_ALL=C.UTF-8
 work=$(mktemp -d "${TMPDIR:-/tmp}/velk-tmux.XXXXXX")
 sock="$work/tmux.sock"
 cleanup() {
+  local status=$?
   tmux -S "$sock" kill-server 2>/dev/null || true
-  rm -rf "$work"
+  # The panes' programs may still be writing their last bytes into the folder for a moment.
+  for _ in $(seq 50); do
+    rm -rf "$work" 2>/dev/null && break
+    sleep 0.1
+  done
+  exit "$status"
 }
 trap cleanup EXIT
 
