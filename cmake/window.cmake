@@ -35,7 +35,13 @@ target_sources(velk_core PRIVATE ${VELK_FONT_SOURCE})
 if(SDL2_FOUND AND TARGET SDL2::SDL2)
   file(GLOB VELK_WINDOW_SOURCES CONFIGURE_DEPENDS ${VELK_ROOT_DIR}/src/host/window/*.cpp)
   add_library(velk_window STATIC ${VELK_WINDOW_SOURCES})
-  target_link_libraries(velk_window PUBLIC velk_core SDL2::SDL2)
+  # SDL's headers only: the library is loaded when a window is first asked for
+  # (src/host/window/sdl_on_demand.cpp), so that a run without a window starts quickly.
+  target_include_directories(velk_window PUBLIC
+    $<TARGET_PROPERTY:SDL2::SDL2,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_compile_definitions(velk_window PUBLIC
+    $<TARGET_PROPERTY:SDL2::SDL2,INTERFACE_COMPILE_DEFINITIONS>)
+  target_link_libraries(velk_window PUBLIC velk_core ${CMAKE_DL_LIBS})
 else()
   message(STATUS "SDL2 not found: building without the window display")
 endif()
