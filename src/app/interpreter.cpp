@@ -1,5 +1,7 @@
 #include "app/interpreter.h"
 
+#include <string_view>
+
 #include "app/game.h"
 #include "app/start_up.h"
 #include "console/console.h"
@@ -57,38 +59,40 @@ void PictureCommand() {
 void RunCommand(const std::string& line) {
   // No keyword is longer than 6 bytes: most comment lines are passed over at once.
   if (line.size() > 6 || line.empty()) return;
-  // Compared with the whole line, byte for byte, in this order.
-  if (line == "PCOPY") {
+  // Compared with the whole line, byte for byte, in this order (as views: the lengths
+  // first).
+  const std::string_view command = line;
+  if (command == "PCOPY") {
     CopyPage(0, 1);
-  } else if (line == "RECOPY") {
+  } else if (command == "RECOPY") {
     CopyPage(1, 0);
     ShowScreen();
-  } else if (line == "PASS") {
+  } else if (command == "PASS") {
     PasswordGate();
-  } else if (line == SJIS("松風石")) {
+  } else if (command == SJIS("松風石")) {
     game.experienceMultiplier = 100;
-  } else if (line == "CG") {
+  } else if (command == "CG") {
     PictureCommand();
-  } else if (line == "LVL") {
+  } else if (command == "LVL") {
     LevelGate();
-  } else if (line == "PRINT") {
+  } else if (command == "PRINT") {
     static std::string text;  // its room is used again by every PRINT
     ReadLineInto(kScenarioFile, text);
     PrintText(text, true);
-  } else if (line == "WAIT") {
+  } else if (command == "WAIT") {
     WaitKey();
-  } else if (line == "CLS") {
+  } else if (command == "CLS") {
     ClearCommand();
-  } else if (line == "VS") {
+  } else if (command == "VS") {
     ReadOpponent();
-  } else if (line == "END") {
+  } else if (command == "END") {
     WaitKey();
     FinishSequence();
-  } else if (line == "DOS") {
+  } else if (command == "DOS") {
     RunShell(ReadLine(kScenarioFile));
-  } else if (line == "COLOR") {
+  } else if (command == "COLOR") {
     SetTextColour(WholeNumber(ReadNumberField(kScenarioFile)));
-  } else if (line == "BEEP") {
+  } else if (command == "BEEP") {
     Beep();
   }
 }

@@ -264,22 +264,10 @@ std::string ReadLine(int number) {
   return line;
 }
 
-void ReadLineInto(int number, std::string& line) {
-  OpenFile& file = File(number, false);
-  // The common case: a whole line in the window, ended by a CR that follows no LF, with no
-  // NUL or 0x1A before it and no NUL after it.
-  if (file.position < file.filled) {
-    const size_t cr = NextInWindow(file, file.nextCr, '\r');
-    const char* data = file.buffer.data();
-    if (cr + 1 < file.filled && cr < NextInWindow(file, file.nextNul, '\0') &&
-        cr < NextInWindow(file, file.nextEnd, '\x1A') && data[cr + 1] != '\0' &&
-        (cr == file.position || data[cr - 1] != '\n')) {
-      line.assign(data + file.position, cr - file.position);
-      file.position = cr + 1;
-      if (data[file.position] == '\n') ++file.position;
-      return;
-    }
-  }
+namespace {
+
+// The line rule byte by byte, for what the quick way in ReadLineInto leaves.
+[[gnu::noinline]] void ReadLineSlowly(OpenFile& file, std::string& line) {
   SkipNulBytes(file);
   if (Peek(file) == kEnd) RaiseFatal(62);
   line.clear();
@@ -315,6 +303,27 @@ void ReadLineInto(int number, std::string& line) {
   } catch (const std::length_error&) {
     RaiseFatal(7);
   }
+}
+
+}  // namespace
+
+void ReadLineInto(int number, std::string& line) {
+  OpenFile& file = File(number, false);
+  // The common case: a whole line in the window, ended by a CR that follows no LF, with no
+  // NUL or 0x1A before it and no NUL after it.
+  if (file.position < file.filled) {
+    const size_t cr = NextInWindow(file, file.nextCr, '\r');
+    const char* data = file.buffer.data();
+    if (cr + 1 < file.filled && cr < NextInWindow(file, file.nextNul, '\0') &&
+        cr < NextInWindow(file, file.nextEnd, '\x1A') && data[cr + 1] != '\0' &&
+        (cr == file.position || data[cr - 1] != '\n')) {
+      line.assign(data + file.position, cr - file.position);
+      file.position = cr + 1;
+      if (data[file.position] == '\n') ++file.position;
+      return;
+    }
+  }
+  ReadLineSlowly(file, line);
 }
 
 float ReadNumberField(int number) {

@@ -1,6 +1,8 @@
 #include "console/text_screen.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "console/console.h"
 #include "console/keyboard.h"
@@ -69,11 +71,23 @@ size_t PutPlainRun(const unsigned char* bytes, size_t size, size_t at) {
     if (text.column > kTextColumns) LineEnd();
     ReleaseCell(text.row, text.column);
     TextRow& row = text.cells[text.row - 1];
-    int column = text.column;
-    do {
-      row[column - 1] = TextCell{bytes[at++], colour, CellKind::kSingle};
-      ++column;
-    } while (column <= kTextColumns && at < size && kPlainByte[bytes[at]]);
+    // The piece for this row: plain bytes up to the end of the run or of the row.
+    const size_t room = static_cast<size_t>(kTextColumns + 1 - text.column);
+    const size_t limit = size - at < room ? size - at : room;
+    size_t length = 1;
+    // Eight bytes at a time while all are 0x20 to 0x7F (a byte below 0x20 borrows, one of
+    // 0x80 or more has its top bit: either stops this), then byte by byte.
+    while (length + 8 <= limit) {
+      uint64_t word;
+      std::memcpy(&word, bytes + at + length, sizeof word);
+      if (((word - 0x2020202020202020ull) | word) & 0x8080808080808080ull) break;
+      length += 8;
+    }
+    while (length < limit && kPlainByte[bytes[at + length]]) ++length;
+    TextCell* cell = row.data() + (text.column - 1);
+    for (size_t k = 0; k < length; ++k) cell[k] = TextCell{bytes[at + k], colour, CellKind::kSingle};
+    at += length;
+    int column = text.column + static_cast<int>(length);
     // The last cell written held the lead of a character whose trail follows: blank it.
     if (column <= kTextColumns && row[column - 1].kind == CellKind::kTrail) {
       row[column - 1] = TextCell{' ', row[column - 1].colour, CellKind::kSingle};

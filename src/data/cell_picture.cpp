@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <algorithm>
 
@@ -50,7 +51,7 @@ bool DrawWholeSideRow(const std::string& row, long long r, long long cells, floa
   if (top > kPlaneHeight - 1) return true;  // the whole row is below the plane
   const long long spelled = std::min(cells, static_cast<long long>(row.size()));
   const long long lastCell = std::min(cells, kPlaneWidth / side + 1);  // beyond: off the plane
-  uint8_t line[kPlaneWidth];
+  uint8_t line[kPlaneWidth + 8];  // room for the 8-byte stores below
   const long long left = side;  // cell 1's left edge
   long long right = left - 1;
   for (long long c = 1; c <= lastCell; ++c) {
@@ -58,7 +59,14 @@ bool DrawWholeSideRow(const std::string& row, long long r, long long cells, floa
     if (x0 > kPlaneWidth - 1) break;
     const long long x1 = std::min<long long>(x0 + side, kPlaneWidth - 1);
     const uint8_t colour = static_cast<uint8_t>(c <= spelled ? CellColour(row, c) & 0x0F : 0);
-    std::memset(line + x0, colour, static_cast<size_t>(x1 - x0 + 1));
+    if (x1 - x0 < 8) {
+      // A narrow cell in one store: the bytes past its right edge belong to the next cell,
+      // which overwrites them, or lie beyond the part copied to the plane.
+      const uint64_t pattern = 0x0101010101010101ull * colour;
+      std::memcpy(line + x0, &pattern, sizeof pattern);
+    } else {
+      std::memset(line + x0, colour, static_cast<size_t>(x1 - x0 + 1));
+    }
     right = x1;
   }
   if (right < left) return true;
