@@ -17,7 +17,7 @@ cmake --build build-asan -j "$jobs" > build-asan/build.log 2>&1 || { tail -50 bu
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 if ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 900 > build-asan/test.log 2>&1; then
-  tail -4 build-asan/test.log
+  sed -n "/tests passed/,\$p" build-asan/test.log
 else
   grep -v ' Passed \| Start ' build-asan/test.log
   exit 1
