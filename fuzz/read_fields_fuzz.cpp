@@ -1,7 +1,7 @@
 // ReadLine and ReadNumberField on a file of arbitrary bytes, in an order the input picks,
 // against a model of the two reading rules worked out here from the rules alone. The first
-// two bytes choose the order (bits 0 to 14, repeated: set for a number field, clear for a
-// line; bit 15: see kWindow), the third the filler's length, the rest is the file.
+// two bytes choose the order (bits 0 to 13, repeated: set for a number field, clear for a
+// line; bits 14 and 15: see kWindow), the third the filler's length, the rest is the file.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -73,16 +73,16 @@ class Model {
   size_t at_ = 0;
 };
 
-// The reader takes the file a window of 1 MB at a time. With the top bit of the order
-// set, a first line fills the file up to a few bytes before that edge, so that the bytes
-// of the input straddle it.
+// The reader takes the file a window of 1 MB at a time. With the two top bits of the order
+// set (a quarter of the inputs: the filler makes them slow), a first line fills the file up
+// to a few bytes before that edge, so that the bytes of the input straddle it.
 constexpr size_t kWindow = size_t{1} << 20;
 
 int Run(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   const unsigned order = data[0] | data[1] << 8;
   std::string file;
-  if (order & 0x8000) file = std::string(kWindow - 1 - data[2] % 16, 'x') + "\r";
+  if ((order & 0xC000) == 0xC000) file = std::string(kWindow - 1 - data[2] % 16, 'x') + "\r";
   file.append(reinterpret_cast<const char*>(data + 3), size - 3);
   const std::string_view bytes(file);
   const std::string path =
@@ -92,7 +92,7 @@ int Run(const uint8_t* data, size_t size) {
   Model model(bytes);
   // Every read takes at least one byte, so the file runs out after at most its size.
   for (size_t step = 0; step <= bytes.size() + 1; ++step) {
-    const bool number = (order >> (step % 15)) & 1;
+    const bool number = (order >> (step % 14)) & 1;
     int expectedError = 0;
     if (number) {
       std::string field = model.Field(expectedError);
