@@ -19,6 +19,8 @@
 namespace velk {
 namespace {
 
+constexpr size_t kLongestCommand = 6;  // PCOPY, RECOPY, the hidden command: at most 6 bytes
+
 void PasswordGate() {
   const std::string password = ReadLine(kScenarioFile);
   PrintText(SJIS("[パスワードを入力してください]"), true);
@@ -58,7 +60,7 @@ void PictureCommand() {
 
 void RunCommand(const std::string& line) {
   // No keyword is longer than 6 bytes: most comment lines are passed over at once.
-  if (line.size() > 6 || line.empty()) return;
+  if (line.size() > kLongestCommand || line.empty()) return;
   // Compared with the whole line, byte for byte, in this order (as views: the lengths
   // first).
   const std::string_view command = line;
@@ -100,7 +102,7 @@ void RunCommand(const std::string& line) {
 void RunScenario() {
   std::string line;
   for (;;) {
-    ReadLineInto(kScenarioFile, line);
+    ReadLineInto(kScenarioFile, line, kLongestCommand);  // a longer line is no command
     RunCommand(line);
   }
 }

@@ -307,7 +307,7 @@ namespace {
 
 }  // namespace
 
-void ReadLineInto(int number, std::string& line) {
+void ReadLineInto(int number, std::string& line, size_t longest) {
   OpenFile& file = File(number, false);
   // The common case: a whole line in the window, ended by a CR that follows no LF, with no
   // NUL or 0x1A before it and no NUL after it.
@@ -317,7 +317,11 @@ void ReadLineInto(int number, std::string& line) {
     if (cr + 1 < file.filled && cr < NextInWindow(file, file.nextNul, '\0') &&
         cr < NextInWindow(file, file.nextEnd, '\x1A') && data[cr + 1] != '\0' &&
         (cr == file.position || data[cr - 1] != '\n')) {
-      line.assign(data + file.position, cr - file.position);
+      if (cr - file.position <= longest) {
+        line.assign(data + file.position, cr - file.position);
+      } else {
+        line.clear();
+      }
       file.position = cr + 1;
       if (data[file.position] == '\n') ++file.position;
       return;

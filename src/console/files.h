@@ -26,8 +26,9 @@ void CloseFile(int number);
 void CloseAllFiles();
 
 std::string ReadLine(int number);
-// ReadLine into a text whose room is used again, for a reader of many lines.
-void ReadLineInto(int number, std::string& line);
+// ReadLine into a text whose room is used again, for a reader of many lines. A reader
+// that wants no line longer than `longest` bytes may be given the empty text for one.
+void ReadLineInto(int number, std::string& line, size_t longest = static_cast<size_t>(-1));
 float ReadNumberField(int number);
 void WriteTextLine(int number, const std::string& text);
 void WriteNumberLine(int number, float value);
