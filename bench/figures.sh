@@ -62,8 +62,8 @@ printf 'END\r\n' >> BIG.VLK
 rm block.txt
 big_lines=$(wc -l < BIG.VLK)
 cat BIG.VLK > /dev/null  # into the page cache, for both readers alike
-wc_big=$(best_of 3 wc -l BIG.VLK)
-velk_big=$(best_of 3 "${headless[@]}" --keys=k HERO BIG)
+wc_big=$(best_of 5 wc -l BIG.VLK)
+velk_big=$(best_of 5 "${headless[@]}" --keys=k HERO BIG)
 row "big quest to END ($megabytes MB)" "$(calc %.3f "$velk_big") s" "wc -l: $(calc %.3f "$wc_big") s" \
   "$(calc %.2fx "$velk_big / $wc_big")" "within 3x of wc -l"
 row "  its lines per second" "$(calc %.3g "$big_lines / $velk_big")" "wc -l: $(calc %.3g "$big_lines / $wc_big")" "" \
