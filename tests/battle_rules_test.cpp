@@ -20,14 +20,13 @@
 namespace velk::testing {
 namespace {
 
-class BattleRulesTest : public ::testing::Test {
+class BattleRulesTest : public ConsoleTest {
  protected:
   void SetUp() override { Start(""); }
   void Start(const std::string& keys) {
-    display_ = MakeHeadlessDisplay(keys);
     RunSettings settings;
     settings.clock = TimeOfDay{10, 20, 30, 40};
-    SetUpConsole(*display_, settings);
+    ConsoleTest::Start(keys, settings);
     game = Game{};
     game.character.name = "ABC";
     game.opponent.name = "OGRE";
@@ -50,7 +49,6 @@ class BattleRulesTest : public ::testing::Test {
     }
     return rows;
   }
-  std::unique_ptr<Display> display_;
 };
 
 TEST_F(BattleRulesTest, TheGeneratorStartsFromItsSeedAndReseedsKeepTheLowByte) {

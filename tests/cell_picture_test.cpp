@@ -8,20 +8,15 @@
 #include "console/console.h"
 #include "console/graphics.h"
 #include "data/cell_picture.h"
-#include "host/displays.h"
+#include "console_fixture.h"
 
 namespace velk {
 namespace {
 
-class CellPictureTest : public ::testing::Test {
+class CellPictureTest : public ConsoleTest {
  protected:
-  void SetUp() override {
-    display_ = MakeHeadlessDisplay("");
-    SetUpConsole(*display_, RunSettings{});
-  }
   static uint8_t Pixel(int x, int y) { return console.graphics.pages[0][y * kPlaneWidth + x]; }
   static void Fill(uint8_t colour) { console.graphics.pages[0].fill(colour); }
-  std::unique_ptr<Display> display_;
 };
 
 // Every cell drawn in order, as the picture is defined: the slow way, for comparison.

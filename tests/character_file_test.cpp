@@ -20,15 +20,14 @@
 namespace velk::testing {
 namespace {
 
-class CharacterFileTest : public ::testing::Test {
+class CharacterFileTest : public ConsoleTest {
  protected:
   void SetUp() override {
-    display_ = MakeHeadlessDisplay("");
-    SetUpConsole(*display_, RunSettings{});
+    ConsoleTest::SetUp();
     game = Game{};
   }
   void TearDown() override {
-    CloseAllFiles();
+    ConsoleTest::TearDown();
     writeFault = WriteFault{};
   }
   // The fatal error number an operation stops with, or 0.
@@ -42,7 +41,6 @@ class CharacterFileTest : public ::testing::Test {
     return 0;
   }
   ScratchDir dir_;
-  std::unique_ptr<Display> display_;
 };
 
 TEST_F(CharacterFileTest, ReadsEveryFieldWhateverTheHeader) {
@@ -98,7 +96,7 @@ TEST_F(CharacterFileTest, AFileCutShortStopsAtTheEndWithTheRowsReadSoFarDrawn) {
   size_t end = 0;
   for (int lines = 0; lines < 28; ++lines) {
     dir_.Write("CUT.KMB", whole.substr(0, end));
-    SetUpConsole(*display_, RunSettings{});
+    Start("");
     EXPECT_EQ(ErrorOf([] { LoadCharacter("CUT.KMB"); }), 62) << lines << " lines";
     CloseAllFiles();
     // The rows before the cut are on the plane, and nothing else.
@@ -152,6 +150,7 @@ TEST_F(CharacterFileTest, SavingIntoAReadOnlyDirectoryFailsAndKeepsTheFile) {
   ReloadCharacter("locked/HERO.KMB");
   ASSERT_EQ(chmod("locked", 0555), 0);
   EXPECT_EQ(ErrorOf([] { SaveCharacter("locked/HERO.KMB"); }), 70);
+  ASSERT_EQ(chmod("locked", 0755), 0);  // so that the scratch folder can go
   EXPECT_EQ(dir_.Read("locked/HERO.KMB"), old);
 }
 

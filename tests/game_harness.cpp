@@ -25,38 +25,21 @@ std::string CrLf(const std::vector<std::string>& lines) {
 }
 
 ScratchDir::ScratchDir() {
-  char pattern[] = "/tmp/velk-test-XXXXXX";
-  path_ = mkdtemp(pattern);
   char here[4096];
   previous_ = getcwd(here, sizeof here);
-  EXPECT_EQ(chdir(path_.c_str()), 0);
+  EXPECT_EQ(chdir(path().c_str()), 0);
 }
 
-ScratchDir::~ScratchDir() {
-  EXPECT_EQ(chdir(previous_.c_str()), 0);
-  std::string command = "chmod -R u+rwx '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0);
-}
-
-void ScratchDir::Write(const std::string& name, const std::string& bytes) const {
-  std::ofstream(path_ + "/" + name, std::ios::binary) << bytes;
-}
-
-std::string ScratchDir::Read(const std::string& name) const {
-  std::ifstream file(path_ + "/" + name, std::ios::binary);
-  std::stringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
+ScratchDir::~ScratchDir() { EXPECT_EQ(chdir(previous_.c_str()), 0); }
 
 bool ScratchDir::Exists(const std::string& name) const {
   struct stat info;
-  return lstat((path_ + "/" + name).c_str(), &info) == 0;
+  return lstat((*this / name).c_str(), &info) == 0;
 }
 
 std::vector<std::string> ScratchDir::Names() const {
   std::vector<std::string> names;
-  if (DIR* dir = opendir(path_.c_str())) {
+  if (DIR* dir = opendir(path().c_str())) {
     while (dirent* entry = readdir(dir)) {
       std::string name = entry->d_name;
       if (name != "." && name != "..") names.push_back(name);

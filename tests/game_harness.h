@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "console_fixture.h"
+
 namespace velk::testing {
 
 // Shift_JIS bytes of a UTF-8 text.
@@ -16,20 +18,14 @@ std::string Sj(const std::string& utf8);
 std::string CrLf(const std::vector<std::string>& lines);
 
 // A scratch folder that is the current directory while it lives.
-class ScratchDir {
+class ScratchDir : public ScratchDirectory {
  public:
   ScratchDir();
   ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::string& path() const { return path_; }
-  void Write(const std::string& name, const std::string& bytes) const;
-  std::string Read(const std::string& name) const;
   bool Exists(const std::string& name) const;
   std::vector<std::string> Names() const;  // the entries, sorted
 
  private:
-  std::string path_;
   std::string previous_;
 };
 
