@@ -62,8 +62,12 @@ printf 'END\r\n' >> BIG.VLK
 rm block.txt
 big_lines=$(wc -l < BIG.VLK)
 cat BIG.VLK > /dev/null  # into the page cache, for both readers alike
-wc_big=$(best_of 5 wc -l BIG.VLK)
-velk_big=$(best_of 5 "${headless[@]}" --keys=k HERO BIG)
+# The two readers take turns, so that a busy moment of the machine weighs on both alike.
+wc_big=9999; velk_big=9999
+for _ in 1 2 3 4 5; do
+  wc_big=$(awk -v a="$wc_big" -v b="$(best_of 1 wc -l BIG.VLK)" 'BEGIN { print (b < a ? b : a) }')
+  velk_big=$(awk -v a="$velk_big" -v b="$(best_of 1 "${headless[@]}" --keys=k HERO BIG)" 'BEGIN { print (b < a ? b : a) }')
+done
 row "big quest to END ($megabytes MB)" "$(calc %.3f "$velk_big") s" "wc -l: $(calc %.3f "$wc_big") s" \
   "$(calc %.2fx "$velk_big / $wc_big")" "within 3x of wc -l"
 row "  its lines per second" "$(calc %.3g "$big_lines / $velk_big")" "wc -l: $(calc %.3g "$big_lines / $wc_big")" "" \
