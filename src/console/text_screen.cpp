@@ -103,8 +103,9 @@ void ClearTextWindow() {
   console.text.column = 1;
 }
 
-// The bytes below 0x20 act on the cursor and are never shown. None of them scrolls or
-// leaves rows 1 to 24 and columns 1 to 81.
+// The bytes below 0x20 act on the cursor and are never shown. Only the line ends of 0x0A
+// and 0x0D (and a tab's at column 81) scroll; no byte leaves rows 1 to 24 and columns 1
+// to 81.
 void ControlByte(unsigned char byte) {
   TextScreen& text = console.text;
   switch (byte) {
