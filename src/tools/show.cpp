@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "data/cell_picture.h"
+#include "host/common/screen_image.h"
 #include "tools/field_reads.h"
 #include "tools/tool_text.h"
 
@@ -67,24 +68,17 @@ class SheetWalk : public FieldReads {
   }
 };
 
-struct Rgb {
-  int red, green, blue;
-};
-
-// The graphics colours as the window shows them: 8 a dark grey, 9 a dark blue.
-constexpr Rgb kTrueColours[10] = {{0, 0, 0},          {0, 0, 255},   {255, 0, 0},   {255, 0, 255},
-                                  {0, 255, 0},        {0, 255, 255}, {255, 255, 0}, {255, 255, 255},
-                                  {0x55, 0x55, 0x55}, {0, 0, 0x80}};
 // The ANSI colour (SGR 30 + n) of each graphics colour 0 to 7.
 constexpr int kAnsiColours[8] = {0, 4, 1, 5, 2, 6, 3, 7};
 
 std::string CellColours(int top, int bottom, PortraitColours colours) {
   if (colours == PortraitColours::kTrueColour) {
-    const Rgb& t = kTrueColours[top];
-    const Rgb& b = kTrueColours[bottom];
-    return "\x1b[38;2;" + std::to_string(t.red) + ";" + std::to_string(t.green) + ";" +
-           std::to_string(t.blue) + ";48;2;" + std::to_string(b.red) + ";" +
-           std::to_string(b.green) + ";" + std::to_string(b.blue) + "m";
+    // The colours as the window shows them.
+    const auto t = GraphicsColourRgb(top);
+    const auto b = GraphicsColourRgb(bottom);
+    return "\x1b[38;2;" + std::to_string(t[0]) + ";" + std::to_string(t[1]) + ";" +
+           std::to_string(t[2]) + ";48;2;" + std::to_string(b[0]) + ";" + std::to_string(b[1]) +
+           ";" + std::to_string(b[2]) + "m";
   }
   return "\x1b[" + std::to_string(30 + kAnsiColours[top % 8]) + ";" +
          std::to_string(40 + kAnsiColours[bottom % 8]) + "m";

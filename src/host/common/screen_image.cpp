@@ -87,6 +87,8 @@ uint8_t ColourOfCell(const TextScreen& text, int row, int column) {
 
 }  // namespace
 
+std::array<uint8_t, 3> GraphicsColourRgb(int colour) { return kGraphicsColours[colour & 15]; }
+
 void ComposeScreen(const Console& screen, bool blinkOn, std::vector<uint8_t>& rgb) {
   rgb.resize(static_cast<size_t>(kImageWidth) * kImageHeight * 3);
   uint8_t* out = rgb.data();
