@@ -16,7 +16,7 @@
 #include "console/files.h"
 #include "console/graphics.h"
 #include "console/number_form.h"
-#include "host/displays.h"
+#include "host/headless/headless_display.h"
 
 namespace velk {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "host/common/screen_image.h"
+#include "console/screen_image.h"
 
 namespace velk {
 namespace {

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "host/displays.h"
+#include "host/headless/headless_display.h"
 
 namespace velk::fuzz {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/game.h"
+#include "data/game.h"
 #include "battle/opponent.h"
 #include "battle/random.h"
 #include "battle/round_screen.h"
@@ -15,7 +15,7 @@
 #include "console/frames.h"
 #include "console/run_end.h"
 #include "game_harness.h"
-#include "host/displays.h"
+#include "host/headless/headless_display.h"
 
 namespace velk::testing {
 namespace {

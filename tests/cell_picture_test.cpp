@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/game.h"
+#include "data/game.h"
 #include "console/console.h"
 #include "console/graphics.h"
 #include "data/cell_picture.h"

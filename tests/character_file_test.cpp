@@ -8,14 +8,14 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "app/game.h"
+#include "data/game.h"
 #include "console/console.h"
 #include "console/files.h"
 #include "console/run_end.h"
 #include "data/cell_picture.h"
 #include "data/character_file.h"
 #include "game_harness.h"
-#include "host/displays.h"
+#include "host/headless/headless_display.h"
 
 namespace velk::testing {
 namespace {

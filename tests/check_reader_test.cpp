@@ -14,7 +14,7 @@
 #include "console/console.h"
 #include "console/files.h"
 #include "console/run_end.h"
-#include "host/displays.h"
+#include "host/headless/headless_display.h"
 #include "tools/text_reader.h"
 
 namespace velk::tools {

@@ -14,7 +14,7 @@
 #include "console/files.h"
 #include "console/frames.h"
 #include "console/run_end.h"
-#include "host/displays.h"
+#include "host/headless/headless_display.h"
 
 namespace velk {
 

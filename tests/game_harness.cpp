@@ -12,7 +12,7 @@
 #include "app/command_line.h"
 #include "app/run.h"
 #include "console/encoding.h"
-#include "host/displays.h"
+#include "host/headless/headless_display.h"
 
 namespace velk::testing {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "host/common/font.h"
-#include "host/common/screen_image.h"
+#include "console/font.h"
+#include "console/screen_image.h"
 
 namespace velk {
 namespace {

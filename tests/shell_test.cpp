@@ -9,7 +9,7 @@
 #include <string>
 
 #include "console/shell.h"
-#include "host/display.h"
+#include "console/display.h"
 #include "console/text_screen.h"
 #include "console_fixture.h"
 

@@ -21,7 +21,7 @@
 
 #include "console/console.h"
 #include "console/run_end.h"
-#include "host/display.h"
+#include "console/display.h"
 #include "host/terminal/terminal_display.h"
 
 namespace velk::terminal {

@@ -10,7 +10,7 @@
 #include "console/encoding.h"
 #include "console_fixture.h"
 #include "game_harness.h"
-#include "host/displays.h"
+#include "host/headless/headless_display.h"
 
 namespace velk {
 namespace {

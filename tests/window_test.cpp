@@ -15,7 +15,7 @@
 #include <string>
 
 #include "console/run_end.h"
-#include "host/displays.h"
+#include "host/window/window_display.h"
 #include "host/window/window_keys.h"
 
 namespace velk {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "host/displays.h"
+#include "console/display.h"
 
 namespace velk {
 

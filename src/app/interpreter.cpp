@@ -2,10 +2,9 @@
 
 #include <string_view>
 
-#include "app/game.h"
-#include "app/start_up.h"
-#include "console/console.h"
+#include "app/finish.h"
 #include "battle/opponent.h"
+#include "console/console.h"
 #include "console/encoding.h"
 #include "console/fatal_error_stop.h"
 #include "console/files.h"
@@ -15,6 +14,7 @@
 #include "console/shell.h"
 #include "console/text_screen.h"
 #include "data/cell_picture.h"
+#include "data/game.h"
 
 namespace velk {
 namespace {

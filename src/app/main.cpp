@@ -10,7 +10,11 @@
 
 #include "app/command_line.h"
 #include "app/run.h"
-#include "host/displays.h"
+#include "host/headless/headless_display.h"
+#include "host/terminal/terminal_display.h"
+#ifdef VELK_HAVE_WINDOW
+#include "host/window/window_display.h"
+#endif
 #include "tools/tools.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "app/game.h"
+#include "data/game.h"
 #include "app/start_up.h"
 #include "console/fatal_error_stop.h"
 #include "console/files.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "host/display.h"
+#include "console/display.h"
 
 namespace velk {
 

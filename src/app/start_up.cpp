@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/finish.h"
 #include "app/interpreter.h"
 #include "console/console.h"
 #include "console/encoding.h"
@@ -112,12 +113,6 @@ void StartUp(const std::string& tail) {
   NameTheRun(game.characterFileName, game.scenarioFileName);
   OpenForReading(game.scenarioFileName, kScenarioFile);
   RunScenario();
-}
-
-void FinishSequence() {
-  ClearScreen(0);
-  CloseAllFiles();
-  EndProgram();
 }
 
 }  // namespace velk

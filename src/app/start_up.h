@@ -1,11 +1,11 @@
 // Start-up: the words of the command tail, the choice of the two files, loading the
-// character; and the finish sequence that ends a run in order.
+// character, and the hand-over to the scenario interpreter.
 #pragma once
 
 #include <array>
 #include <string>
 
-#include "app/game.h"
+#include "data/game.h"
 
 namespace velk {
 
@@ -18,8 +18,5 @@ void StartUp(const std::string& tail);
 // Prints the names of the regular files here whose extension is the given one, in any
 // case, sorted by their bytes: the listing shown before a file prompt.
 void ListFiles(const std::string& extension);
-
-// Clears the whole screen, closes all files and ends the program.
-[[noreturn]] void FinishSequence();
 
 }  // namespace velk

@@ -1,6 +1,6 @@
 #include "battle/opponent.h"
 
-#include "app/game.h"
+#include "data/game.h"
 #include "battle/round_screen.h"
 #include "console/files.h"
 #include "console/text_screen.h"

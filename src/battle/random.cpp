@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/game.h"
+#include "data/game.h"
 #include "console/clock.h"
 
 namespace velk {

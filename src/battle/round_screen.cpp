@@ -1,6 +1,6 @@
 #include "battle/round_screen.h"
 
-#include "app/game.h"
+#include "data/game.h"
 #include "battle/random.h"
 #include "battle/rounds.h"
 #include "battle/victory.h"
@@ -8,7 +8,6 @@
 #include "console/encoding.h"
 #include "console/text_screen.h"
 #include "data/cell_picture.h"
-#include "host/display.h"
 
 namespace velk {
 namespace {
@@ -39,7 +38,7 @@ void PrintTacticMenu() {
 
 void DrawRoundScreen() {
   ReseedRun(50);
-  console.display->Pause(PauseKind::kRoundTopReseeds);
+  Pause(PauseKind::kRoundTopReseeds);
   PastePortrait(game.characterPortrait, 50, 1);
   PastePortrait(game.opponentPortrait, 150, 1);
   for (int i = 0; i < 4; ++i) PrintText("", true);

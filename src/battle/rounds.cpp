@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/game.h"
+#include "data/game.h"
 #include "battle/random.h"
 #include "battle/round_screen.h"
 #include "console/console.h"
@@ -10,7 +10,6 @@
 #include "console/graphics.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
-#include "host/display.h"
 
 namespace velk {
 namespace {
@@ -71,7 +70,7 @@ void Hit(Outcome outcome, bool critical) {
   const bool toCharacter = StruckIsCharacter(outcome);
   PrintText(lines.attacker, true);
   ReseedRun(500);
-  console.display->Pause(PauseKind::kHitPause);
+  Pause(PauseKind::kHitPause);
   float damage;
   if (critical) {
     damage = CriticalDamage(game.character.attack);
@@ -149,9 +148,9 @@ void ShowHitMark(Side side) { HitBox(side, 4); }
 void ShowHitFlash(Side side) {
   for (int cycle = 0; cycle < 10; ++cycle) {
     HitBox(side, 4);
-    console.display->Pause(PauseKind::kFlash);
+    Pause(PauseKind::kFlash);
     HitBox(side, 2);
-    console.display->Pause(PauseKind::kFlash);
+    Pause(PauseKind::kFlash);
     HitBox(side, 1);
   }
 }

@@ -3,7 +3,6 @@
 #include "console/encoding.h"
 #include "console/files.h"
 #include "console/run_end.h"
-#include "host/display.h"
 
 namespace velk {
 
@@ -34,5 +33,7 @@ void NameTheRun(const std::string& characterFile, const std::string& scenarioFil
 void ShowScreen() {
   if (console.display != nullptr) console.display->Show(console);
 }
+
+void Pause(PauseKind kind) { console.display->Pause(kind); }
 
 }  // namespace velk

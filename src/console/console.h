@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-namespace velk {
+#include "console/display.h"
 
-class Display;
+namespace velk {
 
 constexpr int kTextRows = 25;    // row 25 is reserved and never written
 constexpr int kWindowRows = 24;  // the text window: rows 1 to 24
@@ -105,6 +105,9 @@ void SetUpConsole(Display& display, const RunSettings& settings);
 
 // Tells the display that the screen may have changed.
 void ShowScreen();
+
+// Lets one pause of the game pass, as long as the display makes it.
+void Pause(PauseKind kind);
 
 // Names the two files of the run (Shift_JIS) where the display shows a title.
 void NameTheRun(const std::string& characterFile, const std::string& scenarioFile);

@@ -8,7 +8,6 @@
 #include "console/keyboard.h"
 #include "console/run_end.h"
 #include "console/text_screen.h"
-#include "host/display.h"
 
 namespace velk {
 
@@ -40,7 +39,7 @@ void FatalErrorStop(int number) {
   PrintText("module=VELK     at address 0000:0000", true);
   LineEnd();
   PrintText(SJIS("何かキーを押してください"), false);
-  console.display->Pause(PauseKind::kFatalStop);
+  Pause(PauseKind::kFatalStop);
   DiscardTypedKeys();
   WaitKey();
   LineEnd();

@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 #include "console/encoding.h"
-#include "host/common/screen_image.h"
+#include "console/screen_image.h"
 
 namespace velk {
 namespace {

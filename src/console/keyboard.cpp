@@ -8,7 +8,6 @@
 #include "console/frames.h"
 #include "console/run_end.h"
 #include "console/text_screen.h"
-#include "host/display.h"
 
 namespace velk {
 namespace {
@@ -134,7 +133,7 @@ std::string ReadEditedLine(const std::string& prompt) { return EditLine(prompt, 
 void Beep() {
   ++console.beeps;
   console.display->SoundBell();
-  console.display->Pause(PauseKind::kBellGap);
+  Pause(PauseKind::kBellGap);
 }
 
 void DiscardTypedKeys() {

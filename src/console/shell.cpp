@@ -15,7 +15,7 @@
 #include "console/keyboard.h"
 #include "console/run_end.h"
 #include "console/text_screen.h"
-#include "host/display.h"
+#include "console/display.h"
 
 extern char** environ;
 

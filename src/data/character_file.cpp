@@ -1,6 +1,6 @@
 #include "data/character_file.h"
 
-#include "app/game.h"
+#include "data/game.h"
 #include "console/encoding.h"
 #include "console/files.h"
 #include "data/cell_picture.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "data/cell_picture.h"
-#include "host/common/screen_image.h"
+#include "console/screen_image.h"
 #include "tools/field_reads.h"
 #include "tools/tool_text.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "host/displays.h"
+#include "host/headless/headless_display.h"
 
 namespace velk {
 namespace {

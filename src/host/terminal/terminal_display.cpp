@@ -180,22 +180,6 @@ void OnResize(int) {
 
 void RestoreAtExit() { RestoreTerminal(); }
 
-int Milliseconds(PauseKind kind) {
-  switch (kind) {
-    case PauseKind::kRoundTopReseeds:
-      return kRoundTopReseedsMs;
-    case PauseKind::kHitPause:
-      return kHitPauseMs;
-    case PauseKind::kFlash:
-      return kFlashMs;
-    case PauseKind::kBellGap:
-      return kBellGapMs;
-    case PauseKind::kFatalStop:
-      return kFatalStopMs;
-  }
-  return 0;
-}
-
 class TerminalDisplay final : public Display {
  public:
   TerminalDisplay(int inputFd, int outputFd, const DisplayOptions& options)
@@ -254,7 +238,7 @@ class TerminalDisplay final : public Display {
   void SoundBell() override {
     HandleSignals();
     Draw();
-    if (!options_.fast) SleepUntil(lastBell_ + std::chrono::milliseconds(kBellGapMs));
+    if (!options_.fast) SleepUntil(lastBell_ + std::chrono::milliseconds(PauseMilliseconds(PauseKind::kBellGap)));
     if (!options_.mute) WriteRaw(outputFd_, "\a");
     lastBell_ = Clock::now();
   }
@@ -266,7 +250,7 @@ class TerminalDisplay final : public Display {
       ReadInput();
       return;
     }
-    const auto length = std::chrono::milliseconds(Milliseconds(kind));
+    const auto length = std::chrono::milliseconds(PauseMilliseconds(kind));
     SleepUntil(kind == PauseKind::kBellGap ? lastBell_ + length : Clock::now() + length);
   }
 

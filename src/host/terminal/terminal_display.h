@@ -20,16 +20,14 @@
 
 #include <memory>
 
-#include "host/displays.h"
+#include "console/display.h"
 
-namespace velk::terminal {
+namespace velk {
 
-// The pause lengths, in milliseconds; --fast makes them all 0.
-constexpr int kRoundTopReseedsMs = 2;
-constexpr int kHitPauseMs = 330;
-constexpr int kFlashMs = 25;
-constexpr int kBellGapMs = 80;
-constexpr int kFatalStopMs = 300;
+// The terminal display; nothing when standard input or output is no terminal.
+std::unique_ptr<Display> MakeTerminalDisplay(const DisplayOptions& options);
+
+namespace terminal {
 
 // How long the rest of an escape sequence may take to come before Escape counts as typed
 // alone.
@@ -39,4 +37,5 @@ constexpr int kEscapeWaitMs = 40;
 std::unique_ptr<Display> MakeTerminalDisplayOn(int inputFd, int outputFd,
                                                const DisplayOptions& options);
 
-}  // namespace velk::terminal
+}  // namespace terminal
+}  // namespace velk

@@ -17,7 +17,7 @@ void KeyDecoder::Ground(uint8_t byte, std::deque<uint8_t>& keys) {
   if (byte == kKeyEscape) {
     state_ = State::kEscape;
     held_.assign(1, static_cast<char>(byte));
-  } else if (byte == 0x7F || byte == 0x08) {
+  } else if (byte == 0x7F || byte == kKeyBackspace) {
     keys.push_back(kKeyBackspace);
   } else if (byte < 0x80) {
     keys.push_back(byte);
@@ -66,7 +66,7 @@ void KeyDecoder::Finish(uint8_t final, std::deque<uint8_t>& keys) {
 }
 
 bool KeyDecoder::Feed(uint8_t byte, std::deque<uint8_t>& keys) {
-  if (byte == 0x03) {
+  if (byte == kKeyCtrlC) {
     state_ = State::kGround;
     held_.clear();
     return false;

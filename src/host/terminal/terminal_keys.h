@@ -7,16 +7,9 @@
 #include <deque>
 #include <string>
 
-namespace velk::terminal {
+#include "console/key_codes.h"
 
-// The console's codes for the arrow keys.
-constexpr uint8_t kKeyUp = 0x1E;
-constexpr uint8_t kKeyDown = 0x1F;
-constexpr uint8_t kKeyLeft = 0x1D;
-constexpr uint8_t kKeyRight = 0x1C;
-constexpr uint8_t kKeyReturn = 0x0D;
-constexpr uint8_t kKeyBackspace = 0x08;
-constexpr uint8_t kKeyEscape = 0x1B;
+namespace velk::terminal {
 
 class KeyDecoder {
  public:

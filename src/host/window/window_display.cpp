@@ -17,25 +17,19 @@
 
 #include "console/console.h"
 #include "console/run_end.h"
-#include "host/common/screen_image.h"
-#include "host/displays.h"
+#include "console/screen_image.h"
+#include "host/window/window_display.h"
 #include "host/window/window_keys.h"
 
 namespace velk {
 
 namespace {
 
-// How long the pauses last, in milliseconds.
-constexpr Uint64 kHitPauseMs = 330;
-constexpr Uint64 kFlashMs = 25;
-constexpr Uint64 kFatalStopMs = 300;
-// The 50 reseeds at a round top last no noticeable time.
-constexpr Uint64 kRoundTopMs = 0;
-
-// One bell: a tone, then silence, so that a run of bells is heard one by one.
+// One bell: a tone, then silence until the next may start, so that a run of bells is
+// heard one by one.
 constexpr int kBellHz = 2000;
 constexpr Uint64 kBellToneMs = 50;
-constexpr Uint64 kBellGapMs = 30;
+constexpr Uint64 kBellGapMs = PauseMilliseconds(PauseKind::kBellGap) - kBellToneMs;
 constexpr int kSampleRate = 48000;
 constexpr Sint16 kBellAmplitude = 6000;
 
@@ -107,22 +101,10 @@ class WindowDisplay final : public Display {
     if (kind != PauseKind::kRoundTopReseeds) Redraw();
     Uint64 deadline = SDL_GetTicks64();
     if (!options_.fast) {
-      switch (kind) {
-        case PauseKind::kRoundTopReseeds:
-          deadline += kRoundTopMs;
-          break;
-        case PauseKind::kHitPause:
-          deadline += kHitPauseMs;
-          break;
-        case PauseKind::kFlash:
-          deadline += kFlashMs;
-          break;
-        case PauseKind::kBellGap:
-          deadline = std::max(deadline, bellEnd_);
-          break;
-        case PauseKind::kFatalStop:
-          deadline += kFatalStopMs;
-          break;
+      if (kind == PauseKind::kBellGap) {
+        deadline = std::max(deadline, bellEnd_);
+      } else {
+        deadline += static_cast<Uint64>(PauseMilliseconds(kind));
       }
     }
     WaitUntil(deadline);

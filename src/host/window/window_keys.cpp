@@ -1,8 +1,14 @@
 #include "host/window/window_keys.h"
 
 #include "console/encoding.h"
+#include "console/key_codes.h"
 
 namespace velk {
+namespace {
+
+std::string Byte(uint8_t byte) { return std::string(1, static_cast<char>(byte)); }
+
+}  // namespace
 
 WindowCommand CommandOfKey(SDL_Keycode key, Uint16 modifiers) {
   if (key == SDLK_F11) return WindowCommand::kToggleFullscreen;
@@ -19,22 +25,22 @@ std::string BytesOfKey(SDL_Keycode key, Uint16 modifiers) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
     case SDLK_RETURN2:
-      return "\x0D";
+      return Byte(kKeyReturn);
     case SDLK_BACKSPACE:
-      return "\x08";
+      return Byte(kKeyBackspace);
     case SDLK_TAB:
     case SDLK_KP_TAB:
-      return "\x09";
+      return Byte(kKeyTab);
     case SDLK_ESCAPE:
-      return "\x1B";
+      return Byte(kKeyEscape);
     case SDLK_UP:
-      return "\x1E";
+      return Byte(kKeyUp);
     case SDLK_DOWN:
-      return "\x1F";
+      return Byte(kKeyDown);
     case SDLK_LEFT:
-      return "\x1D";
+      return Byte(kKeyLeft);
     case SDLK_RIGHT:
-      return "\x1C";
+      return Byte(kKeyRight);
     default:
       break;
   }
@@ -42,7 +48,7 @@ std::string BytesOfKey(SDL_Keycode key, Uint16 modifiers) {
   // types text instead.
   if (key >= SDLK_a && key <= SDLK_z && (modifiers & KMOD_CTRL) != 0 &&
       (modifiers & (KMOD_ALT | KMOD_GUI)) == 0) {
-    return std::string(1, static_cast<char>(key - SDLK_a + 1));
+    return Byte(ControlKeyOf(static_cast<char>(key)));
   }
   return {};
 }

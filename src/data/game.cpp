@@ -1,4 +1,4 @@
-#include "app/game.h"
+#include "data/game.h"
 
 #include <cmath>
 

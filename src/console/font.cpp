@@ -1,4 +1,4 @@
-#include "host/common/font.h"
+#include "console/font.h"
 
 namespace velk {
 

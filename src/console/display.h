@@ -1,6 +1,7 @@
-// What a display does for the console: show the screen, hand over typed keys, sound the
-// bell, make the pauses of the game last, hide the graphics while a shell command runs.
-// The window, the terminal and the headless display each implement it.
+// The one port of the console: what a display does for it. Show the screen, hand over
+// typed keys, sound the bell, make the pauses of the game last, hide the graphics while a
+// shell command runs. The window, the terminal and the headless display each implement it;
+// the console calls it, and nothing above the console does.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,34 @@ enum class PauseKind {
   kFlash,            // one flash pause of a hit flash
   kBellGap,          // after each bell, so that a run of bells is heard one by one
   kFatalStop,        // the short pause before the fatal error stop waits for its key
+};
+
+// How long each pause lasts in a display that lets time pass, in milliseconds; --fast
+// makes every one as short as the display allows. The bell gap is the time from the start
+// of one bell to the start of the next.
+constexpr int PauseMilliseconds(PauseKind kind) {
+  switch (kind) {
+    case PauseKind::kRoundTopReseeds:
+      return 2;
+    case PauseKind::kHitPause:
+      return 330;
+    case PauseKind::kFlash:
+      return 25;
+    case PauseKind::kBellGap:
+      return 80;
+    case PauseKind::kFatalStop:
+      return 300;
+  }
+  return 0;
+}
+
+// What the command line asks of the display it makes.
+struct DisplayOptions {
+  int scale = 2;            // window: pixels per screen pixel
+  bool fullscreen = false;  // window: start in fullscreen
+  bool fast = false;        // every pause and bell as short as the display allows
+  bool mute = false;        // no sound
+  std::string title;        // window title: the program and the two files
 };
 
 class Display {

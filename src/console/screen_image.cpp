@@ -1,4 +1,4 @@
-#include "host/common/screen_image.h"
+#include "console/screen_image.h"
 
 #include <png.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "host/common/font.h"
+#include "console/font.h"
 
 namespace velk {
 

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The layer check passes on the source tree, and fails on a tree where a file includes a
+# layer above its own (or a display includes another display, or the exception is used
+# by another file), naming each such include.
+#   tests/scripts/layers.sh VELK SOURCE_DIR
+set -euo pipefail
+source_dir=$2
+check="$source_dir/tools/check-layers.sh"
+
+bash "$check" "$source_dir/src"
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/velk-layers.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+# Each case: the file, the include, and whether the check must take it.
+cases=(
+  "console/a.h console/b.h pass"
+  "data/a.cpp console/a.h pass"
+  "app/a.cpp battle/a.h pass"
+  "app/main.cpp host/window/w.h pass"
+  "battle/victory.cpp app/finish.h pass"
+  "tools/a.cpp data/a.h pass"
+  "host/terminal/t.cpp console/display.h pass"
+  "console/a.cpp data/game.h fail"
+  "data/a.cpp app/run.h fail"
+  "battle/rounds.cpp app/finish.h fail"
+  "tools/a.cpp app/interpreter.h fail"
+  "tools/a.cpp battle/random.h fail"
+  "host/terminal/t.cpp host/window/w.h fail"
+  "host/headless/h.cpp data/game.h fail"
+  "app/run.cpp host/headless/h.h fail"
+  "console/a.cpp tools/check.h fail"
+)
+failed=0
+for entry in "${cases[@]}"; do
+  read -r file include expected <<< "$entry"
+  rm -rf "$scratch/src"
+  mkdir -p "$scratch/src/$(dirname "$file")"
+  printf '#include <string>\n#include "%s"  // planted\n' "$include" > "$scratch/src/$file"
+  if output=$(bash "$check" "$scratch/src" 2>&1); then got=pass; else got=fail; fi
+  if [ "$got" != "$expected" ]; then
+    echo "FAIL: $file including $include: expected $expected, got $got"
+    echo "$output"
+    failed=1
+  elif [ "$got" = fail ] && ! grep -q "^$file includes $include" <<< "$output"; then
+    echo "FAIL: the report does not name $file including $include:"
+    echo "$output"
+    failed=1
+  fi
+done
+exit "$failed"
