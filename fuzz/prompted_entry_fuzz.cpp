@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/encoding.h"
 #include "console/keyboard.h"
 #include "console/run_end.h"
 #include "console/text_screen.h"

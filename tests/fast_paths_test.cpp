@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console_fixture.h"
+#include "console/encoding.h"
 #include "console/graphics.h"
 #include "console/text_screen.h"
 #include "data/cell_picture.h"

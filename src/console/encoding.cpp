@@ -50,20 +50,7 @@ bool ConvertExactly(iconv_t cd, std::string_view in, std::string& out) {
   return true;
 }
 
-// The length of the UTF-8 sequence that starts with this byte, or 0 when none does.
-size_t Utf8SequenceLength(unsigned char byte) {
-  if (byte < 0x80) return 1;
-  if (byte >= 0xC2 && byte <= 0xDF) return 2;
-  if (byte >= 0xE0 && byte <= 0xEF) return 3;
-  if (byte >= 0xF0 && byte <= 0xF4) return 4;
-  return 0;
-}
-
 constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-
-bool IsLead(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
 
 }  // namespace
 
@@ -138,7 +125,7 @@ std::string Utf8FromCp932(std::string_view cp932) {
     if (byte < 0x80) {
       out.push_back(static_cast<char>(byte));
       ++i;
-    } else if (IsLead(byte) && i + 1 < cp932.size()) {
+    } else if (IsLeadByte(byte) && i + 1 < cp932.size()) {
       out += Utf8FromCp932Character(byte, static_cast<unsigned char>(cp932[i + 1]));
       i += 2;
     } else {

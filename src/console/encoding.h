@@ -1,10 +1,27 @@
 // Conversions between the program's Shift_JIS texts (CP932) and the host's UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace velk {
+
+// Whether the byte starts a double-byte Shift_JIS character (the byte after it is its
+// second half, whatever it is).
+constexpr bool IsLeadByte(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+// The length of the UTF-8 sequence that starts with this byte: 1 to 4, or 0 for a byte
+// that starts none (a continuation byte, 0xC0, 0xC1, 0xF5 to 0xFF).
+constexpr size_t Utf8SequenceLength(unsigned char byte) {
+  if (byte < 0x80) return 1;
+  if (byte >= 0xC2 && byte <= 0xDF) return 2;
+  if (byte >= 0xE0 && byte <= 0xEF) return 3;
+  if (byte >= 0xF0 && byte <= 0xF4) return 4;
+  return 0;
+}
 
 // UTF-8 to CP932; a character with no CP932 form (or a byte that is no UTF-8) becomes "?".
 std::string Cp932FromUtf8(std::string_view utf8);

@@ -25,9 +25,4 @@ void LineEnd();
 // double-byte character. Used by the line editor to take back an echo.
 void BlankCharacterAt(int row, int column);
 
-// Whether the byte starts a double-byte Shift_JIS character.
-inline bool IsLeadByte(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
 }  // namespace velk
