@@ -16,6 +16,7 @@
 
 #include "console/encoding.h"
 #include "console/host_files.h"
+#include "console/line_reader.h"
 #include "console/number_form.h"
 #include "console/run_end.h"
 
@@ -25,24 +26,10 @@ WriteFault writeFault;
 
 namespace {
 
-constexpr size_t kReadChunk = 1 << 20;
-constexpr int kEnd = -1;
-constexpr size_t kUnknown = static_cast<size_t>(-1);
-
 struct OpenFile {
   int fd = -1;
   bool writing = false;
-  // Reading: a window of the file, and whether the end has been met (the real end, or a
-  // byte 0x1A, which ends the file for every reading rule).
-  std::vector<char> buffer;
-  size_t position = 0;
-  size_t filled = 0;
-  bool atEnd = false;
-  // Where the next CR, NUL and 0x1A stand in the window (filled: none), kept while they
-  // lie ahead of the position, so that each byte is searched once for each of them.
-  size_t nextCr = kUnknown;
-  size_t nextNul = kUnknown;
-  size_t nextEnd = kUnknown;
+  LineReader reader;
   // Writing: the new contents, the temporary file they go to, and the name they replace.
   std::string contents;
   std::string temporaryPath;
@@ -57,50 +44,6 @@ OpenFile& File(int number, bool writing) {
     RaiseFatal(5);
   }
   return *files[number];
-}
-
-bool Refill(OpenFile& file) {
-  if (file.atEnd) return false;
-  if (file.buffer.empty()) file.buffer.resize(kReadChunk);
-  ssize_t got;
-  do {
-    got = read(file.fd, file.buffer.data(), file.buffer.size());
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) RaiseFatal(ReadErrorNumber(errno));
-  file.position = 0;
-  file.filled = static_cast<size_t>(got);
-  file.nextCr = file.nextNul = file.nextEnd = kUnknown;
-  if (got == 0) file.atEnd = true;
-  return got > 0;
-}
-
-// The next byte, or kEnd at the end of the file or at a byte 0x1A.
-int Peek(OpenFile& file) {
-  if (file.position == file.filled && !Refill(file)) return kEnd;
-  unsigned char byte = static_cast<unsigned char>(file.buffer[file.position]);
-  if (byte == 0x1A) {
-    file.atEnd = true;
-    file.position = file.filled = 0;
-    return kEnd;
-  }
-  return byte;
-}
-
-void Advance(OpenFile& file) { ++file.position; }
-
-// The index of the next such byte in the window at or after the position, or filled.
-size_t NextInWindow(OpenFile& file, size_t& cached, char byte) {
-  if (cached == kUnknown || cached < file.position) {
-    const char* data = file.buffer.data();
-    const void* found = std::memchr(data + file.position, byte, file.filled - file.position);
-    cached = found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - data)
-                              : file.filled;
-  }
-  return cached;
-}
-
-void SkipNulBytes(OpenFile& file) {
-  while (Peek(file) == 0) Advance(file);
 }
 
 void CloseDescriptor(OpenFile& file) {
@@ -186,6 +129,7 @@ std::string OpenForReading(const std::string& name, int number) {
   }
   auto file = std::make_unique<OpenFile>();
   file->fd = fd;
+  file->reader.ReadFrom(fd);
   files[number] = std::move(file);
   return Cp932FromUtf8(path);
 }
@@ -264,120 +208,32 @@ std::string ReadLine(int number) {
   return line;
 }
 
-namespace {
-
-// The line rule byte by byte, for what the quick way in ReadLineInto leaves.
-[[gnu::noinline]] void ReadLineSlowly(OpenFile& file, std::string& line) {
-  SkipNulBytes(file);
-  if (Peek(file) == kEnd) RaiseFatal(62);
-  line.clear();
+void ReadLineInto(int number, std::string& line, size_t longest) {
+  OpenFile& file = File(number, false);
+  bool read;
   try {
-    for (;;) {
-      if (file.position == file.filled && !Refill(file)) return;
-      // The bytes up to the next CR, NUL or 0x1A are text.
-      const size_t scan = std::min({NextInWindow(file, file.nextCr, '\r'),
-                                    NextInWindow(file, file.nextNul, '\0'),
-                                    NextInWindow(file, file.nextEnd, '\x1A')});
-      const char* data = file.buffer.data();
-      line.append(data + file.position, scan - file.position);
-      file.position = scan;
-      if (scan == file.filled) continue;
-      char byte = data[scan];
-      if (byte == '\0') {
-        Advance(file);
-      } else if (byte == '\x1A') {
-        Peek(file);  // ends the file
-        return;
-      } else if (!line.empty() && line.back() == '\n') {
-        line.push_back('\r');  // a CR directly after an LF is text
-        Advance(file);
-      } else {
-        Advance(file);
-        SkipNulBytes(file);
-        if (Peek(file) == '\n') Advance(file);
-        return;
-      }
-    }
+    read = file.reader.ReadLine(line, longest);
   } catch (const std::bad_alloc&) {
     RaiseFatal(7);
   } catch (const std::length_error&) {
     RaiseFatal(7);
   }
-}
-
-}  // namespace
-
-void ReadLineInto(int number, std::string& line, size_t longest) {
-  OpenFile& file = File(number, false);
-  // The common case: a whole line in the window, ended by a CR that follows no LF, with no
-  // NUL or 0x1A before it and no NUL after it.
-  if (file.position < file.filled) {
-    const size_t cr = NextInWindow(file, file.nextCr, '\r');
-    const char* data = file.buffer.data();
-    if (cr + 1 < file.filled && cr < NextInWindow(file, file.nextNul, '\0') &&
-        cr < NextInWindow(file, file.nextEnd, '\x1A') && data[cr + 1] != '\0' &&
-        (cr == file.position || data[cr - 1] != '\n')) {
-      if (cr - file.position <= longest) {
-        line.assign(data + file.position, cr - file.position);
-      } else {
-        line.clear();
-      }
-      file.position = cr + 1;
-      if (data[file.position] == '\n') ++file.position;
-      return;
-    }
-  }
-  ReadLineSlowly(file, line);
+  if (!read) RaiseFatal(62);
 }
 
 float ReadNumberField(int number) {
   OpenFile& file = File(number, false);
-  while (Peek(file) == ' ') Advance(file);
-  if (Peek(file) == kEnd) RaiseFatal(62);
   std::string field;
-  int next;
+  bool endedLine;
+  bool read;
   try {
-    // The field's bytes are taken a window at a time, up to the blank, comma, CR or 0x1A
-    // that ends it.
-    for (;;) {
-      if (file.position == file.filled && !Refill(file)) {
-        next = kEnd;
-        break;
-      }
-      const char* data = file.buffer.data();
-      size_t scan = file.position;
-      while (scan < file.filled) {
-        char byte = data[scan];
-        if (byte == ' ' || byte == ',' || byte == '\r' || byte == '\x1A') break;
-        ++scan;
-      }
-      field.append(data + file.position, scan - file.position);
-      file.position = scan;
-      if (scan < file.filled) {
-        next = Peek(file);
-        break;
-      }
-    }
+    read = file.reader.ReadField(field, endedLine);
   } catch (const std::bad_alloc&) {
     RaiseFatal(7);
   } catch (const std::length_error&) {
     RaiseFatal(7);
   }
-  if (next == ' ') {
-    while (Peek(file) == ' ') Advance(file);
-    next = Peek(file);
-    if (next == ',') {
-      Advance(file);
-    } else if (next == '\r') {
-      Advance(file);
-      if (Peek(file) == '\n') Advance(file);
-    }
-  } else if (next == ',') {
-    Advance(file);
-  } else if (next == '\r') {
-    Advance(file);
-    if (Peek(file) == '\n') Advance(file);
-  }
+  if (!read) RaiseFatal(62);
   return ParseNumberPrefix(field);
 }
 

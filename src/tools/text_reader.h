@@ -1,6 +1,7 @@
-// A reader over the bytes of a text file that cuts lines and number fields exactly as the
-// runner's file reading does, without opening anything through the console: the tools walk
-// a file the way a run would read it and can tell where each read starts.
+// A reader over the bytes of a text file that cuts lines and number fields with the
+// runner's own reading rules (console/line_reader.h), without opening anything through the
+// console: the tools walk a file the way a run would read it, tell where each read starts,
+// and report what the runner would stop at instead of stopping.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "console/line_reader.h"
 
 namespace velk::tools {
 
@@ -25,6 +28,9 @@ class TextReader {
  public:
   // The bytes of the whole file; a byte 0x1A ends it for every read.
   explicit TextReader(std::string bytes);
+  // The reader reads the bytes where they are: it stays where it is made.
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
 
   // The next line, or nothing when no byte is left (the run stops with ERR=62). NUL bytes
   // are dropped; a CR ends the line unless the byte before it in the line is an LF.
@@ -34,8 +40,8 @@ class TextReader {
   std::optional<NumberField> ReadNumberField();
 
   // Where the last read began: the first byte of its line or field.
-  size_t lastStart() const { return lastStart_; }
-  size_t position() const { return position_; }
+  size_t lastStart() const { return static_cast<size_t>(reader_.LastStart()); }
+  size_t position() const { return static_cast<size_t>(reader_.Offset()); }
   // Where the file ends for reading: at its first byte 0x1A, or its real end.
   size_t end() const { return end_; }
   const std::string& bytes() const { return bytes_; }
@@ -49,12 +55,9 @@ class TextReader {
   std::string RestOfLine() const;
 
  private:
-  int Peek() const { return position_ < end_ ? static_cast<unsigned char>(bytes_[position_]) : -1; }
-
   std::string bytes_;
   size_t end_ = 0;
-  size_t position_ = 0;
-  size_t lastStart_ = 0;
+  LineReader reader_;
   std::vector<size_t> lineStarts_;
 };
 

@@ -1,0 +1,108 @@
+// The reading rules of a text file, in one place for the runner's open files and for the
+// tools that walk a file the way a run would read it:
+// - a line ends at a CR, and an LF directly after it (NUL bytes between them aside) is
+//   part of the line end; a CR directly after an LF of the line is text;
+// - NUL bytes are dropped, before a line and within it;
+// - a number field starts after blanks and ends at a blank, comma or CR: blanks after it
+//   are passed over, then one comma or one line end is taken with it;
+// - a byte 0x1A ends the file for every read.
+// The reader says when nothing is left; what that means (a fatal error, a report) is the
+// caller's.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velk {
+
+class LineReader {
+ public:
+  // Reads the descriptor a window at a time; the descriptor stays the caller's. A read
+  // error stops the run with its error number.
+  void ReadFrom(int fd);
+
+  // Reads these bytes, which must stay where they are while the reader reads them.
+  void ReadFrom(std::string_view bytes);
+
+  // The next line into `line`, whose room is used again. False when no byte is left. A
+  // caller that wants no line longer than `longest` bytes may be given the empty text for
+  // a longer one.
+  bool ReadLine(std::string& line, size_t longest = static_cast<size_t>(-1)) {
+    if (ReadWholeLineInWindow(line, longest)) return true;
+    return ReadLineSlowly(line);
+  }
+
+  // The bytes of the next number field into `field`; false when no byte is left after the
+  // blanks. `endedLine`: the field's line end was taken with it, so the next read starts
+  // on a new line.
+  bool ReadField(std::string& field, bool& endedLine);
+
+  // Whether no byte is left to read.
+  bool AtEnd() { return Peek() == kEnd; }
+
+  // Where the next read starts, and where the last one began (its first byte after the
+  // NUL bytes or blanks before it), counted in bytes from the start of the file.
+  uint64_t Offset() const { return windowStart_ + position_; }
+  uint64_t LastStart() const { return lastStart_; }
+
+ private:
+  static constexpr int kEnd = -1;
+  static constexpr size_t kUnknown = static_cast<size_t>(-1);
+
+  bool Refill();
+  int Peek();
+  void SkipNulBytes();
+  bool ReadLineSlowly(std::string& line);
+
+  // The index of the next such byte in the window at or after the position, or filled_.
+  size_t NextInWindow(size_t& cached, char byte) {
+    if (cached == kUnknown || cached < position_) {
+      const void* found = std::memchr(data_ + position_, byte, filled_ - position_);
+      cached = found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - data_)
+                                : filled_;
+    }
+    return cached;
+  }
+
+  // The common case, kept quick because a quest is mostly such lines: a whole line in the
+  // window, ended by a CR that follows no LF, with no NUL or 0x1A before it and no NUL
+  // after it.
+  bool ReadWholeLineInWindow(std::string& line, size_t longest) {
+    if (position_ >= filled_) return false;
+    const size_t cr = NextInWindow(nextCr_, '\r');
+    if (!(cr + 1 < filled_ && cr < NextInWindow(nextNul_, '\0') &&
+          cr < NextInWindow(nextEnd_, '\x1A') && data_[cr + 1] != '\0' &&
+          (cr == position_ || data_[cr - 1] != '\n'))) {
+      return false;
+    }
+    lastStart_ = Offset();
+    if (cr - position_ <= longest) {
+      line.assign(data_ + position_, cr - position_);
+    } else {
+      line.clear();
+    }
+    position_ = cr + 1;
+    if (data_[position_] == '\n') ++position_;
+    return true;
+  }
+
+  int fd_ = -1;               // -1: the whole file is in the window
+  std::vector<char> buffer_;  // the window of a descriptor
+  const char* data_ = nullptr;
+  size_t position_ = 0;
+  size_t filled_ = 0;
+  uint64_t windowStart_ = 0;  // the bytes before the window
+  uint64_t lastStart_ = 0;
+  bool atEnd_ = false;        // the real end, or a byte 0x1A, has been met
+  // Where the next CR, NUL and 0x1A stand in the window (filled_: none), kept while they
+  // lie ahead of the position, so that each byte is searched once for each of them.
+  size_t nextCr_ = kUnknown;
+  size_t nextNul_ = kUnknown;
+  size_t nextEnd_ = kUnknown;
+};
+
+}  // namespace velk
