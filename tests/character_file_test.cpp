@@ -15,6 +15,7 @@
 #include "data/cell_picture.h"
 #include "data/character_file.h"
 #include "game_harness.h"
+#include "write_fault.h"
 #include "host/headless/headless_display.h"
 
 namespace velk::testing {

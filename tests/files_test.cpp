@@ -18,6 +18,7 @@
 
 #include "console/number_form.h"
 #include "console_fixture.h"
+#include "write_fault.h"
 
 namespace velk {
 namespace {

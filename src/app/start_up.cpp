@@ -1,17 +1,12 @@
 #include "app/start_up.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <vector>
-
 #include "app/finish.h"
 #include "app/interpreter.h"
 #include "console/console.h"
 #include "console/encoding.h"
 #include "console/fatal_error_stop.h"
 #include "console/files.h"
+#include "console/host_files.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 #include "data/cell_picture.h"
@@ -19,19 +14,6 @@
 
 namespace velk {
 namespace {
-
-bool ExtensionIs(const std::string& name, const std::string& extension) {
-  size_t point = name.rfind('.');
-  if (point == std::string::npos) return false;
-  std::string found = name.substr(point + 1);
-  if (found.size() != extension.size()) return false;
-  for (size_t i = 0; i < found.size(); ++i) {
-    char byte = found[i];
-    if (byte >= 'a' && byte <= 'z') byte = static_cast<char>(byte - 32);
-    if (byte != extension[i]) return false;
-  }
-  return true;
-}
 
 // The file name of a word or an answer: the base name and the extension, always appended.
 std::string ChooseFile(const std::string& word, const std::string& message,
@@ -82,19 +64,9 @@ std::array<std::string, kWordSlots> ParseArgs(const std::string& tail) {
 }
 
 void ListFiles(const std::string& extension) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(".")) {
-    while (dirent* entry = readdir(dir)) {
-      std::string name = entry->d_name;
-      struct stat info;
-      if (ExtensionIs(name, extension) && stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-        names.push_back(name);
-      }
-    }
-    closedir(dir);
+  for (const std::string& name : FilesWithExtension(extension)) {
+    PrintText(Cp932FromUtf8(name), true);
   }
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) PrintText(Cp932FromUtf8(name), true);
 }
 
 void StartUp(const std::string& tail) {

@@ -22,8 +22,6 @@
 
 namespace velk {
 
-WriteFault writeFault;
-
 namespace {
 
 struct OpenFile {
@@ -64,26 +62,16 @@ void Abandon(OpenFile& file) {
   RaiseFatal(WriteErrorNumber(errorNumber));
 }
 
-// Writes everything, honouring the fault that tests may set up.
+// Writes everything; false with the errno value when a write fails.
 bool WriteAll(int fd, const std::string& data, int& errorNumber) {
   size_t done = 0;
   while (done < data.size()) {
-    size_t piece = data.size() - done;
-    if (writeFault.failAfterBytes >= 0) {
-      if (writeFault.failAfterBytes == 0) {
-        errorNumber = writeFault.errorNumber;
-        writeFault = WriteFault{};
-        return false;
-      }
-      piece = std::min(piece, static_cast<size_t>(writeFault.failAfterBytes));
-    }
-    ssize_t wrote = write(fd, data.data() + done, piece);
+    ssize_t wrote = write(fd, data.data() + done, data.size() - done);
     if (wrote < 0) {
       if (errno == EINTR) continue;
       errorNumber = errno;
       return false;
     }
-    if (writeFault.failAfterBytes > 0) writeFault.failAfterBytes -= wrote;
     done += static_cast<size_t>(wrote);
   }
   return true;

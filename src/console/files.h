@@ -33,12 +33,4 @@ float ReadNumberField(int number);
 void WriteTextLine(int number, const std::string& text);
 void WriteNumberLine(int number, float value);
 
-// A fault to make in the next file writes, for tests: after so many bytes, the write
-// fails with this errno value. A negative count makes no fault.
-struct WriteFault {
-  long long failAfterBytes = -1;
-  int errorNumber = 0;
-};
-extern WriteFault writeFault;
-
 }  // namespace velk

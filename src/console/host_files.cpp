@@ -30,7 +30,36 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0 || errno != ENOENT;
 }
 
+bool ExtensionIs(const std::string& name, const std::string& extension) {
+  const size_t point = name.rfind('.');
+  return point != std::string::npos && SameIgnoringAsciiCase(name.substr(point + 1), extension);
+}
+
 }  // namespace
+
+bool ReadFolder(const std::string& folder, std::vector<std::string>& names) {
+  names.clear();
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return false;
+  while (dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
+  const int savedErrno = errno;
+  closedir(dir);
+  errno = savedErrno;
+  return true;
+}
+
+std::vector<std::string> FilesWithExtension(const std::string& extension) {
+  std::vector<std::string> names, files;
+  ReadFolder(".", names);
+  for (const std::string& name : names) {
+    struct stat info;
+    if (ExtensionIs(name, extension) && stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+      files.push_back(name);
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
 
 void CheckFileName(const std::string& name) {
   for (size_t i = 0; i < name.size(); ++i) {
@@ -74,12 +103,11 @@ int LookUpExisting(const std::string& path, std::string& found) {
       found = candidate;
       continue;
     }
-    std::vector<std::string> matches;
-    if (DIR* dir = opendir(found.empty() ? "/" : found.c_str())) {
-      while (dirent* entry = readdir(dir)) {
-        if (SameIgnoringAsciiCase(entry->d_name, part)) matches.emplace_back(entry->d_name);
+    std::vector<std::string> names, matches;
+    if (ReadFolder(found.empty() ? "/" : found, names)) {
+      for (const std::string& name : names) {
+        if (SameIgnoringAsciiCase(name, part)) matches.push_back(name);
       }
-      closedir(dir);
     } else if (errno == ENOENT || errno == ENOTDIR) {
       return 76;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace velk {
 
@@ -20,6 +21,14 @@ std::string FindExisting(const std::string& hostPath);
 
 // The same lookup for the tools: gives 0 and the path found, or the error number.
 int LookUpExisting(const std::string& hostPath, std::string& found);
+
+// The names of a folder's entries, in the order the folder gives them; false when it
+// cannot be read (errno tells why).
+bool ReadFolder(const std::string& folder, std::vector<std::string>& names);
+
+// The regular files of the current folder whose extension is this one whatever the case
+// of its ASCII letters, sorted by their bytes (host names).
+std::vector<std::string> FilesWithExtension(const std::string& extension);
 
 // The error number for an errno value met while opening or reading a file.
 int ReadErrorNumber(int errorNumber);
