@@ -10,17 +10,14 @@
 #include <vector>
 
 #include "console/encoding.h"
+#include "test_files.h"
 #include "tools/check.h"
 
 namespace velk::tools {
 namespace {
 
 // Lines written in UTF-8, converted to Shift_JIS and joined with CR LF.
-std::string Scenario(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& line : lines) out += Cp932FromUtf8(line) + "\r\n";
-  return out;
-}
+std::string Scenario(const std::vector<std::string>& lines) { return testing::CrLf(lines); }
 
 std::vector<std::string> Rows(int count, const std::string& row = "0000000000000000") {
   return std::vector<std::string>(static_cast<size_t>(count), row);
@@ -355,19 +352,12 @@ TEST(CheckTest, ShellLinesAndGates) {
 
 class CheckFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velk-check-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(directory_); }
-
   std::string Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(directory_ + "/" + name, std::ios::binary) << bytes;
-    return directory_ + "/" + name;
+    return dir_.Write(name, bytes);
   }
 
-  std::string directory_;
+  ScratchDirectory dir_;
+  const std::string& directory_ = dir_.path();
 };
 
 TEST_F(CheckFilesTest, ReportsInTheFormOfCompilersAndCounts) {

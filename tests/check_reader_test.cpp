@@ -1,20 +1,15 @@
 // The tools' reader cuts lines and number fields exactly as the console's file reading
 // does: every sequence of reads gives the same texts, numbers and end of file.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <bit>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "console/console.h"
 #include "console/files.h"
 #include "console/run_end.h"
-#include "host/headless/headless_display.h"
+#include "console_fixture.h"
 #include "tools/text_reader.h"
 
 namespace velk::tools {
@@ -58,28 +53,12 @@ std::string ToolRead(TextReader& reader, char kind) {
   return NumberResult(field->value);
 }
 
-class ReaderAgreementTest : public ::testing::Test {
+class ReaderAgreementTest : public ConsoleTest {
  protected:
-  void SetUp() override {
-    display_ = MakeHeadlessDisplay("");
-    SetUpConsole(*display_, RunSettings{});
-    std::string pattern = (std::filesystem::temp_directory_path() / "velk-check-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-  }
-  void TearDown() override {
-    CloseAllFiles();
-    std::filesystem::remove_all(directory_);
-  }
-
   // Runs every sequence of `length` reads (lines and number fields) over the bytes with
   // both readers and expects the same results.
   void ExpectAgreement(const std::string& bytes, int length) {
-    const std::string path = directory_ + "/FILE.VLK";
-    {
-      std::ofstream out(path, std::ios::binary);
-      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
+    const std::string path = dir_.Write("FILE.VLK", bytes);
     for (int pattern = 0; pattern < (1 << length); ++pattern) {
       std::string kinds;
       for (int i = 0; i < length; ++i) kinds += (pattern >> i) & 1 ? 'N' : 'L';
@@ -95,8 +74,7 @@ class ReaderAgreementTest : public ::testing::Test {
   }
 
  private:
-  std::unique_ptr<Display> display_;
-  std::string directory_;
+  ScratchDirectory dir_;
 };
 
 TEST_F(ReaderAgreementTest, LinesAndNumberFieldsAsTheConsoleReadsThem) {

@@ -16,14 +16,6 @@
 
 namespace velk::testing {
 
-std::string Sj(const std::string& utf8) { return Cp932FromUtf8(utf8); }
-
-std::string CrLf(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& line : lines) out += Sj(line) + "\r\n";
-  return out;
-}
-
 ScratchDir::ScratchDir() {
   char here[4096];
   previous_ = getcwd(here, sizeof here);

@@ -11,12 +11,6 @@
 
 namespace velk::testing {
 
-// Shift_JIS bytes of a UTF-8 text.
-std::string Sj(const std::string& utf8);
-
-// Lines joined with CR LF (each line UTF-8, converted to Shift_JIS).
-std::string CrLf(const std::vector<std::string>& lines);
-
 // A scratch folder that is the current directory while it lives.
 class ScratchDir : public ScratchDirectory {
  public:
