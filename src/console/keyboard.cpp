@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/encoding.h"
 #include "console/frames.h"
+#include "console/key_codes.h"
 #include "console/run_end.h"
 #include "console/text_screen.h"
 
@@ -43,8 +44,8 @@ std::string EditLine(const std::string& prompt, bool masked) {
   int pendingLead = -1;  // a lead byte waiting for the rest of its character
   for (;;) {
     unsigned char byte = TakeKey();
-    if (byte == 0x0D) break;
-    if (byte == 0x08) {
+    if (byte == kKeyReturn) break;
+    if (byte == kKeyBackspace) {
       if (pendingLead >= 0) {
         pendingLead = -1;
       } else if (!echoes.empty()) {
