@@ -32,21 +32,30 @@ std::string Visible(const std::string& bytes) {
 
 const char* ToolName(Tool tool) {
   switch (tool) {
-    case Tool::kRun: return "run";
-    case Tool::kCheck: return "check";
-    case Tool::kShow: return "show";
-    case Tool::kHelp: return "help";
-    case Tool::kVersion: return "version";
+    case Tool::kRun:
+      return "run";
+    case Tool::kCheck:
+      return "check";
+    case Tool::kShow:
+      return "show";
+    case Tool::kHelp:
+      return "help";
+    case Tool::kVersion:
+      return "version";
   }
   return "?";
 }
 
 const char* DisplayName(DisplayChoice display) {
   switch (display) {
-    case DisplayChoice::kAuto: return "auto";
-    case DisplayChoice::kWindow: return "window";
-    case DisplayChoice::kTerminal: return "terminal";
-    case DisplayChoice::kHeadless: return "headless";
+    case DisplayChoice::kAuto:
+      return "auto";
+    case DisplayChoice::kWindow:
+      return "window";
+    case DisplayChoice::kTerminal:
+      return "terminal";
+    case DisplayChoice::kHeadless:
+      return "headless";
   }
   return "?";
 }
@@ -125,8 +134,7 @@ TEST(ParseCommandLineTest, AcceptedLinesSetTheirFields) {
       {{}, {"title=velk"}},
       {{"HERO"}, {"title=velk - HERO.KMB", "tail=HERO"}},
       {{"HERO", "SAMPLE"}, {"title=velk - HERO.KMB / SAMPLE.VLK", "tail=HERO SAMPLE"}},
-      {{"HERO", "SAMPLE", "more"},
-       {"title=velk - HERO.KMB / SAMPLE.VLK", "tail=HERO SAMPLE more"}},
+      {{"HERO", "SAMPLE", "more"}, {"title=velk - HERO.KMB / SAMPLE.VLK", "tail=HERO SAMPLE more"}},
       // The words are joined in Shift_JIS; the title keeps them as given.
       {{"\xE3\x81\x82"}, {"title=velk - \xE3\x81\x82.KMB", "tail=\\x82\\xA0"}},
       // Options stop at the first word and after "--".
