@@ -2,19 +2,14 @@
 
 #include <fstream>
 #include <iterator>
+#include <string_view>
+#include <utility>
 
 #include "console/clock.h"
 #include "console/encoding.h"
 
 namespace velk {
 namespace {
-
-bool TakeValue(const std::string& argument, const std::string& name, std::string& value) {
-  const std::string prefix = name + "=";
-  if (argument.rfind(prefix, 0) != 0) return false;
-  value = argument.substr(prefix.size());
-  return true;
-}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -23,28 +18,235 @@ int HexDigit(char c) {
   return -1;
 }
 
+// What a bad option value gives: the error text; nothing when the value is taken.
+using Refusal = std::optional<std::string>;
+
+Refusal SetDisplay(CommandLine& line, const std::string& value) {
+  struct Choice {
+    std::string_view name;
+    DisplayChoice display;
+  };
+  static constexpr Choice kChoices[] = {{"auto", DisplayChoice::kAuto},
+                                        {"window", DisplayChoice::kWindow},
+                                        {"terminal", DisplayChoice::kTerminal},
+                                        {"headless", DisplayChoice::kHeadless}};
+  for (const Choice& choice : kChoices) {
+    if (value == choice.name) {
+      line.display = choice.display;
+      return std::nullopt;
+    }
+  }
+  return "unknown display '" + value + "' (auto, window, terminal or headless)";
+}
+
+Refusal SetKeys(CommandLine& line, const std::string& value) {
+  line.keys = ParseKeyScript(value);
+  if (!line.keys) return "bad escape in --keys (use \\r \\n \\e \\b \\t \\\\ or \\xHH)";
+  return std::nullopt;
+}
+
+// The file is read here, so that a missing one is refused with the rest of the line.
+Refusal SetKeysFromFile(CommandLine& line, const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return "cannot read the keys file " + path;
+  line.keys = std::string(std::istreambuf_iterator<char>(file), {});
+  return std::nullopt;
+}
+
+Refusal SetClock(CommandLine& line, const std::string& value) {
+  line.settings.clock = ParseClock(value);
+  if (!line.settings.clock) return "bad --clock '" + value + "' (HH:MM:SS.hh)";
+  return std::nullopt;
+}
+
+Refusal SetScale(CommandLine& line, const std::string& value) {
+  int scale = 0;
+  for (char c : value) {
+    // A byte that is no digit, or a fourth digit, puts the number out of range.
+    scale = (c >= '0' && c <= '9' && scale < 100) ? scale * 10 + (c - '0') : -1000;
+  }
+  if (value.empty() || scale < 1 || scale > 16) return "bad --scale '" + value + "' (1 to 16)";
+  line.displayOptions.scale = scale;
+  return std::nullopt;
+}
+
+// --check, --show, --help and --version: the last one given wins.
+template <Tool kTool>
+Refusal ChooseTool(CommandLine& line, const std::string&) {
+  line.tool = kTool;
+  return std::nullopt;
+}
+
+enum class Takes {
+  kNothing,  // a flag: --name
+  kValue,    // --name=VALUE
+};
+
+struct Option {
+  std::string_view name;
+  Takes takes;
+  // For the usage text: what VALUE stands for, or what words a tool's flag wants.
+  std::string_view argument;
+  // For the usage text: each '\n' starts a line under the first. Options with none are
+  // listed together on one line.
+  std::string_view help;
+  Refusal (*set)(CommandLine& line, const std::string& value);  // value: empty for a flag
+};
+
+// In the order of the usage text.
+constexpr Option kOptions[] = {
+    {"--display", Takes::kValue, "auto|window|terminal|headless",
+     "where the screen goes (default auto)", SetDisplay},
+    {"--keys", Takes::kValue, "TEXT",
+     "headless: the keys to type (\\r Return, \\e Esc, \\b Backspace,\n"
+     "\\t Tab, \\\\, \\xHH a byte)",
+     SetKeys},
+    {"--keys-file", Takes::kValue, "FILE", "headless: the keys to type are the bytes of FILE",
+     SetKeysFromFile},
+    {"--clock", Takes::kValue, "HH:MM:SS.hh", "the time of day is always this", SetClock},
+    {"--trace", Takes::kValue, "FILE", "write a trace frame at every key wait and at the end",
+     [](CommandLine& line, const std::string& path) -> Refusal {
+       line.settings.tracePath = path;
+       return std::nullopt;
+     }},
+    {"--snapshots", Takes::kValue, "DIR", "write a PNG of the screen at every trace frame",
+     [](CommandLine& line, const std::string& path) -> Refusal {
+       line.settings.snapshotsDir = path;
+       return std::nullopt;
+     }},
+    {"--fast", Takes::kNothing, "", "pauses and bells as short as possible",
+     [](CommandLine& line, const std::string&) -> Refusal {
+       line.settings.fast = true;
+       return std::nullopt;
+     }},
+    {"--mute", Takes::kNothing, "", "no sound",
+     [](CommandLine& line, const std::string&) -> Refusal {
+       line.settings.mute = true;
+       return std::nullopt;
+     }},
+    {"--no-shell", Takes::kNothing, "", "do not run the scenario's DOS lines",
+     [](CommandLine& line, const std::string&) -> Refusal {
+       line.settings.noShell = true;
+       return std::nullopt;
+     }},
+    {"--scale", Takes::kValue, "N", "window: N window pixels per screen pixel (default 2)",
+     SetScale},
+    {"--fullscreen", Takes::kNothing, "", "window: start in fullscreen",
+     [](CommandLine& line, const std::string&) -> Refusal {
+       line.displayOptions.fullscreen = true;
+       return std::nullopt;
+     }},
+    {"--check", Takes::kNothing, "FILE...", "report what a scenario holds, without running it",
+     ChooseTool<Tool::kCheck>},
+    {"--show", Takes::kNothing, "FILE", "show a character file", ChooseTool<Tool::kShow>},
+    {"--help", Takes::kNothing, "", "", ChooseTool<Tool::kHelp>},
+    {"--version", Takes::kNothing, "", "", ChooseTool<Tool::kVersion>},
+};
+
+// The option an argument names, and its value. A flag given "=..." and a valued option
+// without '=' name none.
+const Option* FindOption(const std::string& argument, std::string& value) {
+  const size_t equals = argument.find('=');
+  const Takes takes = equals == std::string::npos ? Takes::kNothing : Takes::kValue;
+  const std::string_view name = std::string_view(argument).substr(0, equals);
+  for (const Option& option : kOptions) {
+    if (option.name != name || option.takes != takes) continue;
+    value = takes == Takes::kValue ? argument.substr(equals + 1) : std::string();
+    return &option;
+  }
+  return nullptr;
+}
+
+// Applies the options in front of the words. Gives where the words start, or nothing (and
+// the error) at the first bad option.
+std::optional<size_t> TakeOptions(const std::vector<std::string>& arguments, CommandLine& line,
+                                  std::string& error) {
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--") return i + 1;
+    if (argument.rfind("--", 0) != 0) return i;
+    std::string value;
+    const Option* option = FindOption(argument, value);
+    if (option == nullptr) {
+      error = "unknown option '" + argument + "'";
+      return std::nullopt;
+    }
+    if (Refusal refusal = option->set(line, value)) {
+      error = *refusal;
+      return std::nullopt;
+    }
+  }
+  return arguments.size();
+}
+
+// --check wants one file or more, --show exactly one.
+Refusal CheckToolFiles(Tool tool, const std::vector<std::string>& words) {
+  if (tool == Tool::kCheck && words.empty()) return "--check needs one or more scenario files";
+  if (tool == Tool::kShow && words.size() != 1) return "--show needs one character file";
+  return std::nullopt;
+}
+
+std::string JoinedWithBlanks(const std::vector<std::string>& words) {
+  std::string joined;
+  for (size_t w = 0; w < words.size(); ++w) {
+    if (w > 0) joined.push_back(' ');
+    joined += words[w];
+  }
+  return joined;
+}
+
+// The program, and the character and scenario when the words name them.
+std::string WindowTitle(const std::vector<std::string>& words) {
+  std::string title = "velk";
+  if (!words.empty()) title += " - " + words[0] + ".KMB";
+  if (words.size() > 1) title += " / " + words[1] + ".VLK";
+  return title;
+}
+
+// The usage text's column of the options: "--name=VALUE" or "--name WORDS".
+std::string OptionSynopsis(const Option& option) {
+  std::string synopsis(option.name);
+  if (!option.argument.empty()) {
+    synopsis += option.takes == Takes::kValue ? '=' : ' ';
+    synopsis += option.argument;
+  }
+  return synopsis;
+}
+
+// A line per option, its help from column 21; an option too wide for the column keeps two
+// blanks before its help.
+std::string OptionLines() {
+  constexpr size_t kHelpColumn = 21;
+  constexpr size_t kOptionCount = std::size(kOptions);
+  std::string text;
+  for (size_t i = 0; i < kOptionCount; ++i) {
+    std::string line = "  " + OptionSynopsis(kOptions[i]);
+    while (kOptions[i].help.empty() && i + 1 < kOptionCount && kOptions[i + 1].help.empty()) {
+      line += ", " + OptionSynopsis(kOptions[++i]);
+    }
+    const std::string_view help = kOptions[i].help;
+    if (!help.empty()) {
+      line.append(line.size() + 2 > kHelpColumn ? 2 : kHelpColumn - line.size(), ' ');
+      for (char c : help) {
+        line.push_back(c);
+        if (c == '\n') line.append(kHelpColumn, ' ');
+      }
+    }
+    text += line + "\n";
+  }
+  return text;
+}
+
 }  // namespace
 
 const char* UsageText() {
-  return "usage: velk [OPTION...] [CHARACTER [SCENARIO]]\n"
-         "       velk --check SCENARIO.VLK...\n"
-         "       velk --show CHARACTER.KMB\n"
-         "Runs a quest: CHARACTER.KMB plays SCENARIO.VLK (asked for when not given).\n"
-         "  --display=auto|window|terminal|headless  where the screen goes (default auto)\n"
-         "  --keys=TEXT        headless: the keys to type (\\r Return, \\e Esc, \\b Backspace,\n"
-         "                     \\t Tab, \\\\, \\xHH a byte)\n"
-         "  --keys-file=FILE   headless: the keys to type are the bytes of FILE\n"
-         "  --clock=HH:MM:SS.hh  the time of day is always this\n"
-         "  --trace=FILE       write a trace frame at every key wait and at the end\n"
-         "  --snapshots=DIR    write a PNG of the screen at every trace frame\n"
-         "  --fast             pauses and bells as short as possible\n"
-         "  --mute             no sound\n"
-         "  --no-shell         do not run the scenario's DOS lines\n"
-         "  --scale=N          window: N window pixels per screen pixel (default 2)\n"
-         "  --fullscreen       window: start in fullscreen\n"
-         "  --check FILE...    report what a scenario holds, without running it\n"
-         "  --show FILE        show a character file\n"
-         "  --help, --version\n";
+  static const std::string text =
+      "usage: velk [OPTION...] [CHARACTER [SCENARIO]]\n"
+      "       velk --check SCENARIO.VLK...\n"
+      "       velk --show CHARACTER.KMB\n"
+      "Runs a quest: CHARACTER.KMB plays SCENARIO.VLK (asked for when not given).\n" +
+      OptionLines();
+  return text.c_str();
 }
 
 std::optional<std::string> ParseKeyScript(const std::string& text) {
@@ -98,105 +300,26 @@ std::optional<std::string> ParseKeyScript(const std::string& text) {
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& arguments,
                                             std::string& error) {
   CommandLine line;
-  size_t i = 0;
-  std::string value;
-  for (; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "--") {
-      ++i;
-      break;
-    }
-    if (argument.rfind("--", 0) != 0) break;
-    if (TakeValue(argument, "--display", value)) {
-      if (value == "auto") {
-        line.display = DisplayChoice::kAuto;
-      } else if (value == "window") {
-        line.display = DisplayChoice::kWindow;
-      } else if (value == "terminal") {
-        line.display = DisplayChoice::kTerminal;
-      } else if (value == "headless") {
-        line.display = DisplayChoice::kHeadless;
-      } else {
-        error = "unknown display '" + value + "' (auto, window, terminal or headless)";
-        return std::nullopt;
-      }
-    } else if (TakeValue(argument, "--keys", value)) {
-      line.keys = ParseKeyScript(value);
-      if (!line.keys) {
-        error = "bad escape in --keys (use \\r \\n \\e \\b \\t \\\\ or \\xHH)";
-        return std::nullopt;
-      }
-    } else if (TakeValue(argument, "--keys-file", value)) {
-      std::ifstream file(value, std::ios::binary);
-      if (!file) {
-        error = "cannot read the keys file " + value;
-        return std::nullopt;
-      }
-      line.keys = std::string(std::istreambuf_iterator<char>(file), {});
-    } else if (TakeValue(argument, "--clock", value)) {
-      line.settings.clock = ParseClock(value);
-      if (!line.settings.clock) {
-        error = "bad --clock '" + value + "' (HH:MM:SS.hh)";
-        return std::nullopt;
-      }
-    } else if (TakeValue(argument, "--trace", value)) {
-      line.settings.tracePath = value;
-    } else if (TakeValue(argument, "--snapshots", value)) {
-      line.settings.snapshotsDir = value;
-    } else if (TakeValue(argument, "--scale", value)) {
-      int scale = 0;
-      for (char c : value) scale = (c >= '0' && c <= '9' && scale < 100) ? scale * 10 + (c - '0') : -1000;
-      if (value.empty() || scale < 1 || scale > 16) {
-        error = "bad --scale '" + value + "' (1 to 16)";
-        return std::nullopt;
-      }
-      line.displayOptions.scale = scale;
-    } else if (argument == "--fullscreen") {
-      line.displayOptions.fullscreen = true;
-    } else if (argument == "--fast") {
-      line.settings.fast = true;
-    } else if (argument == "--mute") {
-      line.settings.mute = true;
-    } else if (argument == "--no-shell") {
-      line.settings.noShell = true;
-    } else if (argument == "--check") {
-      line.tool = Tool::kCheck;
-    } else if (argument == "--show") {
-      line.tool = Tool::kShow;
-    } else if (argument == "--help") {
-      line.tool = Tool::kHelp;
-    } else if (argument == "--version") {
-      line.tool = Tool::kVersion;
-    } else {
-      error = "unknown option '" + argument + "'";
-      return std::nullopt;
-    }
-  }
-  std::vector<std::string> words(arguments.begin() + static_cast<long>(i), arguments.end());
+  const std::optional<size_t> firstWord = TakeOptions(arguments, line, error);
+  if (!firstWord) return std::nullopt;
+  std::vector<std::string> words(arguments.begin() + static_cast<long>(*firstWord),
+                                 arguments.end());
   if (line.tool == Tool::kCheck || line.tool == Tool::kShow) {
-    if (words.empty() || (line.tool == Tool::kShow && words.size() != 1)) {
-      error = line.tool == Tool::kCheck ? "--check needs one or more scenario files"
-                                        : "--show needs one character file";
+    if (Refusal refusal = CheckToolFiles(line.tool, words)) {
+      error = *refusal;
       return std::nullopt;
     }
-    line.files = words;
+    line.files = std::move(words);
     return line;
   }
   if (line.keys && line.display != DisplayChoice::kHeadless) {
     error = "--keys and --keys-file are for --display=headless";
     return std::nullopt;
   }
-  std::string joined;
-  for (size_t w = 0; w < words.size(); ++w) {
-    if (w > 0) joined.push_back(' ');
-    joined += words[w];
-  }
-  line.tail = Cp932FromUtf8(joined);
+  line.tail = Cp932FromUtf8(JoinedWithBlanks(words));
   line.displayOptions.fast = line.settings.fast;
   line.displayOptions.mute = line.settings.mute;
-  line.displayOptions.title = "velk";
-  if (!words.empty()) line.displayOptions.title += " - " + words[0] + ".KMB";
-  if (words.size() > 1) line.displayOptions.title += " / " + words[1] + ".VLK";
+  line.displayOptions.title = WindowTitle(words);
   return line;
 }
 

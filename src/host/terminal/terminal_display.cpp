@@ -42,12 +42,50 @@ struct SharedState {
 SharedState shared;
 bool displayActive = false;
 
-constexpr int kHandledSignals[] = {SIGINT,  SIGTERM, SIGHUP,   SIGQUIT, SIGABRT,
-                                   SIGTSTP, SIGCONT, SIGWINCH, SIGALRM};
-constexpr int kSignalCount = sizeof(kHandledSignals) / sizeof(kHandledSignals[0]);
-
 // Hide the cursor, no automatic wrap at the last column.
 constexpr char kEnterSequence[] = "\x1b[?25l\x1b[?7l";
+
+// The modes of the run, from the modes found at the start.
+termios MakeRawModes(const termios& saved) {
+  termios raw = saved;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                        IXON | IXOFF);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  raw.c_lflag |= ISIG;  // Ctrl+C and Ctrl+Z reach a running shell command too
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  raw.c_cc[VQUIT] = _POSIX_VDISABLE;  // Ctrl+\ is an ordinary key
+  return raw;
+}
+
+// The pipe through which a handler wakes a wait in poll(). Neither end blocks: a handler
+// must never wait on a full pipe, and draining stops when it is empty. A shell command
+// run meanwhile does not inherit it.
+bool OpenWakePipe(int (&ends)[2]) {
+  if (pipe(ends) != 0) return false;
+  for (int fd : ends) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  return true;
+}
+
+// Before any handler is installed: what they will need, and no events left over from an
+// earlier display.
+void ShareWithHandlers(int inputFd, int outputFd, const termios& saved, const int (&wake)[2]) {
+  shared.inputFd = inputFd;
+  shared.outputFd = outputFd;
+  shared.saved = saved;
+  shared.raw = MakeRawModes(saved);
+  shared.wakeRead = wake[0];
+  shared.wakeWrite = wake[1];
+  shared.interrupted = 0;
+  shared.endSignal = 0;
+  shared.resized = 0;
+  shared.continued = 0;
+}
 
 // Signal-safe from here to the handlers.
 
@@ -180,6 +218,58 @@ void OnResize(int) {
 
 void RestoreAtExit() { RestoreTerminal(); }
 
+// exit() puts the terminal back as well. A hook cannot be taken back, so one serves every
+// display of the process.
+void RestoreAtExitFromNowOn() {
+  static bool installed = false;
+  if (!installed) {
+    std::atexit(RestoreAtExit);
+    installed = true;
+  }
+}
+
+// Which handler each signal gets while a terminal display is open.
+struct SignalHandling {
+  int signal;
+  void (*handler)(int);
+  // Taken once and then left to its default action (SA_RESETHAND). The other handlers
+  // hold each other off, so that they never interleave over the shared state; a fatal
+  // signal comes through at any time.
+  bool fatal;
+};
+
+constexpr SignalHandling kSignalHandling[] = {
+    {SIGINT, OnInterrupt, false},   // Ctrl+C: end the run with 130
+    {SIGTERM, OnEndSignal, false},  // end the run with 128 + the signal
+    {SIGHUP, OnEndSignal, false},
+    {SIGQUIT, OnFatalSignal, true},  // put the terminal back and die as the signal says
+    {SIGABRT, OnFatalSignal, true},
+    {SIGTSTP, OnStop, false},      // Ctrl+Z: put the terminal back and stop
+    {SIGCONT, OnContinue, false},  // back from a stop: raw mode again, redraw
+    {SIGWINCH, OnResize, false},   // redraw at the new size
+    {SIGALRM, OnAlarm, false},     // the end signal's time is up
+};
+constexpr int kSignalCount = sizeof(kSignalHandling) / sizeof(kSignalHandling[0]);
+
+using SavedActions = struct sigaction[kSignalCount];
+
+void InstallSignalHandlers(SavedActions& old) {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  for (const SignalHandling& handling : kSignalHandling) {
+    if (!handling.fatal) sigaddset(&action.sa_mask, handling.signal);
+  }
+  for (int i = 0; i < kSignalCount; ++i) {
+    action.sa_handler = kSignalHandling[i].handler;
+    action.sa_flags = SA_RESTART | (kSignalHandling[i].fatal ? SA_RESETHAND : 0);
+    sigaction(kSignalHandling[i].signal, &action, &old[i]);
+  }
+}
+
+void RestoreSignalHandlers(const SavedActions& old) {
+  for (int i = 0; i < kSignalCount; ++i) sigaction(kSignalHandling[i].signal, &old[i], nullptr);
+}
+
 class TerminalDisplay final : public Display {
  public:
   TerminalDisplay(int inputFd, int outputFd, const DisplayOptions& options)
@@ -298,7 +388,7 @@ class TerminalDisplay final : public Display {
   bool open_ = false;
   Clock::time_point lastInput_{};
   Clock::time_point lastBell_{};
-  struct sigaction oldActions_[kSignalCount] {};
+  SavedActions oldActions_{};
 };
 
 bool TerminalDisplay::Open() {
@@ -306,79 +396,13 @@ bool TerminalDisplay::Open() {
   termios saved{};
   if (tcgetattr(inputFd_, &saved) != 0) return false;
   int wake[2];
-  if (pipe(wake) != 0) return false;
-  for (int fd : wake) {
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
-  }
-
-  termios raw = saved;
-  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
-                                        IXON | IXOFF);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
-  raw.c_lflag |= ISIG;  // Ctrl+C and Ctrl+Z reach a running shell command too
-  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-  raw.c_cflag |= CS8;
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  raw.c_cc[VQUIT] = _POSIX_VDISABLE;  // Ctrl+\ is an ordinary key
-
-  shared.inputFd = inputFd_;
-  shared.outputFd = outputFd_;
-  shared.saved = saved;
-  shared.raw = raw;
-  shared.wakeRead = wake[0];
-  shared.wakeWrite = wake[1];
-  shared.interrupted = 0;
-  shared.endSignal = 0;
-  shared.resized = 0;
-  shared.continued = 0;
+  if (!OpenWakePipe(wake)) return false;
+  ShareWithHandlers(inputFd_, outputFd_, saved, wake);
   displayActive = true;
   open_ = true;
   CheckSize();
-
-  static bool exitHookInstalled = false;
-  if (!exitHookInstalled) {
-    std::atexit(RestoreAtExit);
-    exitHookInstalled = true;
-  }
-
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH, SIGALRM}) {
-    sigaddset(&action.sa_mask, signal);
-  }
-  for (int i = 0; i < kSignalCount; ++i) {
-    const int signal = kHandledSignals[i];
-    action.sa_flags = SA_RESTART;
-    switch (signal) {
-      case SIGINT:
-        action.sa_handler = OnInterrupt;
-        break;
-      case SIGTERM:
-      case SIGHUP:
-        action.sa_handler = OnEndSignal;
-        break;
-      case SIGALRM:
-        action.sa_handler = OnAlarm;
-        break;
-      case SIGTSTP:
-        action.sa_handler = OnStop;
-        break;
-      case SIGCONT:
-        action.sa_handler = OnContinue;
-        break;
-      case SIGWINCH:
-        action.sa_handler = OnResize;
-        break;
-      default:
-        action.sa_handler = OnFatalSignal;
-        action.sa_flags |= SA_RESETHAND;
-        break;
-    }
-    sigaction(signal, &action, &oldActions_[i]);
-  }
-
+  RestoreAtExitFromNowOn();
+  InstallSignalHandlers(oldActions_);
   EnterRawMode();
   writer_.Invalidate();
   return true;
@@ -389,7 +413,7 @@ void TerminalDisplay::Close() {
   open_ = false;
   RestoreTerminal();
   alarm(0);
-  for (int i = 0; i < kSignalCount; ++i) sigaction(kHandledSignals[i], &oldActions_[i], nullptr);
+  RestoreSignalHandlers(oldActions_);
   close(shared.wakeRead);
   close(shared.wakeWrite);
   shared.wakeRead = shared.wakeWrite = -1;

@@ -1,0 +1,317 @@
+// The command line: which lines are taken and what they set, the error text of each line
+// that is refused, the --keys escapes and the usage text.
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace velk {
+namespace {
+
+// Bytes outside printable ASCII as \xHH, so that a difference in the keys or the tail
+// shows in the failure message.
+std::string Visible(const std::string& bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      out.push_back(static_cast<char>(c));
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+const char* ToolName(Tool tool) {
+  switch (tool) {
+    case Tool::kRun:
+      return "run";
+    case Tool::kCheck:
+      return "check";
+    case Tool::kShow:
+      return "show";
+    case Tool::kHelp:
+      return "help";
+    case Tool::kVersion:
+      return "version";
+  }
+  return "?";
+}
+
+const char* DisplayName(DisplayChoice display) {
+  switch (display) {
+    case DisplayChoice::kAuto:
+      return "auto";
+    case DisplayChoice::kWindow:
+      return "window";
+    case DisplayChoice::kTerminal:
+      return "terminal";
+    case DisplayChoice::kHeadless:
+      return "headless";
+  }
+  return "?";
+}
+
+// Every field of the line that differs from a default-made CommandLine, one "name=value"
+// each: a case names what the line sets, and anything else it sets fails the case.
+std::vector<std::string> Changes(const CommandLine& line) {
+  const CommandLine plain;
+  std::vector<std::string> out;
+  auto flag = [&](const char* name, bool value, bool initial) {
+    if (value != initial) out.push_back(std::string(name) + "=" + (value ? "1" : "0"));
+  };
+  if (line.tool != plain.tool) out.push_back(std::string("tool=") + ToolName(line.tool));
+  if (line.display != plain.display) {
+    out.push_back(std::string("display=") + DisplayName(line.display));
+  }
+  flag("noShell", line.settings.noShell, plain.settings.noShell);
+  flag("fast", line.settings.fast, plain.settings.fast);
+  flag("mute", line.settings.mute, plain.settings.mute);
+  if (line.settings.clock) {
+    const TimeOfDay& t = *line.settings.clock;
+    char text[32];
+    std::snprintf(text, sizeof text, "clock=%02d:%02d:%02d.%02d", t.hours, t.minutes, t.seconds,
+                  t.hundredths);
+    out.push_back(text);
+  }
+  if (line.settings.tracePath != plain.settings.tracePath) {
+    out.push_back("trace=" + line.settings.tracePath);
+  }
+  if (line.settings.snapshotsDir != plain.settings.snapshotsDir) {
+    out.push_back("snapshots=" + line.settings.snapshotsDir);
+  }
+  if (line.displayOptions.scale != plain.displayOptions.scale) {
+    out.push_back("scale=" + std::to_string(line.displayOptions.scale));
+  }
+  flag("fullscreen", line.displayOptions.fullscreen, plain.displayOptions.fullscreen);
+  flag("display.fast", line.displayOptions.fast, plain.displayOptions.fast);
+  flag("display.mute", line.displayOptions.mute, plain.displayOptions.mute);
+  if (line.displayOptions.title != plain.displayOptions.title) {
+    out.push_back("title=" + line.displayOptions.title);
+  }
+  if (line.keys) out.push_back("keys=" + Visible(*line.keys));
+  if (line.tail != plain.tail) out.push_back("tail=" + Visible(line.tail));
+  for (const std::string& file : line.files) out.push_back("file=" + file);
+  return out;
+}
+
+std::string Joined(const std::vector<std::string>& arguments) {
+  std::string out;
+  for (const std::string& argument : arguments) out += "[" + argument + "]";
+  return out;
+}
+
+// A keys file of its own for each test process: ctest runs the tests side by side.
+class KeysFile {
+ public:
+  explicit KeysFile(const std::string& bytes)
+      : path_(::testing::TempDir() + "velk-keys-" + std::to_string(getpid())) {
+    std::ofstream(path_, std::ios::binary) << bytes;
+  }
+  ~KeysFile() { std::remove(path_.c_str()); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+struct Accepted {
+  std::vector<std::string> arguments;
+  std::vector<std::string> changes;
+};
+
+TEST(ParseCommandLineTest, AcceptedLinesSetTheirFields) {
+  const KeysFile keysFile("ab\r\x1B");
+  const std::vector<Accepted> cases = {
+      {{}, {"title=velk"}},
+      {{"HERO"}, {"title=velk - HERO.KMB", "tail=HERO"}},
+      {{"HERO", "SAMPLE"}, {"title=velk - HERO.KMB / SAMPLE.VLK", "tail=HERO SAMPLE"}},
+      {{"HERO", "SAMPLE", "more"}, {"title=velk - HERO.KMB / SAMPLE.VLK", "tail=HERO SAMPLE more"}},
+      // The words are joined in Shift_JIS; the title keeps them as given.
+      {{"\xE3\x81\x82"}, {"title=velk - \xE3\x81\x82.KMB", "tail=\\x82\\xA0"}},
+      // Options stop at the first word and after "--".
+      {{"HERO", "--fast"}, {"title=velk - HERO.KMB / --fast.VLK", "tail=HERO --fast"}},
+      {{"--", "--fast"}, {"title=velk - --fast.KMB", "tail=--fast"}},
+      {{"--mute", "--", "HERO"},
+       {"mute=1", "display.mute=1", "title=velk - HERO.KMB", "tail=HERO"}},
+      {{"-x"}, {"title=velk - -x.KMB", "tail=-x"}},
+      {{"--display=auto"}, {"title=velk"}},
+      {{"--display=window"}, {"display=window", "title=velk"}},
+      {{"--display=terminal"}, {"display=terminal", "title=velk"}},
+      {{"--display=headless"}, {"display=headless", "title=velk"}},
+      {{"--display=window", "--display=auto"}, {"title=velk"}},
+      {{"--fast"}, {"fast=1", "display.fast=1", "title=velk"}},
+      {{"--mute"}, {"mute=1", "display.mute=1", "title=velk"}},
+      {{"--no-shell"}, {"noShell=1", "title=velk"}},
+      {{"--fullscreen"}, {"fullscreen=1", "title=velk"}},
+      {{"--clock=07:08:09.10"}, {"clock=07:08:09.10", "title=velk"}},
+      {{"--trace=t.txt"}, {"trace=t.txt", "title=velk"}},
+      {{"--trace="}, {"title=velk"}},
+      {{"--trace=a=b"}, {"trace=a=b", "title=velk"}},
+      {{"--snapshots=shots"}, {"snapshots=shots", "title=velk"}},
+      {{"--scale=1"}, {"scale=1", "title=velk"}},
+      {{"--scale=16"}, {"scale=16", "title=velk"}},
+      {{"--scale=007"}, {"scale=7", "title=velk"}},
+      {{"--scale=2"}, {"title=velk"}},
+      {{"--display=headless", "--keys=a\\r\\n\\e\\b\\t\\\\\\x41\\xfF"},
+       {"display=headless", "title=velk", "keys=a\\x0D\\x0D\\x1B\\x08\\x09\\x5CA\\xFF"}},
+      {{"--keys=x", "--display=headless"}, {"display=headless", "title=velk", "keys=x"}},
+      {{"--display=headless", "--keys="}, {"display=headless", "title=velk", "keys="}},
+      {{"--display=headless", "--keys=\xE3\x81\x82"},
+       {"display=headless", "title=velk", "keys=\\x82\\xA0"}},
+      {{"--display=headless", "--keys-file=" + keysFile.path()},
+       {"display=headless", "title=velk", "keys=ab\\x0D\\x1B"}},
+      {{"--display=headless", "--keys-file=" + keysFile.path(), "--keys=z"},
+       {"display=headless", "title=velk", "keys=z"}},
+      // The tools take the words as files and leave the title and the display's copies alone.
+      {{"--check", "A.VLK"}, {"tool=check", "file=A.VLK"}},
+      {{"--check", "A.VLK", "B.VLK"}, {"tool=check", "file=A.VLK", "file=B.VLK"}},
+      {{"--fast", "--check", "A.VLK"}, {"tool=check", "fast=1", "file=A.VLK"}},
+      {{"--keys=x", "--check", "A.VLK"}, {"tool=check", "keys=x", "file=A.VLK"}},
+      {{"--show", "HERO.KMB"}, {"tool=show", "file=HERO.KMB"}},
+      {{"--check", "--show", "HERO.KMB"}, {"tool=show", "file=HERO.KMB"}},
+      {{"--show", "--check", "A.VLK", "B.VLK"}, {"tool=check", "file=A.VLK", "file=B.VLK"}},
+      {{"--help"}, {"tool=help", "title=velk"}},
+      {{"--version"}, {"tool=version", "title=velk"}},
+      {{"--version", "--help", "HERO"}, {"tool=help", "title=velk - HERO.KMB", "tail=HERO"}},
+  };
+  for (const Accepted& c : cases) {
+    std::string error;
+    const auto line = ParseCommandLine(c.arguments, error);
+    ASSERT_TRUE(line.has_value()) << Joined(c.arguments) << ": " << error;
+    EXPECT_EQ(Changes(*line), c.changes) << Joined(c.arguments);
+  }
+}
+
+struct Refused {
+  std::vector<std::string> arguments;
+  std::string error;
+};
+
+TEST(ParseCommandLineTest, RefusedLinesSayWhy) {
+  const std::string badEscape = "bad escape in --keys (use \\r \\n \\e \\b \\t \\\\ or \\xHH)";
+  const std::string badDisplay = " (auto, window, terminal or headless)";
+  const std::vector<Refused> cases = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"--Fast"}, "unknown option '--Fast'"},
+      {{"--=x"}, "unknown option '--=x'"},
+      {{"---fast"}, "unknown option '---fast'"},
+      // A flag given a value and a valued option without '=' are both unknown.
+      {{"--fast=1"}, "unknown option '--fast=1'"},
+      {{"--help="}, "unknown option '--help='"},
+      {{"--check=A.VLK"}, "unknown option '--check=A.VLK'"},
+      {{"--display"}, "unknown option '--display'"},
+      {{"--display", "headless"}, "unknown option '--display'"},
+      {{"--keys"}, "unknown option '--keys'"},
+      {{"--keys-file"}, "unknown option '--keys-file'"},
+      {{"--clock"}, "unknown option '--clock'"},
+      {{"--trace"}, "unknown option '--trace'"},
+      {{"--snapshots"}, "unknown option '--snapshots'"},
+      {{"--scale"}, "unknown option '--scale'"},
+      {{"--keys-files=x"}, "unknown option '--keys-files=x'"},
+      {{"--fast", "--bogus", "--display=tv"}, "unknown option '--bogus'"},
+      {{"--display=tv", "--bogus"}, "unknown display 'tv'" + badDisplay},
+      {{"--display=tv"}, "unknown display 'tv'" + badDisplay},
+      {{"--display="}, "unknown display ''" + badDisplay},
+      {{"--display=Headless"}, "unknown display 'Headless'" + badDisplay},
+      {{"--display=headless=1"}, "unknown display 'headless=1'" + badDisplay},
+      {{"--display=headless", "--keys=\\q"}, badEscape},
+      {{"--display=headless", "--keys=a\\"}, badEscape},
+      {{"--display=headless", "--keys=\\x4"}, badEscape},
+      {{"--display=headless", "--keys=\\xg0"}, badEscape},
+      {{"--keys=\\q", "--display=headless"}, badEscape},
+      {{"--display=headless", "--keys-file=/no/such/velk-keys"},
+       "cannot read the keys file /no/such/velk-keys"},
+      {{"--clock=24:00:00.00"}, "bad --clock '24:00:00.00' (HH:MM:SS.hh)"},
+      {{"--clock="}, "bad --clock '' (HH:MM:SS.hh)"},
+      {{"--scale=0"}, "bad --scale '0' (1 to 16)"},
+      {{"--scale=17"}, "bad --scale '17' (1 to 16)"},
+      {{"--scale="}, "bad --scale '' (1 to 16)"},
+      {{"--scale=-1"}, "bad --scale '-1' (1 to 16)"},
+      {{"--scale=2x"}, "bad --scale '2x' (1 to 16)"},
+      {{"--scale= 2"}, "bad --scale ' 2' (1 to 16)"},
+      {{"--scale=1000"}, "bad --scale '1000' (1 to 16)"},
+      {{"--scale=99999999999999999999"}, "bad --scale '99999999999999999999' (1 to 16)"},
+      {{"--keys=x"}, "--keys and --keys-file are for --display=headless"},
+      {{"--keys=x", "--display=window"}, "--keys and --keys-file are for --display=headless"},
+      {{"--display=headless", "--keys=x", "--display=auto"},
+       "--keys and --keys-file are for --display=headless"},
+      {{"--keys="}, "--keys and --keys-file are for --display=headless"},
+      {{"--keys-file=/dev/null"}, "--keys and --keys-file are for --display=headless"},
+      {{"--check"}, "--check needs one or more scenario files"},
+      {{"--check", "--"}, "--check needs one or more scenario files"},
+      {{"--show"}, "--show needs one character file"},
+      {{"--show", "A.KMB", "B.KMB"}, "--show needs one character file"},
+      {{"--check", "--bogus", "A.VLK"}, "unknown option '--bogus'"},
+  };
+  for (const Refused& c : cases) {
+    std::string error;
+    const auto line = ParseCommandLine(c.arguments, error);
+    EXPECT_FALSE(line.has_value()) << Joined(c.arguments);
+    EXPECT_EQ(error, c.error) << Joined(c.arguments);
+  }
+}
+
+TEST(ParseKeyScriptTest, EscapesAndTheirFaults) {
+  struct Case {
+    std::string text;
+    std::optional<std::string> keys;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"abc", "abc"},
+      {"\\r\\n", "\r\r"},
+      {"\\e\\b\\t\\\\", "\x1B\x08\t\\"},
+      {"\\x00\\x7f\\xA5", std::string("\0\x7F\xA5", 3)},
+      {"a\\x41b", "aAb"},
+      {"\xE3\x81\x82\\r\xE3\x81\x84", "\x82\xA0\r\x82\xA2"},
+      {"\\", std::nullopt},
+      {"\\a", std::nullopt},
+      {"\\x", std::nullopt},
+      {"\\x1", std::nullopt},
+      {"\\x1g", std::nullopt},
+      {"ok\\", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto keys = ParseKeyScript(c.text);
+    ASSERT_EQ(keys.has_value(), c.keys.has_value()) << c.text;
+    if (keys) {
+      EXPECT_EQ(Visible(*keys), Visible(*c.keys)) << c.text;
+    }
+  }
+}
+
+TEST(UsageTextTest, ListsEveryOption) {
+  EXPECT_STREQ(
+      UsageText(),
+      "usage: velk [OPTION...] [CHARACTER [SCENARIO]]\n"
+      "       velk --check SCENARIO.VLK...\n"
+      "       velk --show CHARACTER.KMB\n"
+      "Runs a quest: CHARACTER.KMB plays SCENARIO.VLK (asked for when not given).\n"
+      "  --display=auto|window|terminal|headless  where the screen goes (default auto)\n"
+      "  --keys=TEXT        headless: the keys to type (\\r Return, \\e Esc, \\b Backspace,\n"
+      "                     \\t Tab, \\\\, \\xHH a byte)\n"
+      "  --keys-file=FILE   headless: the keys to type are the bytes of FILE\n"
+      "  --clock=HH:MM:SS.hh  the time of day is always this\n"
+      "  --trace=FILE       write a trace frame at every key wait and at the end\n"
+      "  --snapshots=DIR    write a PNG of the screen at every trace frame\n"
+      "  --fast             pauses and bells as short as possible\n"
+      "  --mute             no sound\n"
+      "  --no-shell         do not run the scenario's DOS lines\n"
+      "  --scale=N          window: N window pixels per screen pixel (default 2)\n"
+      "  --fullscreen       window: start in fullscreen\n"
+      "  --check FILE...    report what a scenario holds, without running it\n"
+      "  --show FILE        show a character file\n"
+      "  --help, --version\n");
+}
+
+}  // namespace
+}  // namespace velk
