@@ -15,11 +15,12 @@
 #include "console/text_screen.h"
 #include "data/cell_picture.h"
 #include "data/game.h"
+#include "data/scenario_commands.h"
 
 namespace velk {
 namespace {
 
-constexpr size_t kLongestCommand = 6;  // PCOPY, RECOPY, the hidden command: at most 6 bytes
+std::string commandLine;  // its room is used again by every command line
 
 void PasswordGate() {
   const std::string password = ReadLine(kScenarioFile);
@@ -59,52 +60,59 @@ void PictureCommand() {
 }  // namespace
 
 void RunCommand(const std::string& line) {
-  // No keyword is longer than 6 bytes: most comment lines are passed over at once.
+  // No keyword is longer than kLongestCommand: most comment lines are passed over at once.
   if (line.size() > kLongestCommand || line.empty()) return;
   // Compared with the whole line, byte for byte, in this order (as views: the lengths
   // first).
   const std::string_view command = line;
-  if (command == "PCOPY") {
+  if (command == keyword::kPcopy) {
     CopyPage(0, 1);
-  } else if (command == "RECOPY") {
+  } else if (command == keyword::kRecopy) {
     CopyPage(1, 0);
     ShowScreen();
-  } else if (command == "PASS") {
+  } else if (command == keyword::kPass) {
     PasswordGate();
-  } else if (command == SJIS("松風石")) {
+  } else if (command == keyword::kHidden) {
     game.experienceMultiplier = 100;
-  } else if (command == "CG") {
+  } else if (command == keyword::kCg) {
     PictureCommand();
-  } else if (command == "LVL") {
+  } else if (command == keyword::kLvl) {
     LevelGate();
-  } else if (command == "PRINT") {
+  } else if (command == keyword::kPrint) {
     static std::string text;  // its room is used again by every PRINT
     ReadLineInto(kScenarioFile, text);
     PrintText(text, true);
-  } else if (command == "WAIT") {
+  } else if (command == keyword::kWait) {
     WaitKey();
-  } else if (command == "CLS") {
+  } else if (command == keyword::kCls) {
     ClearCommand();
-  } else if (command == "VS") {
+  } else if (command == keyword::kVs) {
     ReadOpponent();
-  } else if (command == "END") {
+  } else if (command == keyword::kEnd) {
     WaitKey();
     FinishSequence();
-  } else if (command == "DOS") {
+  } else if (command == keyword::kDos) {
     RunShell(ReadLine(kScenarioFile));
-  } else if (command == "COLOR") {
+  } else if (command == keyword::kColor) {
     SetTextColour(WholeNumber(ReadNumberField(kScenarioFile)));
-  } else if (command == "BEEP") {
+  } else if (command == keyword::kBeep) {
     Beep();
   }
 }
 
+const std::string& ReadCommandLine() {
+  ReadLineInto(kScenarioFile, commandLine, kLongestCommand);  // a longer line is no command
+  return commandLine;
+}
+
+const std::string& RunNextCommand() {
+  const std::string& line = ReadCommandLine();
+  RunCommand(line);
+  return line;
+}
+
 void RunScenario() {
-  std::string line;
-  for (;;) {
-    ReadLineInto(kScenarioFile, line, kLongestCommand);  // a longer line is no command
-    RunCommand(line);
-  }
+  for (;;) RunNextCommand();
 }
 
 }  // namespace velk

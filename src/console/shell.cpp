@@ -22,8 +22,6 @@ extern char** environ;
 namespace velk {
 namespace {
 
-constexpr size_t kLongestShellLine = 124;
-
 // Hides the graphics while a command has the screen, and shows them again afterwards.
 void HideGraphics(bool hidden) {
   console.graphics.hidden = hidden;

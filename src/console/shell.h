@@ -1,12 +1,16 @@
 // Shell commands: their output goes to the text screen, the graphics are hidden meanwhile.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace velk {
 
-// Runs a scenario's shell line: over 124 bytes ERR=5; an empty line starts the
-// interactive shell. With --no-shell nothing is run.
+// The longest shell line a scenario may give, in bytes.
+constexpr size_t kLongestShellLine = 124;
+
+// Runs a scenario's shell line: over kLongestShellLine bytes ERR=5; an empty line starts
+// the interactive shell. With --no-shell nothing is run.
 void RunShell(const std::string& line);
 
 // Runs one line through /bin/sh and writes its output to the text screen.

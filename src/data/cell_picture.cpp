@@ -13,13 +13,6 @@
 namespace velk {
 namespace {
 
-// How many whole numbers 1, 2, 3, ... do not exceed n.
-long long CountUpTo(float n) {
-  if (!(n >= 1.0f)) return 0;
-  if (n >= 9.0e18f) return LLONG_MAX;
-  return static_cast<long long>(std::floor(n));
-}
-
 // A corner far off the plane stands for one that overflowed, so that a run of boxes that
 // reaches past the single-precision range still covers the plane up to its edge.
 float Bounded(float value) {
@@ -28,6 +21,12 @@ float Bounded(float value) {
 }
 
 }  // namespace
+
+long long CellsPerSide(float n) {
+  if (!(n >= 1.0f)) return 0;
+  if (n >= 9.0e18f) return LLONG_MAX;
+  return static_cast<long long>(std::floor(n));
+}
 
 int CellColour(const std::string& row, long long cell) {
   if (cell < 1 || cell > static_cast<long long>(row.size())) return 0;
@@ -81,7 +80,7 @@ bool DrawWholeSideRow(const std::string& row, long long r, long long cells, floa
 }  // namespace
 
 void DrawPictureRow(const std::string& row, long long r, float n, float s) {
-  const long long cells = CountUpTo(n);
+  const long long cells = CellsPerSide(n);
   if (cells == 0) return;
   if (DrawWholeSideRow(row, r, cells, s)) return;
   const float top = static_cast<float>(r) * s;
@@ -110,7 +109,7 @@ void DrawPictureRow(const std::string& row, long long r, float n, float s) {
 }
 
 void DrawCellPicture(int file, float n, float s) {
-  const long long rows = CountUpTo(n);
+  const long long rows = CellsPerSide(n);
   std::string row;
   for (long long r = 1; r <= rows; ++r) {
     ReadLineInto(file, row);

@@ -8,6 +8,11 @@
 
 namespace velk {
 
+// How many cells an n x n picture has along each side, which is how many rows it has and
+// how many cells each row: the whole numbers 1, 2, 3, ... that do not exceed n (none below
+// 1, and LLONG_MAX when n is beyond what a long long holds).
+long long CellsPerSide(float n);
+
 // The colour of cell c (from 1) of a picture row: the digit's value, else 0.
 int CellColour(const std::string& row, long long cell);
 

@@ -1,36 +1,24 @@
 #include "tools/check.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <optional>
 #include <set>
+#include <string_view>
 
 #include "console/encoding.h"
 #include "console/number_form.h"
+#include "console/shell.h"
+#include "data/cell_picture.h"
+#include "data/scenario_commands.h"
 #include "tools/field_reads.h"
 #include "tools/tool_text.h"
 
 namespace velk::tools {
 namespace {
 
-constexpr size_t kLongestShellLine = 124;
-constexpr int kDefinitionLines = 21;
-constexpr int kPortraitRows = 16;
 constexpr int kScreenRight = 639;
 constexpr int kScreenBottom = 399;
-
-const char kEndOfFile[] = "ファイルの終わりに達しました(ERR=62)";
-const char kOverflow[] = "計算結果がオーバーフローしました(ERR=6)";
-const char kOutOfRange[] = "引数が許される範囲ではありません(ERR=5)";
-
-// The keywords, in the order the interpreter compares them; the hidden command is the
-// Shift_JIS text 松風石.
-const std::string& HiddenCommand() { return SJIS("松風石"); }
-const char* const kAsciiKeywords[] = {"PCOPY", "RECOPY", "PASS", "CG",  "LVL",   "PRINT", "WAIT",
-                                      "CLS",   "VS",     "END",  "DOS", "COLOR", "BEEP"};
-
-bool IsLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || byte >= 0xE0; }
 
 // What a line would be but for its case, the blanks around it, full-width letters or a
 // byte order mark: the keyword and the reasons it is none.
@@ -65,7 +53,7 @@ std::optional<NearMiss> FindNearMiss(const std::string& line) {
     text = text.substr(start, stop - start);
     reasons.push_back("has blanks around it");
   }
-  if (text == HiddenCommand()) return NearMiss{"松風石", reasons};
+  if (text == keyword::kHidden) return NearMiss{Utf8FromCp932(keyword::kHidden), reasons};
 
   std::string folded;
   bool fullWidth = false, lowerCase = false;
@@ -90,11 +78,11 @@ std::optional<NearMiss> FindNearMiss(const std::string& line) {
       folded.push_back(static_cast<char>(byte));
     }
   }
-  for (const char* keyword : kAsciiKeywords) {
+  for (std::string_view keyword : kAsciiKeywords) {
     if (folded != keyword) continue;
     if (fullWidth) reasons.push_back("is written in full-width letters");
     if (lowerCase) reasons.push_back("is not all upper case");
-    return NearMiss{keyword, reasons};
+    return NearMiss{std::string(keyword), reasons};
   }
   return std::nullopt;
 }
@@ -119,10 +107,7 @@ std::optional<size_t> LooksLikeUtf8(const std::string& bytes, size_t end) {
       ++i;
       continue;
     }
-    size_t length = byte >= 0xC2 && byte <= 0xDF   ? 2
-                    : byte >= 0xE0 && byte <= 0xEF ? 3
-                    : byte >= 0xF0 && byte <= 0xF4 ? 4
-                                                   : 0;
+    const size_t length = Utf8SequenceLength(byte);
     if (length == 0 || i + length > end) return std::nullopt;
     for (size_t k = 1; k < length; ++k) {
       if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return std::nullopt;
@@ -153,46 +138,70 @@ class Walk : public FieldReads {
       std::optional<std::string> line = Text("the next command line");
       if (!line) {
         Report(reader_.LastLine(), Severity::kError,
-               std::string("the scenario ends without END: the run stops with ") + kEndOfFile);
+               "the scenario ends without END: the run stops with " + FatalErrorText(62));
         break;
       }
       outcome = Command(*line, LastReadLine());
     }
     if (outcome == Outcome::kEnded) {
+      outline_.end = ScenarioOutline::End::kEnd;
+      outline_.endLine = outline_.commands.back().line;
       CheckAfterEnd();
     } else {
+      outline_.end = ScenarioOutline::End::kEndOfFile;
+      outline_.endLine = reader_.LastLine();
       CheckAfterEndOfFileMark();
     }
     return TakeFound();
   }
 
+  // What Run found: the command lines and where the run ends.
+  ScenarioOutline TakeOutline() { return std::move(outline_); }
+
  private:
   Outcome CutShort(int at, const std::string& keyword, const std::string& missing) {
     Report(at, Severity::kError,
            "the file ends inside the operand lines of " + keyword + ": " + missing +
-               " is missing, and the run stops with " + kEndOfFile);
+               " is missing, and the run stops with " + FatalErrorText(62));
     return Outcome::kCutShort;
   }
 
+  // A line that is a keyword is a command: the walk notes it in the outline and goes on
+  // with its operands. Any other line is a comment, perhaps one meant as a command.
   Outcome Command(const std::string& line, int at) {
-    if (line == "PCOPY" || line == "RECOPY" || line == "WAIT" || line == "BEEP")
+    const auto keyword = std::find(kKeywords.begin(), kKeywords.end(), line);
+    if (keyword == kKeywords.end()) {
+      PassOver(line, at);
       return Outcome::kGoOn;
-    if (line == "PASS") return Password(at);
-    if (line == HiddenCommand()) {
+    }
+    outline_.commands.push_back(CommandAt{at, line});
+    return Operands(*keyword, at);
+  }
+
+  Outcome Operands(std::string_view command, int at) {
+    if (command == keyword::kPcopy || command == keyword::kRecopy || command == keyword::kWait ||
+        command == keyword::kBeep)
+      return Outcome::kGoOn;
+    if (command == keyword::kPass) return Password(at);
+    if (command == keyword::kHidden) {
       Report(at, Severity::kNote,
              "松風石 sets the experience multiplier to 100: every battle won after this line gives "
              "ten times the experience");
       return Outcome::kGoOn;
     }
-    if (line == "CG") return Picture(at);
-    if (line == "LVL") return Level(at);
-    if (line == "PRINT")
+    if (command == keyword::kCg) return Picture(at);
+    if (command == keyword::kLvl) return Level(at);
+    if (command == keyword::kPrint)
       return Text("the text of PRINT") ? Outcome::kGoOn : CutShort(at, "PRINT", "its text");
-    if (line == "CLS") return Clear(at);
-    if (line == "VS") return Battle(at);
-    if (line == "END") return Outcome::kEnded;
-    if (line == "DOS") return Shell(at);
-    if (line == "COLOR") return Colour(at);
+    if (command == keyword::kCls) return Clear(at);
+    if (command == keyword::kVs) return Battle(at);
+    if (command == keyword::kEnd) return Outcome::kEnded;
+    if (command == keyword::kDos) return Shell(at);
+    if (command == keyword::kColor) return Colour(at);
+    return Outcome::kGoOn;
+  }
+
+  void PassOver(const std::string& line, int at) {
     if (std::optional<NearMiss> miss = FindNearMiss(line)) {
       Report(at, Severity::kWarning,
              Quote(line) + " would be the command " + miss->keyword + " but " +
@@ -200,7 +209,6 @@ class Walk : public FieldReads {
                  ": a command line must be exactly the keyword, so this line is passed over as a "
                  "comment");
     }
-    return Outcome::kGoOn;
   }
 
   Outcome Password(int at) {
@@ -246,8 +254,7 @@ class Walk : public FieldReads {
     std::optional<NumberField> side = Number("the cell side of CG");
     if (!side) return CutShort(at, "CG", "the cell side");
     const float n = size->value, s = side->value;
-    long long rows = 0;
-    if (n >= 1.0f) rows = n >= 9.0e18f ? LLONG_MAX : static_cast<long long>(std::floor(n));
+    const long long rows = CellsPerSide(n);
     if (rows == 0 && !size->tooLarge) {
       Report(reader_.LineOf(size->start), Severity::kWarning,
              "the picture size " + NumberText(n) +
@@ -317,7 +324,7 @@ class Walk : public FieldReads {
     if (!whole) {
       Report(line, Severity::kError,
              "the COLOR value " + NumberText(colour->value) +
-                 " is too large for a whole number: the run stops with " + kOverflow);
+                 " is too large for a whole number: the run stops with " + FatalErrorText(6));
       return Outcome::kGoOn;
     }
     const int code = *whole;
@@ -327,7 +334,8 @@ class Walk : public FieldReads {
         value += " (made whole: " + std::to_string(code) + ")";
       Report(line, Severity::kError,
              "the COLOR value " + value +
-                 " is outside the text colour codes 0 to 31: the run stops with " + kOutOfRange);
+                 " is outside the text colour codes 0 to 31: the run stops with " +
+                 FatalErrorText(5));
     }
     return Outcome::kGoOn;
   }
@@ -339,7 +347,8 @@ class Walk : public FieldReads {
     if (command->size() > kLongestShellLine) {
       Report(line, Severity::kError,
              "the shell command is " + std::to_string(command->size()) +
-                 " bytes long; the runner takes at most 124 and stops with " + kOutOfRange);
+                 " bytes long; the runner takes at most " +
+                 std::to_string(kLongestShellLine) + " and stops with " + FatalErrorText(5));
     } else if (command->empty()) {
       Report(line, Severity::kNote,
              "DOS starts the command shell for the player; the quest goes on when the player types "
@@ -382,6 +391,8 @@ class Walk : public FieldReads {
     }
     return Outcome::kGoOn;
   }
+
+  ScenarioOutline outline_;
 
   static bool OnlyBlankBytes(const std::string& bytes, size_t from, size_t to) {
     for (size_t i = from; i < to; ++i) {
@@ -433,6 +444,12 @@ std::string Counted(int count, const char* singular) {
 
 std::vector<Diagnostic> CheckScenarioText(std::string bytes) {
   return Walk(std::move(bytes)).Run();
+}
+
+ScenarioOutline OutlineScenario(std::string bytes) {
+  Walk walk(std::move(bytes));
+  walk.Run();
+  return walk.TakeOutline();
 }
 
 int CheckScenarioFiles(const std::vector<std::string>& files, std::ostream& out) {

@@ -19,6 +19,28 @@ struct Diagnostic {
 // The problems of one scenario, given its bytes, in the order of their lines.
 std::vector<Diagnostic> CheckScenarioText(std::string bytes);
 
+// A command line the walk met, and so the runner runs, in the order they come.
+struct CommandAt {
+  int line = 0;         // from 1, as a text editor counts lines
+  std::string keyword;  // the line's bytes (Shift_JIS): one of the scenario's keywords
+};
+
+// What the walk that makes the diagnostics finds in one scenario: its command lines, the
+// comments left out, and where the run ends.
+struct ScenarioOutline {
+  enum class End {
+    kEnd,        // at an END: endLine is its line
+    kEndOfFile,  // at the end of the file, where the run stops with ERR=62: endLine is the
+                 // last line the runner can read
+  };
+  std::vector<CommandAt> commands;
+  End end = End::kEndOfFile;
+  int endLine = 0;
+};
+
+// The outline of one scenario, given its bytes.
+ScenarioOutline OutlineScenario(std::string bytes);
+
 // Checks each file and writes FILE:LINE: error|warning|note: message, then the summary
 // "N errors, M warnings". Gives 0 with no error, 1 with one, 2 when a file cannot be read.
 int CheckScenarioFiles(const std::vector<std::string>& files, std::ostream& out);

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+#include "console/encoding.h"
+#include "console/fatal_error_stop.h"
 #include "tools/tool_text.h"
 
 namespace velk::tools {
+
+std::string FatalErrorText(int number) { return Utf8FromCp932(FatalErrorMessage(number)); }
 
 void FieldReads::Report(int line, Severity severity, std::string message) {
   found_.push_back(Diagnostic{line, severity, std::move(message)});
@@ -63,8 +67,8 @@ std::optional<NumberField> FieldReads::Number(const std::string& role) {
   if (field->tooLarge) {
     Report(at, Severity::kError,
            "the number " + Quote(field->text) + " for " + role +
-               " is too large for a game number: the run stops with "
-               "計算結果がオーバーフローしました(ERR=6)");
+               " is too large for a game number: the run stops with " +
+               FatalErrorText(6));
   } else if (field->numberLength == 0) {
     Report(at, Severity::kWarning,
            "the line for " + role + ", " + Quote(field->text) + ", holds no number: it reads as 0");

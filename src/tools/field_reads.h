@@ -12,6 +12,10 @@
 
 namespace velk::tools {
 
+// The runner's message for a fatal error number, in UTF-8, as the diagnostics quote it:
+// "... the run stops with <message>".
+std::string FatalErrorText(int number);
+
 class FieldReads {
  public:
   explicit FieldReads(std::string bytes) : reader_(std::move(bytes)) {}
