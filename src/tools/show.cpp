@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/colours.h"
 #include "data/cell_picture.h"
-#include "console/screen_image.h"
 #include "data/character_layout.h"
 #include "tools/field_reads.h"
 #include "tools/tool_text.h"
@@ -82,9 +82,6 @@ class SheetWalk : public FieldReads {
   }
 };
 
-// The ANSI colour (SGR 30 + n) of each graphics colour 0 to 7.
-constexpr int kAnsiColours[8] = {0, 4, 1, 5, 2, 6, 3, 7};
-
 std::string CellColours(int top, int bottom, PortraitColours colours) {
   if (colours == PortraitColours::kTrueColour) {
     // The colours as the window shows them.
@@ -94,8 +91,9 @@ std::string CellColours(int top, int bottom, PortraitColours colours) {
            std::to_string(t[2]) + ";48;2;" + std::to_string(b[0]) + ";" + std::to_string(b[1]) +
            ";" + std::to_string(b[2]) + "m";
   }
-  return "\x1b[" + std::to_string(30 + kAnsiColours[top % 8]) + ";" +
-         std::to_string(40 + kAnsiColours[bottom % 8]) + "m";
+  // The eight colours: 8 and 9 show as 0 and 1.
+  return "\x1b[" + std::to_string(30 + AnsiColourOfGraphicsColour(top)) + ";" +
+         std::to_string(40 + AnsiColourOfGraphicsColour(bottom)) + "m";
 }
 
 void WritePortrait(const Character& character, std::ostream& out, PortraitColours colours) {

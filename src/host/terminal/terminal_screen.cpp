@@ -51,26 +51,14 @@ void AppendNumber(std::string& out, int value) { out += std::to_string(value); }
 
 }  // namespace
 
-uint8_t PaletteEntry(uint8_t colour) {
-  // 8 dark grey, 9 to 14 blue, red, magenta, green, cyan, yellow at half intensity (the
-  // 6 x 6 x 6 cube's level 2), 15 light grey.
-  static constexpr uint8_t kTable[8] = {240, 18, 88, 90, 28, 30, 100, 248};
-  return kTable[colour & 7];
-}
+uint8_t PaletteEntry(uint8_t colour) { return PaletteEntryOfGraphicsColour(colour); }
 
-uint8_t TermColourFromTextColour(int code) {
-  // Text codes: 0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta, 6 yellow, 7 white.
-  static constexpr uint8_t kTable[8] = {kAnsiBlack, kAnsiBlue,    kAnsiGreen,  kAnsiCyan,
-                                        kAnsiRed,   kAnsiMagenta, kAnsiYellow, kAnsiWhite};
-  return kTable[code & 7];
-}
+uint8_t TermColourFromTextColour(int code) { return AnsiColourOfTextColour(code); }
 
 uint8_t TermColourFromGraphicsColour(int number) {
-  // Graphics numbers: 0 black, 1 blue, 2 red, 3 magenta, 4 green, 5 cyan, 6 yellow, 7 white.
-  static constexpr uint8_t kTable[8] = {kAnsiBlack, kAnsiBlue, kAnsiRed,    kAnsiMagenta,
-                                        kAnsiGreen, kAnsiCyan, kAnsiYellow, kAnsiWhite};
   number &= 15;
-  return number < 8 ? kTable[number] : static_cast<uint8_t>(number);
+  if (number < 8) return AnsiColourOfGraphicsColour(number);
+  return static_cast<uint8_t>(number);  // shown by its palette entry
 }
 
 uint8_t ColourCount::Majority() const {
