@@ -2,52 +2,15 @@
 
 #include <png.h>
 
-#include <array>
 #include <cstring>
 
+#include "console/colours.h"
 #include "console/console.h"
 #include "console/font.h"
 
 namespace velk {
 
 namespace {
-
-using Rgb = std::array<uint8_t, 3>;
-
-// The graphics colour numbers. 0 to 7 are the eight digital colours. 8 to 15 are the rest
-// of a sixteen-colour palette: 8 is a dark grey, 9 to 14 are 1 to 6 at half intensity and
-// 15 is a light grey, so that a picture drawn with 8 or 9 keeps them apart from 0 and 1.
-constexpr std::array<Rgb, 16> kGraphicsColours = {{
-    {0x00, 0x00, 0x00},  // 0 black
-    {0x00, 0x00, 0xFF},  // 1 blue
-    {0xFF, 0x00, 0x00},  // 2 red
-    {0xFF, 0x00, 0xFF},  // 3 magenta
-    {0x00, 0xFF, 0x00},  // 4 green
-    {0x00, 0xFF, 0xFF},  // 5 cyan
-    {0xFF, 0xFF, 0x00},  // 6 yellow
-    {0xFF, 0xFF, 0xFF},  // 7 white
-    {0x55, 0x55, 0x55},  // 8 dark grey
-    {0x00, 0x00, 0x80},  // 9 dark blue
-    {0x80, 0x00, 0x00},  // 10 dark red
-    {0x80, 0x00, 0x80},  // 11 dark magenta
-    {0x00, 0x80, 0x00},  // 12 dark green
-    {0x00, 0x80, 0x80},  // 13 dark cyan
-    {0x80, 0x80, 0x00},  // 14 dark yellow
-    {0xAA, 0xAA, 0xAA},  // 15 light grey
-}};
-
-// The text colours, in the order of the text colour codes (bit 0 blue, bit 1 green, bit 2
-// red), which is not the order of the graphics colours.
-constexpr std::array<Rgb, 8> kTextColours = {{
-    {0x00, 0x00, 0x00},  // 0 black
-    {0x00, 0x00, 0xFF},  // 1 blue
-    {0x00, 0xFF, 0x00},  // 2 green
-    {0x00, 0xFF, 0xFF},  // 3 cyan
-    {0xFF, 0x00, 0x00},  // 4 red
-    {0xFF, 0x00, 0xFF},  // 5 magenta
-    {0xFF, 0xFF, 0x00},  // 6 yellow
-    {0xFF, 0xFF, 0xFF},  // 7 white
-}};
 
 constexpr int kCellWidth = 8;
 constexpr int kCellHeight = 16;
@@ -87,8 +50,6 @@ uint8_t ColourOfCell(const TextScreen& text, int row, int column) {
 
 }  // namespace
 
-std::array<uint8_t, 3> GraphicsColourRgb(int colour) { return kGraphicsColours[colour & 15]; }
-
 void ComposeScreen(const Console& screen, bool blinkOn, std::vector<uint8_t>& rgb) {
   rgb.resize(static_cast<size_t>(kImageWidth) * kImageHeight * 3);
   uint8_t* out = rgb.data();
@@ -99,7 +60,7 @@ void ComposeScreen(const Console& screen, bool blinkOn, std::vector<uint8_t>& rg
   } else {
     const auto& page = screen.graphics.pages[0];
     for (int i = 0; i < kPlanePixels; ++i) {
-      const Rgb& colour = kGraphicsColours[page[i] & 15];
+      const Rgb& colour = GraphicsColourRgb(page[i]);
       out[3 * i] = colour[0];
       out[3 * i + 1] = colour[1];
       out[3 * i + 2] = colour[2];
@@ -119,7 +80,7 @@ void ComposeScreen(const Console& screen, bool blinkOn, std::vector<uint8_t>& rg
       const bool glyphShown = !blink || blinkOn;
       if (!reverse && !glyphShown) continue;
       const CellGlyph glyph = GlyphOfCell(text, row, column);
-      const Rgb& colour = kTextColours[code & 7];
+      const Rgb& colour = TextColourRgb(code);
       for (int y = 0; y < kCellHeight; ++y) {
         uint8_t bits = glyphShown ? glyph.rows[y * glyph.stride] : 0;
         if (reverse) bits = static_cast<uint8_t>(~bits);

@@ -15,6 +15,7 @@
 #include "console/keyboard.h"
 #include "console/run_end.h"
 #include "console/text_screen.h"
+#include "console/utf8_pieces.h"
 #include "console/display.h"
 
 extern char** environ;
@@ -38,20 +39,8 @@ struct OutputWriter {
 
   void Write(const char* data, size_t size, bool finished) {
     pending.append(data, size);
-    size_t complete = pending.size();
-    if (!finished) {
-      // Leave an unfinished UTF-8 sequence at the end for the next read.
-      size_t back = 0;
-      while (back < 4 && back < pending.size()) {
-        unsigned char byte = static_cast<unsigned char>(pending[pending.size() - 1 - back]);
-        ++back;
-        if ((byte & 0xC0) != 0x80) {
-          size_t need = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-          if (need > back) complete = pending.size() - back;
-          break;
-        }
-      }
-    }
+    // Leave an unfinished UTF-8 sequence at the end for the next read.
+    const size_t complete = finished ? pending.size() : CompleteUtf8Length(pending);
     std::string text = Cp932FromUtf8(std::string_view(pending).substr(0, complete));
     pending.erase(0, complete);
     std::string shown;

@@ -13,6 +13,7 @@ constexpr int kWordSlots = 10;
 constexpr int kCharacterFile = 1;
 constexpr int kScenarioFile = 2;
 constexpr size_t kPortraitBlockBytes = 2004;  // 501 four-byte elements
+constexpr int kPortraitRows = 16;             // a character's portrait: 16 rows of 16 cells
 
 // The character as its file holds it.
 struct Character {
@@ -27,7 +28,7 @@ struct Character {
   float extra3 = 0;
   float experience = 0;
   float level = 0;
-  std::array<std::string, 16> portraitRows;  // kept between reloading and rewriting
+  std::array<std::string, kPortraitRows> portraitRows;  // kept between reloading and rewriting
 };
 
 struct Opponent {

@@ -3,15 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/colours.h"
 #include "data/cell_picture.h"
-#include "console/screen_image.h"
+#include "data/character_layout.h"
 #include "tools/field_reads.h"
 #include "tools/tool_text.h"
 
 namespace velk::tools {
 namespace {
-
-constexpr int kFileLines = 28;
 
 class SheetWalk : public FieldReads {
  public:
@@ -19,23 +18,15 @@ class SheetWalk : public FieldReads {
 
   SheetReading Run() {
     SheetReading result;
-    CharacterSheet& sheet = result.sheet;
-    result.loads =
-        Line(1, "the header line", nullptr) && Line(2, "the name", &sheet.name) &&
-        Value(3, "the hit points", sheet.hitPoints) && Value(4, "extra value 1", sheet.extra1) &&
-        Value(5, "extra value 2", sheet.extra2) &&
-        Line(6, "the first technique", &sheet.firstTechnique) &&
-        Line(7, "the second technique", &sheet.secondTechnique) &&
-        Value(8, "the attack", sheet.attack) && Value(9, "the defence", sheet.defence) &&
-        Value(10, "extra value 3", sheet.extra3) && Value(11, "the experience", sheet.experience) &&
-        Value(12, "the level", sheet.level) && Rows(sheet);
+    result.loads = Values(result.character) && Rows(result.character);
     result.problems = TakeFound();
     return result;
   }
 
  private:
   static std::string Role(int line, const std::string& what) {
-    return what + " (line " + std::to_string(line) + " of " + std::to_string(kFileLines) + ")";
+    return what + " (line " + std::to_string(line) + " of " + std::to_string(kCharacterFileLines) +
+           ")";
   }
 
   bool Missing(int line, const std::string& what) {
@@ -59,17 +50,37 @@ class SheetWalk : public FieldReads {
     return !field->tooLarge;
   }
 
-  bool Rows(CharacterSheet& sheet) {
-    for (int row = 0; row < 16; ++row) {
-      if (!Line(13 + row, "portrait row " + std::to_string(row + 1), &sheet.portraitRows[row]))
+  // Lines 1 to 12; a number too large stops the load as it stops the runner's.
+  bool Values(Character& character) {
+    int number = 1;
+    for (const CharacterLine& line : kCharacterLines) {
+      bool read = false;
+      switch (line.kind) {
+        case CharacterLineKind::kHeader:
+          read = Line(number, line.role, nullptr);
+          break;
+        case CharacterLineKind::kText:
+          read = Line(number, line.role, &(character.*line.text));
+          break;
+        case CharacterLineKind::kNumber:
+          read = Value(number, line.role, character.*line.number);
+          break;
+      }
+      if (!read) return false;
+      ++number;
+    }
+    return true;
+  }
+
+  bool Rows(Character& character) {
+    for (int row = 0; row < kPortraitRows; ++row) {
+      if (!Line(PortraitRowLine(row), "portrait row " + std::to_string(row + 1),
+                &character.portraitRows[row]))
         return false;
     }
     return true;
   }
 };
-
-// The ANSI colour (SGR 30 + n) of each graphics colour 0 to 7.
-constexpr int kAnsiColours[8] = {0, 4, 1, 5, 2, 6, 3, 7};
 
 std::string CellColours(int top, int bottom, PortraitColours colours) {
   if (colours == PortraitColours::kTrueColour) {
@@ -80,14 +91,15 @@ std::string CellColours(int top, int bottom, PortraitColours colours) {
            std::to_string(t[2]) + ";48;2;" + std::to_string(b[0]) + ";" + std::to_string(b[1]) +
            ";" + std::to_string(b[2]) + "m";
   }
-  return "\x1b[" + std::to_string(30 + kAnsiColours[top % 8]) + ";" +
-         std::to_string(40 + kAnsiColours[bottom % 8]) + "m";
+  // The eight colours: 8 and 9 show as 0 and 1.
+  return "\x1b[" + std::to_string(30 + AnsiColourOfGraphicsColour(top)) + ";" +
+         std::to_string(40 + AnsiColourOfGraphicsColour(bottom)) + "m";
 }
 
-void WritePortrait(const CharacterSheet& sheet, std::ostream& out, PortraitColours colours) {
+void WritePortrait(const Character& character, std::ostream& out, PortraitColours colours) {
   const std::string indent = "  ";
   if (colours == PortraitColours::kDigits) {
-    for (const std::string& row : sheet.portraitRows) {
+    for (const std::string& row : character.portraitRows) {
       out << indent;
       for (int c = 1; c <= 16; ++c) out << CellColour(row, c);
       out << "\n";
@@ -95,33 +107,33 @@ void WritePortrait(const CharacterSheet& sheet, std::ostream& out, PortraitColou
     return;
   }
   // One half block for two cells, one above the other: the upper in the foreground.
-  for (int pair = 0; pair < 8; ++pair) {
+  for (int pair = 0; 2 * pair < kPortraitRows; ++pair) {
     out << indent;
     for (int c = 1; c <= 16; ++c) {
-      out << CellColours(CellColour(sheet.portraitRows[2 * pair], c),
-                         CellColour(sheet.portraitRows[2 * pair + 1], c), colours)
+      out << CellColours(CellColour(character.portraitRows[2 * pair], c),
+                         CellColour(character.portraitRows[2 * pair + 1], c), colours)
           << "\u2580";
     }
     out << "\x1b[0m\n";
   }
 }
 
-void WriteSheet(const CharacterSheet& sheet, std::ostream& out, PortraitColours colours) {
+void WriteSheet(const Character& character, std::ostream& out, PortraitColours colours) {
   auto field = [&](const char* label, const std::string& value) {
     out << "  " << label << std::string(14 - std::strlen(label), ' ') << value << "\n";
   };
-  field("name", Printable(sheet.name));
-  field("hit points", NumberText(sheet.hitPoints) + "   (体力)");
-  field("attack", NumberText(sheet.attack) + "   (攻撃力)");
-  field("defence", NumberText(sheet.defence) + "   (防御力)");
-  field("techniques",
-        "(Z) " + Printable(sheet.firstTechnique) + "   (X) " + Printable(sheet.secondTechnique));
-  field("experience", NumberText(sheet.experience));
-  field("level", NumberText(sheet.level));
-  field("extra values", NumberText(sheet.extra1) + ", " + NumberText(sheet.extra2) + ", " +
-                            NumberText(sheet.extra3));
+  field("name", Printable(character.name));
+  field("hit points", NumberText(character.hitPoints) + "   (体力)");
+  field("attack", NumberText(character.attack) + "   (攻撃力)");
+  field("defence", NumberText(character.defence) + "   (防御力)");
+  field("techniques", "(Z) " + Printable(character.firstTechnique) + "   (X) " +
+                          Printable(character.secondTechnique));
+  field("experience", NumberText(character.experience));
+  field("level", NumberText(character.level));
+  field("extra values", NumberText(character.extra1) + ", " + NumberText(character.extra2) + ", " +
+                            NumberText(character.extra3));
   out << "  portrait\n";
-  WritePortrait(sheet, out, colours);
+  WritePortrait(character, out, colours);
 }
 
 }  // namespace
@@ -149,7 +161,7 @@ int ShowCharacterFile(const std::string& file, std::ostream& out, PortraitColour
   SheetReading reading = ReadCharacterSheet(std::move(bytes));
   if (reading.loads) {
     out << file << "\n";
-    WriteSheet(reading.sheet, out, colours);
+    WriteSheet(reading.character, out, colours);
   }
   for (const Diagnostic& problem : reading.problems) {
     out << file << ":" << problem.line << ": "

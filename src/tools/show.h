@@ -1,30 +1,22 @@
 // Showing a character file: the character sheet and the portrait in the terminal.
 #pragma once
 
-#include <array>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "data/game.h"
 #include "tools/check.h"
 
 namespace velk::tools {
 
-// What a character file holds, read as the runner reads it.
-struct CharacterSheet {
-  std::string name;
-  float hitPoints = 0, extra1 = 0, extra2 = 0;
-  std::string firstTechnique, secondTechnique;
-  float attack = 0, defence = 0, extra3 = 0, experience = 0, level = 0;
-  std::array<std::string, 16> portraitRows;
-};
-
 struct SheetReading {
-  bool loads = false;  // false: the runner would stop while loading the file
-  CharacterSheet sheet;
+  bool loads = false;                // false: the runner would stop while loading the file
+  Character character;               // what the file holds, read as the runner reads it
   std::vector<Diagnostic> problems;  // why it would not load, and warnings
 };
 
+// Walks a character file's lines as the runner's load reads them.
 SheetReading ReadCharacterSheet(std::string bytes);
 
 // How the portrait is drawn: half blocks in 24-bit colour or in the eight ANSI colours

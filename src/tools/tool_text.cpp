@@ -58,8 +58,8 @@ std::string EscapeControls(const std::string& utf8, size_t longest, bool& cut) {
       break;
     }
     const unsigned char byte = static_cast<unsigned char>(utf8[i]);
-    size_t length = byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-    length = std::min(length, utf8.size() - i);
+    // The decoder gives whole sequences; a stray byte would be taken alone.
+    const size_t length = std::min(std::max<size_t>(Utf8SequenceLength(byte), 1), utf8.size() - i);
     if (byte < 0x20 || byte == 0x7F) {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);

@@ -22,14 +22,7 @@ void KeyDecoder::Ground(uint8_t byte, std::deque<uint8_t>& keys) {
   } else if (byte < 0x80) {
     keys.push_back(byte);
   } else {
-    size_t length = 0;
-    if (byte >= 0xC2 && byte <= 0xDF) {
-      length = 2;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-      length = 3;
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-      length = 4;
-    }
+    const size_t length = Utf8SequenceLength(byte);
     if (length == 0) {
       keys.push_back('?');  // no UTF-8 lead byte
       return;

@@ -9,17 +9,18 @@ namespace {
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 
+// The first character of a text from the CP932 decoder; U+FFFD when the text does not
+// start with a whole UTF-8 sequence.
 uint32_t FirstCodePoint(std::string_view utf8) {
   if (utf8.empty()) return 0;
-  const auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(utf8[i])); };
-  const uint32_t lead = b(0);
-  if (lead < 0x80) return lead;
-  if (lead >= 0xC0 && lead < 0xE0 && utf8.size() >= 2) return ((lead & 0x1F) << 6) | (b(1) & 0x3F);
-  if (lead >= 0xE0 && lead < 0xF0 && utf8.size() >= 3)
-    return ((lead & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-  if (lead >= 0xF0 && utf8.size() >= 4)
-    return ((lead & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
-  return 0xFFFD;
+  const uint8_t lead = static_cast<uint8_t>(utf8[0]);
+  const size_t length = Utf8SequenceLength(lead);
+  if (length == 0 || utf8.size() < length) return 0xFFFD;
+  // The bits of the lead byte that belong to the character, by sequence length.
+  static constexpr uint8_t kLeadBits[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  uint32_t cp = lead & kLeadBits[length];
+  for (size_t i = 1; i < length; ++i) cp = (cp << 6) | (static_cast<uint8_t>(utf8[i]) & 0x3F);
+  return cp;
 }
 
 // Characters every terminal draws two columns wide (East Asian Wide and Fullwidth). Other
@@ -51,26 +52,14 @@ void AppendNumber(std::string& out, int value) { out += std::to_string(value); }
 
 }  // namespace
 
-uint8_t PaletteEntry(uint8_t colour) {
-  // 8 dark grey, 9 to 14 blue, red, magenta, green, cyan, yellow at half intensity (the
-  // 6 x 6 x 6 cube's level 2), 15 light grey.
-  static constexpr uint8_t kTable[8] = {240, 18, 88, 90, 28, 30, 100, 248};
-  return kTable[colour & 7];
-}
+uint8_t PaletteEntry(uint8_t colour) { return PaletteEntryOfGraphicsColour(colour); }
 
-uint8_t TermColourFromTextColour(int code) {
-  // Text codes: 0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta, 6 yellow, 7 white.
-  static constexpr uint8_t kTable[8] = {kAnsiBlack, kAnsiBlue,    kAnsiGreen,  kAnsiCyan,
-                                        kAnsiRed,   kAnsiMagenta, kAnsiYellow, kAnsiWhite};
-  return kTable[code & 7];
-}
+uint8_t TermColourFromTextColour(int code) { return AnsiColourOfTextColour(code); }
 
 uint8_t TermColourFromGraphicsColour(int number) {
-  // Graphics numbers: 0 black, 1 blue, 2 red, 3 magenta, 4 green, 5 cyan, 6 yellow, 7 white.
-  static constexpr uint8_t kTable[8] = {kAnsiBlack, kAnsiBlue, kAnsiRed,    kAnsiMagenta,
-                                        kAnsiGreen, kAnsiCyan, kAnsiYellow, kAnsiWhite};
   number &= 15;
-  return number < 8 ? kTable[number] : static_cast<uint8_t>(number);
+  if (number < 8) return AnsiColourOfGraphicsColour(number);
+  return static_cast<uint8_t>(number);  // shown by its palette entry
 }
 
 uint8_t ColourCount::Majority() const {

@@ -9,24 +9,16 @@
 #include <cstdint>
 #include <string>
 
+#include "console/colours.h"
 #include "console/console.h"
 
 namespace velk::terminal {
 
-// The colours of the terminal: 0 to 7 are the eight ANSI colours, numbered as SGR 30-37
-// and 40-47 number them; 8 to 15 are the graphics colour numbers 8 to 15, written as
-// colours of the 256-colour palette (8 dark grey, 9 to 14 the colours of 1 to 6 at half
-// intensity, 15 light grey), so that pictures drawn with 8 and 9 keep them apart from 0
-// and 1 as the window shows them.
+// The colours of the terminal: 0 to 7 are the eight ANSI colours (AnsiColour); 8 to 15 are
+// the graphics colour numbers 8 to 15, written as colours of the 256-colour palette, so
+// that pictures drawn with 8 and 9 keep them apart from 0 and 1 as the window shows them.
+// Both come from the tables of console/colours.h.
 enum TermColour : uint8_t {
-  kAnsiBlack = 0,
-  kAnsiRed = 1,
-  kAnsiGreen = 2,
-  kAnsiYellow = 3,
-  kAnsiBlue = 4,
-  kAnsiMagenta = 5,
-  kAnsiCyan = 6,
-  kAnsiWhite = 7,
   kDarkGrey = 8,
   kLightGrey = 15,
 };
