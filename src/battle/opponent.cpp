@@ -34,7 +34,7 @@ void ReadOpponent() {
   ApplyModifier(modifier, amount);
   opponent.victoryText = ReadLine(kScenarioFile);
   opponent.defeatText = ReadLine(kScenarioFile);
-  DrawCellPicture(kScenarioFile, 16, 3);
+  DrawCellPicture(kScenarioFile, kPortraitRows, kPortraitCellSide);
   CapturePortrait(game.opponentPortrait);
   ClearScreen(0);
   RunBattle();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "console/encoding.h"
 #include "console/keyboard.h"
 #include "console/number_form.h"
 #include "console/run_end.h"
@@ -56,7 +57,7 @@ void PutDouble(unsigned char lead, unsigned char trail) {
 constexpr std::array<bool, 256> kPlainByte = [] {
   std::array<bool, 256> plain{};
   for (int byte = 0x20; byte < 256; ++byte) {
-    plain[byte] = !((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC));  // lead bytes
+    plain[byte] = !IsLeadByte(static_cast<unsigned char>(byte));
   }
   return plain;
 }();

@@ -8,8 +8,6 @@
 namespace velk {
 namespace {
 
-constexpr float kPortraitCellSide = 3;
-
 // Lines 1 to 12, one read a line, in file order.
 void ReadValues() {
   Character& character = game.character;

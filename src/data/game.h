@@ -13,7 +13,8 @@ constexpr int kWordSlots = 10;
 constexpr int kCharacterFile = 1;
 constexpr int kScenarioFile = 2;
 constexpr size_t kPortraitBlockBytes = 2004;  // 501 four-byte elements
-constexpr int kPortraitRows = 16;             // a character's portrait: 16 rows of 16 cells
+constexpr int kPortraitRows = 16;        // a portrait: 16 rows of 16 cells, a picture of its own
+constexpr float kPortraitCellSide = 3;   // drawn with cells of 3 pixels
 
 // The character as its file holds it.
 struct Character {

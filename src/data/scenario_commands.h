@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "data/game.h"
+
 namespace velk {
 namespace keyword {
 
@@ -53,7 +55,6 @@ static_assert(std::max_element(kKeywords.begin(), kKeywords.end(),
 // The operand lines of VS: the opponent's name, the modifier ("+", "-" or "="), the
 // modifier amount (a number field), the victory text, the defeat text, then the rows of
 // the opponent's portrait, a 16 x 16 cell picture.
-inline constexpr int kPortraitRows = 16;
 inline constexpr int kDefinitionLines = 5 + kPortraitRows;  // 21
 
 }  // namespace velk
