@@ -3,11 +3,10 @@
 //
 // Each quest is walked by --check (OutlineScenario) and run by the interpreter in-process,
 // one command line at a time (ReadCommandLine, then RunCommand, so that the line of a
-// command that ends the run is seen too), with a player that always has the answer. The
-// console tells no line numbers of what the interpreter reads, so its side is the keywords
-// it ran and how the run ended: END ends it with status 0, the end of the file with ERR=62.
-// The line numbers come from the walk, whose END line must be the line of the last command;
-// for the hand-made quests the table gives the whole outline, line numbers included.
+// command that ends the run is seen too), with a player that always has the answer. Each
+// side gives the line and keyword of every command it ran, and how the run ended: END ends
+// it with status 0, the end of the file with ERR=62. The walk's END line must be the line
+// of the last command; for the hand-made quests the table gives the whole outline.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +26,7 @@
 #include "data/scenario_commands.h"
 #include "game_harness.h"
 #include "tools/check.h"
+#include "tools/text_reader.h"
 
 namespace velk::testing {
 namespace {
@@ -92,7 +92,7 @@ std::string StrongCharacter() {
   return CharacterBytes(spec);
 }
 
-// The keywords the interpreter ran, joined with blanks, then how the run ended.
+// The line and keyword of each command the interpreter ran, then how the run ended.
 std::string RunInterpreter(const std::string& quest, Player& player,
                            std::deque<std::string> passwords) {
   ScratchDir dir;
@@ -108,11 +108,15 @@ std::string RunInterpreter(const std::string& quest, Player& player,
   CapturePortrait(game.characterPortrait);
   CloseAllFiles();
   OpenForReading("QUEST.VLK", kScenarioFile);
+  const tools::TextReader lines(quest);  // for the line numbers of the bytes
   std::string ran;
   try {
     for (;;) {
       const std::string& line = ReadCommandLine();
-      if (IsKeyword(line)) ran += Utf8FromCp932(line) + " ";
+      if (IsKeyword(line)) {
+        ran += std::to_string(lines.LineOf(LastReadStart(kScenarioFile))) + ":" +
+               Utf8FromCp932(line) + " ";
+      }
       RunCommand(line);
     }
   } catch (const RunEnded& end) {
@@ -129,11 +133,11 @@ std::string EndName(ScenarioOutline::End end) {
   return end == ScenarioOutline::End::kEnd ? "END" : "end of file";
 }
 
-// The walk's keywords and end in the form RunInterpreter gives.
-std::string Keywords(const ScenarioOutline& outline) {
+// The walk's commands and end in the form RunInterpreter gives.
+std::string Commands(const ScenarioOutline& outline) {
   std::string out;
   for (const tools::CommandAt& command : outline.commands) {
-    out += Utf8FromCp932(command.keyword) + " ";
+    out += std::to_string(command.line) + ":" + Utf8FromCp932(command.keyword) + " ";
   }
   return out + "/ " + EndName(outline.end);
 }
@@ -176,7 +180,7 @@ std::deque<std::string> Passwords(const ScenarioOutline& outline, const std::str
 // Reads the quest both ways, expects them to agree and gives the walk's outline.
 ScenarioOutline ExpectReadAlike(const std::string& quest, Player& player) {
   const ScenarioOutline outline = tools::OutlineScenario(quest);
-  EXPECT_EQ(RunInterpreter(quest, player, Passwords(outline, quest)), Keywords(outline));
+  EXPECT_EQ(RunInterpreter(quest, player, Passwords(outline, quest)), Commands(outline));
   if (outline.end == ScenarioOutline::End::kEnd) {
     EXPECT_EQ(outline.commands.back().keyword, keyword::kEnd);
     EXPECT_EQ(outline.endLine, outline.commands.back().line) << "the END line";

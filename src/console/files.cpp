@@ -225,6 +225,8 @@ float ReadNumberField(int number) {
   return ParseNumberPrefix(field);
 }
 
+unsigned long long LastReadStart(int number) { return File(number, false).reader.LastStart(); }
+
 void WriteTextLine(int number, const std::string& text) {
   OpenFile& file = File(number, true);
   file.contents += text;

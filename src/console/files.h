@@ -30,6 +30,9 @@ std::string ReadLine(int number);
 // that wants no line longer than `longest` bytes may be given the empty text for one.
 void ReadLineInto(int number, std::string& line, size_t longest = static_cast<size_t>(-1));
 float ReadNumberField(int number);
+// Where the last line or number field read from the file began (after the NUL bytes or
+// blanks before it), in bytes from the start of the file.
+unsigned long long LastReadStart(int number);
 void WriteTextLine(int number, const std::string& text);
 void WriteNumberLine(int number, float value);
 
