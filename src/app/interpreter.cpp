@@ -11,6 +11,7 @@
 #include "console/graphics.h"
 #include "console/keyboard.h"
 #include "console/number_form.h"
+#include "console/run_end.h"
 #include "console/shell.h"
 #include "console/text_screen.h"
 #include "data/cell_picture.h"
@@ -79,9 +80,7 @@ void RunCommand(const std::string& line) {
   } else if (command == keyword::kLvl) {
     LevelGate();
   } else if (command == keyword::kPrint) {
-    static std::string text;  // its room is used again by every PRINT
-    ReadLineInto(kScenarioFile, text);
-    PrintText(text, true);
+    PrintFileLine(kScenarioFile);
   } else if (command == keyword::kWait) {
     WaitKey();
   } else if (command == keyword::kCls) {
@@ -92,7 +91,10 @@ void RunCommand(const std::string& line) {
     WaitKey();
     FinishSequence();
   } else if (command == keyword::kDos) {
-    RunShell(ReadLine(kScenarioFile));
+    static std::string shellLine;
+    // A line over the limit is refused as RunShell refuses it, without being held.
+    if (!ReadLineInto(kScenarioFile, shellLine, kLongestShellLine)) RaiseFatal(5);
+    RunShell(shellLine);
   } else if (command == keyword::kColor) {
     SetTextColour(WholeNumber(ReadNumberField(kScenarioFile)));
   } else if (command == keyword::kBeep) {

@@ -196,32 +196,38 @@ std::string ReadLine(int number) {
   return line;
 }
 
-void ReadLineInto(int number, std::string& line, size_t longest) {
-  OpenFile& file = File(number, false);
-  bool read;
+namespace {
+
+// A read that runs out of room for its text stops the run with ERR=7.
+template <typename Read>
+bool WithinMemory(Read&& read) {
   try {
-    read = file.reader.ReadLine(line, longest);
+    return read();
   } catch (const std::bad_alloc&) {
     RaiseFatal(7);
   } catch (const std::length_error&) {
     RaiseFatal(7);
   }
-  if (!read) RaiseFatal(62);
+}
+
+}  // namespace
+
+bool ReadLineInto(int number, std::string& line, size_t longest) {
+  OpenFile& file = File(number, false);
+  if (!WithinMemory([&] { return file.reader.ReadLine(line, longest); })) RaiseFatal(62);
+  return file.reader.LastLineLength() <= longest;
+}
+
+void ReadLinePiece(int number, std::string& piece, size_t most, bool& ended) {
+  OpenFile& file = File(number, false);
+  if (!WithinMemory([&] { return file.reader.ReadLinePiece(piece, most, ended); })) RaiseFatal(62);
 }
 
 float ReadNumberField(int number) {
   OpenFile& file = File(number, false);
   std::string field;
   bool endedLine;
-  bool read;
-  try {
-    read = file.reader.ReadField(field, endedLine);
-  } catch (const std::bad_alloc&) {
-    RaiseFatal(7);
-  } catch (const std::length_error&) {
-    RaiseFatal(7);
-  }
-  if (!read) RaiseFatal(62);
+  if (!WithinMemory([&] { return file.reader.ReadField(field, endedLine); })) RaiseFatal(62);
   return ParseNumberPrefix(field);
 }
 

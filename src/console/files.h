@@ -26,9 +26,13 @@ void CloseFile(int number);
 void CloseAllFiles();
 
 std::string ReadLine(int number);
-// ReadLine into a text whose room is used again, for a reader of many lines. A reader
-// that wants no line longer than `longest` bytes may be given the empty text for one.
-void ReadLineInto(int number, std::string& line, size_t longest = static_cast<size_t>(-1));
+// ReadLine into a text whose room is used again, for a reader of many lines. A line longer
+// than `longest` bytes is read to its end without being held: false, and `line` is empty.
+bool ReadLineInto(int number, std::string& line, size_t longest = static_cast<size_t>(-1));
+// The next line a piece of at most `most` bytes at a time, for a reader that uses each
+// piece as it comes (a line of any length then takes no more room): `ended` once the line
+// has ended with this piece. At the start of a line with no byte left: ERR=62.
+void ReadLinePiece(int number, std::string& piece, size_t most, bool& ended);
 float ReadNumberField(int number);
 // Where the last line or number field read from the file began (after the NUL bytes or
 // blanks before it), in bytes from the start of the file.

@@ -67,18 +67,30 @@ void LineReader::SkipNulBytes() {
   while (Peek() == 0) ++position_;
 }
 
-// The line rule byte by byte, for what the quick way leaves.
-bool LineReader::ReadLineSlowly(std::string& line) {
+// The line rule byte by byte, for what the quick way leaves. Past `longest` bytes the line
+// is only counted, so that a line of any length takes no more room than that.
+bool LineReader::ReadLineSlowly(std::string& line, size_t longest) {
   SkipNulBytes();
   if (Peek() == kEnd) return false;
   lastStart_ = Offset();
   line.clear();
+  size_t length = 0;  // the line's bytes so far, held or not
+  char last = 0;      // the last of them
+  const auto take = [&](const char* bytes, size_t count) {
+    length += count;
+    if (length <= longest) {
+      line.append(bytes, count);
+    } else if (!line.empty()) {
+      line.clear();
+    }
+    last = bytes[count - 1];
+  };
   for (;;) {
-    if (position_ == filled_ && !Refill()) return true;
+    if (position_ == filled_ && !Refill()) break;
     // The bytes up to the next CR, NUL or 0x1A are text.
     const size_t scan = std::min({NextInWindow(nextCr_, '\r'), NextInWindow(nextNul_, '\0'),
                                   NextInWindow(nextEnd_, '\x1A')});
-    line.append(data_ + position_, scan - position_);
+    if (scan > position_) take(data_ + position_, scan - position_);
     position_ = scan;
     if (scan == filled_) continue;
     const char byte = data_[scan];
@@ -86,9 +98,66 @@ bool LineReader::ReadLineSlowly(std::string& line) {
       ++position_;
     } else if (byte == '\x1A') {
       Peek();  // ends the file
+      break;
+    } else if (length > 0 && last == '\n') {
+      take("\r", 1);  // a CR directly after an LF is text
+      ++position_;
+    } else {
+      ++position_;
+      SkipNulBytes();
+      if (Peek() == '\n') ++position_;
+      break;
+    }
+  }
+  lastLength_ = length;
+  return true;
+}
+
+bool LineReader::ReadLinePiece(std::string& piece, size_t most, bool& ended) {
+  if (!inPiecedLine_) {
+    // A whole short line in the window goes the quick way.
+    if (position_ < filled_ && NextInWindow(nextCr_, '\r') - position_ <= most &&
+        ReadWholeLineInWindow(piece, most)) {
+      ended = true;
       return true;
-    } else if (!line.empty() && line.back() == '\n') {
-      line.push_back('\r');  // a CR directly after an LF is text
+    }
+    SkipNulBytes();
+    if (Peek() == kEnd) return false;
+    lastStart_ = Offset();
+    inPiecedLine_ = true;
+    piecedLineHasText_ = false;
+  }
+  piece.clear();
+  ended = ReadRestOfPiece(piece, most);
+  if (ended) inPiecedLine_ = false;
+  return true;
+}
+
+// Takes the line's bytes into the piece until it holds `most` of them (false: the line goes
+// on) or the line ends (true).
+bool LineReader::ReadRestOfPiece(std::string& piece, size_t most) {
+  for (;;) {
+    if (position_ == filled_ && !Refill()) return true;
+    const size_t scan = std::min({NextInWindow(nextCr_, '\r'), NextInWindow(nextNul_, '\0'),
+                                  NextInWindow(nextEnd_, '\x1A')});
+    const size_t run = std::min(scan - position_, most - piece.size());
+    if (run > 0) {
+      piece.append(data_ + position_, run);
+      position_ += run;
+      piecedLineHasText_ = true;
+      piecedLineLast_ = piece.back();
+    }
+    if (piece.size() == most) return false;
+    if (position_ == filled_) continue;
+    const char byte = data_[position_];
+    if (byte == '\0') {
+      ++position_;
+    } else if (byte == '\x1A') {
+      Peek();  // ends the file
+      return true;
+    } else if (piecedLineHasText_ && piecedLineLast_ == '\n') {
+      piece.push_back('\r');  // a CR directly after an LF is text
+      piecedLineLast_ = '\r';
       ++position_;
     } else {
       ++position_;

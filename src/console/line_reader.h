@@ -29,12 +29,21 @@ class LineReader {
   void ReadFrom(std::string_view bytes);
 
   // The next line into `line`, whose room is used again. False when no byte is left. A
-  // caller that wants no line longer than `longest` bytes may be given the empty text for
-  // a longer one.
+  // line longer than `longest` bytes is read to its end without being held: `line` is then
+  // empty, and LastLineLength tells how long it was.
   bool ReadLine(std::string& line, size_t longest = static_cast<size_t>(-1)) {
     if (ReadWholeLineInWindow(line, longest)) return true;
-    return ReadLineSlowly(line);
+    return ReadLineSlowly(line, longest);
   }
+
+  // The length of the last line read, held or not.
+  size_t LastLineLength() const { return lastLength_; }
+
+  // The next line a piece at a time, for a reader that uses each piece as it comes: each
+  // call gives the next bytes of the line into `piece`, at most `most` (at least 1), and
+  // `ended` once the line has ended with them. The first call of a line is false when no
+  // byte is left.
+  bool ReadLinePiece(std::string& piece, size_t most, bool& ended);
 
   // The bytes of the next number field into `field`; false when no byte is left after the
   // blanks. `endedLine`: the field's line end was taken with it, so the next read starts
@@ -56,7 +65,8 @@ class LineReader {
   bool Refill();
   int Peek();
   void SkipNulBytes();
-  bool ReadLineSlowly(std::string& line);
+  bool ReadLineSlowly(std::string& line, size_t longest);
+  bool ReadRestOfPiece(std::string& piece, size_t most);
 
   // The index of the next such byte in the window at or after the position, or filled_.
   size_t NextInWindow(size_t& cached, char byte) {
@@ -80,6 +90,7 @@ class LineReader {
       return false;
     }
     lastStart_ = Offset();
+    lastLength_ = cr - position_;
     if (cr - position_ <= longest) {
       line.assign(data_ + position_, cr - position_);
     } else {
@@ -97,7 +108,13 @@ class LineReader {
   size_t filled_ = 0;
   uint64_t windowStart_ = 0;  // the bytes before the window
   uint64_t lastStart_ = 0;
-  bool atEnd_ = false;        // the real end, or a byte 0x1A, has been met
+  size_t lastLength_ = 0;
+  bool atEnd_ = false;
+  // A line being read piece by piece: whether one is, and its last byte so far (a CR
+  // directly after an LF of the line is text).
+  bool inPiecedLine_ = false;
+  bool piecedLineHasText_ = false;
+  char piecedLineLast_ = 0;        // the real end, or a byte 0x1A, has been met
   // Where the next CR, NUL and 0x1A stand in the window (filled_: none), kept while they
   // lie ahead of the position, so that each byte is searched once for each of them.
   size_t nextCr_ = kUnknown;

@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/encoding.h"
+#include "console/files.h"
 #include "console/keyboard.h"
 #include "console/number_form.h"
 #include "console/run_end.h"
@@ -184,6 +185,36 @@ void PrintText(const std::string& textBytes, bool endLine) {
   }
   if (endLine) LineEnd();
   ShowScreen();
+}
+
+void PrintFileLine(int file, size_t piece) {
+  static std::string read;  // their room is used again by every line
+  static std::string text;
+  bool ended = false;
+  ReadLinePiece(file, read, piece, ended);
+  if (ended) {  // the common case: the whole line at once
+    PrintText(read, true);
+    return;
+  }
+  // A piece may end inside a double-byte character: its lead byte waits for the next
+  // piece, so that the screen shows the character whole, as it would the whole line.
+  text.clear();
+  for (;;) {
+    text += read;
+    std::string held;
+    if (!ended) {
+      size_t at = 0;
+      while (at < text.size()) at += IsLeadByte(static_cast<unsigned char>(text[at])) ? 2 : 1;
+      if (at > text.size()) {
+        held = text.back();
+        text.pop_back();
+      }
+    }
+    PrintText(text, ended);
+    if (ended) return;
+    text = held;
+    ReadLinePiece(file, read, piece, ended);
+  }
 }
 
 void PrintNumber(float value, bool endLine) { PrintText(NumberForm(value), endLine); }

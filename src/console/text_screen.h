@@ -2,12 +2,19 @@
 // clearing, and the text colour.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace velk {
 
 // Writes the text at the cursor; with endLine, a line end follows.
 void PrintText(const std::string& text, bool endLine);
+
+// Writes the next line of the open file at the cursor and a line end, as PrintText does
+// with the whole line, reading it a piece of at most `piece` bytes at a time: a line of
+// any length takes no more room than that.
+constexpr size_t kPrintPieceBytes = 64 * 1024;
+void PrintFileLine(int file, size_t piece = kPrintPieceBytes);
 
 // Writes the number form of the value at the cursor; with endLine, a line end follows.
 void PrintNumber(float value, bool endLine);
