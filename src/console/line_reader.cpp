@@ -113,14 +113,8 @@ bool LineReader::ReadLineSlowly(std::string& line, size_t longest) {
   return true;
 }
 
-bool LineReader::ReadLinePiece(std::string& piece, size_t most, bool& ended) {
+bool LineReader::ReadLinePieceSlowly(std::string& piece, size_t most, bool& ended) {
   if (!inPiecedLine_) {
-    // A whole short line in the window goes the quick way.
-    if (position_ < filled_ && NextInWindow(nextCr_, '\r') - position_ <= most &&
-        ReadWholeLineInWindow(piece, most)) {
-      ended = true;
-      return true;
-    }
     SkipNulBytes();
     if (Peek() == kEnd) return false;
     lastStart_ = Offset();

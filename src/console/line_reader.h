@@ -43,7 +43,13 @@ class LineReader {
   // call gives the next bytes of the line into `piece`, at most `most` (at least 1), and
   // `ended` once the line has ended with them. The first call of a line is false when no
   // byte is left.
-  bool ReadLinePiece(std::string& piece, size_t most, bool& ended);
+  bool ReadLinePiece(std::string& piece, size_t most, bool& ended) {
+    if (!inPiecedLine_ && ReadWholeLineInWindow(piece, most, true)) {
+      ended = true;
+      return true;
+    }
+    return ReadLinePieceSlowly(piece, most, ended);
+  }
 
   // The bytes of the next number field into `field`; false when no byte is left after the
   // blanks. `endedLine`: the field's line end was taken with it, so the next read starts
@@ -66,6 +72,7 @@ class LineReader {
   int Peek();
   void SkipNulBytes();
   bool ReadLineSlowly(std::string& line, size_t longest);
+  bool ReadLinePieceSlowly(std::string& piece, size_t most, bool& ended);
   bool ReadRestOfPiece(std::string& piece, size_t most);
 
   // The index of the next such byte in the window at or after the position, or filled_.
@@ -80,8 +87,9 @@ class LineReader {
 
   // The common case, kept quick because a quest is mostly such lines: a whole line in the
   // window, ended by a CR that follows no LF, with no NUL or 0x1A before it and no NUL
-  // after it.
-  bool ReadWholeLineInWindow(std::string& line, size_t longest) {
+  // after it. A line longer than `longest` is passed over, or with keepLonger left for the
+  // slow way.
+  bool ReadWholeLineInWindow(std::string& line, size_t longest, bool keepLonger = false) {
     if (position_ >= filled_) return false;
     const size_t cr = NextInWindow(nextCr_, '\r');
     if (!(cr + 1 < filled_ && cr < NextInWindow(nextNul_, '\0') &&
@@ -89,13 +97,16 @@ class LineReader {
           (cr == position_ || data_[cr - 1] != '\n'))) {
       return false;
     }
-    lastStart_ = Offset();
-    lastLength_ = cr - position_;
-    if (cr - position_ <= longest) {
-      line.assign(data_ + position_, cr - position_);
+    const size_t length = cr - position_;
+    if (length <= longest) {
+      line.assign(data_ + position_, length);
+    } else if (keepLonger) {
+      return false;
     } else {
       line.clear();
     }
+    lastStart_ = Offset();
+    lastLength_ = length;
     position_ = cr + 1;
     if (data_[position_] == '\n') ++position_;
     return true;
