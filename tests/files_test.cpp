@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -401,6 +402,19 @@ TEST_F(FileTest, OpeningErrorsHaveTheirNumbers) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_FATAL(OpenForReading(c.name, 1), c.number);
+  }
+}
+
+// Only a regular file is read, and a FIFO or a device is refused at once instead of
+// blocking the run or never ending.
+TEST_F(FileTest, WhatIsNoRegularFileCannotBeUsed) {
+  ASSERT_EQ(mkfifo((dir_ / "FIFO.TXT").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir_ / "ZERO.TXT");
+  std::filesystem::create_symlink("/dev/null", dir_ / "NULL.TXT");
+  std::filesystem::create_symlink(dir_.path(), dir_ / "FOLDER.TXT");
+  for (const char* name : {"FIFO.TXT", "ZERO.TXT", "NULL.TXT", "FOLDER.TXT"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FATAL(OpenForReading(dir_ / name, 1), 75);
   }
 }
 

@@ -105,16 +105,19 @@ std::string OpenForReading(const std::string& name, int number) {
   CheckFileName(name);
   CloseFile(number);
   std::string path = FindExisting(HostPath(name));
+  // Opened without waiting, so that a FIFO or a device never blocks the run; only a
+  // regular file can be read as a text file (a device such as /dev/zero would never end).
   int fd;
   do {
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) RaiseFatal(ReadErrorNumber(errno));
   struct stat info;
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
     RaiseFatal(75);
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   auto file = std::make_unique<OpenFile>();
   file->fd = fd;
   file->reader.ReadFrom(fd);
