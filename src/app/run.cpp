@@ -15,6 +15,7 @@ int RunGame(Display& display, const RunSettings& settings, const std::string& ta
   int status = 0;
   try {
     SetUpConsole(display, settings);  // a display may already end the run here (Ctrl+C)
+    if (!OpenRecords()) throw RunEnded{kRecordFailedStatus};
     game = Game{};
     try {
       StartUp(tail);
@@ -27,8 +28,9 @@ int RunGame(Display& display, const RunSettings& settings, const std::string& ta
     status = end.status;
   }
   CloseAllFiles();
-  RecordFrame(FrameKind::kEnd, status);
-  CloseTrace();
+  // A trace or a snapshot that could not be written fails the run, whatever ended it.
+  const bool endRecorded = RecordEndFrame(status);
+  if (!CloseTrace() || !endRecorded) status = kRecordFailedStatus;
   display.Finish(status);
   return status;
 }

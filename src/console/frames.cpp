@@ -2,11 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "console/console.h"
 #include "console/encoding.h"
+#include "console/run_end.h"
 #include "console/screen_image.h"
 
 namespace velk {
@@ -15,19 +18,32 @@ namespace {
 std::FILE* trace = nullptr;
 std::string tracePathOpen;
 
-std::FILE* TraceFile() {
+// Says why the trace or a snapshot cannot be written, and writes no more of either.
+bool Failed(const char* what, const std::string& path, int errorNumber) {
+  std::fprintf(stderr, "velk: cannot write the %s %s: %s\n", what, path.c_str(),
+               std::strerror(errorNumber));
+  console.settings.tracePath.clear();
+  console.settings.snapshotsDir.clear();
+  if (trace != nullptr) std::fclose(trace);
+  trace = nullptr;
+  tracePathOpen.clear();
+  return false;
+}
+
+// The trace file, opened at the first frame; nullptr when there is no trace. False when it
+// cannot be opened.
+bool OpenTrace(std::FILE*& file) {
   const std::string& path = console.settings.tracePath;
-  if (path.empty()) return nullptr;
+  file = nullptr;
+  if (path.empty()) return true;
   if (trace == nullptr || tracePathOpen != path) {
     if (trace != nullptr) std::fclose(trace);
     trace = std::fopen(path.c_str(), "wb");
     tracePathOpen = path;
-    if (trace == nullptr) {
-      std::fprintf(stderr, "velk: cannot write the trace %s\n", path.c_str());
-      console.settings.tracePath.clear();
-    }
+    if (trace == nullptr) return Failed("trace", path, errno);
   }
-  return trace;
+  file = trace;
+  return true;
 }
 
 const char* KindName(FrameKind kind) {
@@ -72,9 +88,29 @@ std::string TraceRow(int row) {
   return out;
 }
 
-void RecordFrame(FrameKind kind, int status) {
+namespace {
+
+std::string madeFolder;  // the snapshots' folder, once it is there
+
+bool MakeSnapshotFolder() {
+  const std::string& folder = console.settings.snapshotsDir;
+  struct stat info;
+  if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+    return Failed("snapshots to", folder, errno);
+  }
+  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    return Failed("snapshots to", folder, ENOTDIR);
+  }
+  madeFolder = folder;
+  return true;
+}
+
+// Writes the frame; false when the trace or the snapshot could not be written.
+bool WriteFrame(FrameKind kind, int status) {
   ++console.frames;
-  if (std::FILE* file = TraceFile()) {
+  std::FILE* file;
+  if (!OpenTrace(file)) return false;
+  if (file != nullptr) {
     std::string frame = "frame " + std::to_string(console.frames) + " " + KindName(kind);
     if (kind == FrameKind::kEnd) frame += " " + std::to_string(status);
     frame += "\ncursor " + std::to_string(console.text.row) + " " +
@@ -82,30 +118,48 @@ void RecordFrame(FrameKind kind, int status) {
              std::to_string(console.text.colour) + "\nbeeps " + std::to_string(console.beeps) +
              "\npage0 " + PageHash(0) + "\npage1 " + PageHash(1) + "\n";
     for (int row = 1; row <= kTextRows; ++row) frame += "|" + TraceRow(row) + "\n";
-    std::fwrite(frame.data(), 1, frame.size(), file);
-    if (kind == FrameKind::kEnd) std::fflush(file);
-  }
-  if (!console.settings.snapshotsDir.empty()) {
-    static std::string madeFolder;
-    if (madeFolder != console.settings.snapshotsDir) {  // the folder may be new
-      mkdir(console.settings.snapshotsDir.c_str(), 0777);
-      madeFolder = console.settings.snapshotsDir;
+    errno = 0;
+    if (std::fwrite(frame.data(), 1, frame.size(), file) != frame.size() ||
+        (kind == FrameKind::kEnd && std::fflush(file) != 0)) {
+      return Failed("trace", tracePathOpen, errno != 0 ? errno : EIO);
     }
+  }
+  const std::string& folder = console.settings.snapshotsDir;
+  if (!folder.empty()) {
+    if (madeFolder != folder && !MakeSnapshotFolder()) return false;
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%06llu.png",
                   static_cast<unsigned long long>(console.frames));
-    if (!SaveScreenPng(console, console.settings.snapshotsDir + name)) {
-      std::fprintf(stderr, "velk: cannot write the snapshot %s%s\n",
-                   console.settings.snapshotsDir.c_str(), name);
-      console.settings.snapshotsDir.clear();
+    errno = 0;
+    if (!SaveScreenPng(console, folder + name)) {
+      return Failed("snapshot", folder + name, errno != 0 ? errno : EIO);
     }
   }
+  return true;
 }
 
-void CloseTrace() {
-  if (trace != nullptr) std::fclose(trace);
+}  // namespace
+
+bool OpenRecords() {
+  std::FILE* file;
+  if (!OpenTrace(file)) return false;
+  return console.settings.snapshotsDir.empty() || MakeSnapshotFolder();
+}
+
+void RecordFrame(FrameKind kind) {
+  if (!WriteFrame(kind, 0)) throw RunEnded{kRecordFailedStatus};
+}
+
+bool RecordEndFrame(int status) { return WriteFrame(FrameKind::kEnd, status); }
+
+bool CloseTrace() {
+  if (trace == nullptr) return true;
+  const bool closed = std::fclose(trace) == 0;
+  const int errorNumber = errno;
   trace = nullptr;
+  if (!closed) return Failed("trace", tracePathOpen, errorNumber);
   tracePathOpen.clear();
+  return true;
 }
 
 }  // namespace velk

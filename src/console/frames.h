@@ -7,9 +7,21 @@ namespace velk {
 
 enum class FrameKind { kKey, kLine, kEnd };
 
+// The exit status of a run whose trace or snapshots could not be written.
+constexpr int kRecordFailedStatus = 4;
+
+// Opens the trace and makes the snapshots' folder before the run starts, so that a record
+// that cannot be written stops it before anything happens; false (said on stderr) then.
+bool OpenRecords();
+
 // Writes one frame of the trace (when --trace is set) and one snapshot (when --snapshots
-// is set). The status is written for the end frame only.
-void RecordFrame(FrameKind kind, int status = 0);
+// is set). When either cannot be written, says so on stderr and ends the run with
+// kRecordFailedStatus.
+void RecordFrame(FrameKind kind);
+
+// The end frame, with the run's exit status; false (said on stderr) when it cannot be
+// written.
+bool RecordEndFrame(int status);
 
 // The 64-bit FNV-1a hash of a graphics page's colour numbers.
 std::string PageHash(int page);
@@ -17,7 +29,8 @@ std::string PageHash(int page);
 // The trace's text of one screen row: decoded to UTF-8, trailing blanks removed.
 std::string TraceRow(int row);
 
-// Flushes and closes the trace file.
-void CloseTrace();
+// Flushes and closes the trace file; false (said on stderr) when what was written did not
+// reach it.
+bool CloseTrace();
 
 }  // namespace velk
