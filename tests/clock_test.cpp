@@ -1,10 +1,11 @@
 // The time of day: the fixed clock of --clock, its text form, and the time value.
+#include "console/clock.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "console/clock.h"
 #include "console_fixture.h"
 
 namespace velk {
@@ -17,7 +18,7 @@ struct ClockCase {
 
 class ParseClockTest : public ::testing::TestWithParam<ClockCase> {};
 
-TEST_P(ParseClockTest, TakesExactlyHoursMinutesSecondsAndHundredths) {
+TEST_P(ParseClockTest, TakesExactlyHoursMinutesSecondsAndPerhapsHundredths) {
   std::optional<TimeOfDay> got = ParseClock(GetParam().text);
   ASSERT_EQ(got.has_value(), GetParam().time.has_value());
   if (!got) return;
@@ -29,15 +30,16 @@ TEST_P(ParseClockTest, TakesExactlyHoursMinutesSecondsAndHundredths) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ParseClockTest,
-    ::testing::Values(ClockCase{"12:34:56.78", TimeOfDay{12, 34, 56, 78}},
-                      ClockCase{"00:00:00.00", TimeOfDay{0, 0, 0, 0}},
-                      ClockCase{"23:59:59.99", TimeOfDay{23, 59, 59, 99}},
-                      ClockCase{"24:00:00.00", std::nullopt}, ClockCase{"12:60:00.00", std::nullopt},
-                      ClockCase{"12:00:60.00", std::nullopt}, ClockCase{"1:00:00.00", std::nullopt},
-                      ClockCase{"12:00:00", std::nullopt}, ClockCase{"12:00:00.0", std::nullopt},
-                      ClockCase{"12:00:00.000", std::nullopt}, ClockCase{"12-00-00.00", std::nullopt},
-                      ClockCase{"12:00:00.a0", std::nullopt}, ClockCase{"+1:00:00.00", std::nullopt},
-                      ClockCase{"", std::nullopt}));
+    ::testing::Values(
+        ClockCase{"12:34:56.78", TimeOfDay{12, 34, 56, 78}},
+        ClockCase{"00:00:00.00", TimeOfDay{0, 0, 0, 0}},
+        ClockCase{"23:59:59.99", TimeOfDay{23, 59, 59, 99}}, ClockCase{"24:00:00.00", std::nullopt},
+        ClockCase{"12:60:00.00", std::nullopt}, ClockCase{"12:00:60.00", std::nullopt},
+        ClockCase{"1:00:00.00", std::nullopt}, ClockCase{"12:00:00", TimeOfDay{12, 0, 0, 0}},
+        ClockCase{"12:00:0a", std::nullopt}, ClockCase{"12:00:00.0", std::nullopt},
+        ClockCase{"12:00:00.000", std::nullopt}, ClockCase{"12-00-00.00", std::nullopt},
+        ClockCase{"12:00:00.a0", std::nullopt}, ClockCase{"+1:00:00.00", std::nullopt},
+        ClockCase{"", std::nullopt}));
 
 TEST(TimeValue, AddsTheHundredthsInSinglePrecision) {
   EXPECT_EQ(TimeValue({0, 0, 0, 0}), 0.0f);

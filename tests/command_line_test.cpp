@@ -137,12 +137,21 @@ TEST(ParseCommandLineTest, AcceptedLinesSetTheirFields) {
       {{"HERO", "SAMPLE", "more"}, {"title=velk - HERO.KMB / SAMPLE.VLK", "tail=HERO SAMPLE more"}},
       // The words are joined in Shift_JIS; the title keeps them as given.
       {{"\xE3\x81\x82"}, {"title=velk - \xE3\x81\x82.KMB", "tail=\\x82\\xA0"}},
-      // Options stop at the first word and after "--".
-      {{"HERO", "--fast"}, {"title=velk - HERO.KMB / --fast.VLK", "tail=HERO --fast"}},
+      // Options stand anywhere among the words, until "--".
+      {{"HERO", "--fast"}, {"fast=1", "display.fast=1", "title=velk - HERO.KMB", "tail=HERO"}},
+      {{"HERO", "--no-shell", "T2"},
+       {"noShell=1", "title=velk - HERO.KMB / T2.VLK", "tail=HERO T2"}},
+      {{"HERO", "T2", "--no-shell"},
+       {"noShell=1", "title=velk - HERO.KMB / T2.VLK", "tail=HERO T2"}},
       {{"--", "--fast"}, {"title=velk - --fast.KMB", "tail=--fast"}},
+      {{"HERO", "--", "--fast"}, {"title=velk - HERO.KMB / --fast.VLK", "tail=HERO --fast"}},
       {{"--mute", "--", "HERO"},
        {"mute=1", "display.mute=1", "title=velk - HERO.KMB", "tail=HERO"}},
-      {{"-x"}, {"title=velk - -x.KMB", "tail=-x"}},
+      {{"-"}, {"title=velk - -.KMB", "tail=-"}},
+      // A value in the next argument, and abbreviations that name one option.
+      {{"--display", "headless"}, {"display=headless", "title=velk"}},
+      {{"--no-sh"}, {"noShell=1", "title=velk"}},
+      {{"--fa"}, {"fast=1", "display.fast=1", "title=velk"}},
       {{"--display=auto"}, {"title=velk"}},
       {{"--display=window"}, {"display=window", "title=velk"}},
       {{"--display=terminal"}, {"display=terminal", "title=velk"}},
@@ -153,6 +162,7 @@ TEST(ParseCommandLineTest, AcceptedLinesSetTheirFields) {
       {{"--no-shell"}, {"noShell=1", "title=velk"}},
       {{"--fullscreen"}, {"fullscreen=1", "title=velk"}},
       {{"--clock=07:08:09.10"}, {"clock=07:08:09.10", "title=velk"}},
+      {{"--clock=07:08:09"}, {"clock=07:08:09.00", "title=velk"}},
       {{"--trace=t.txt"}, {"trace=t.txt", "title=velk"}},
       {{"--trace="}, {"title=velk"}},
       {{"--trace=a=b"}, {"trace=a=b", "title=velk"}},
@@ -179,8 +189,11 @@ TEST(ParseCommandLineTest, AcceptedLinesSetTheirFields) {
       {{"--show", "HERO.KMB"}, {"tool=show", "file=HERO.KMB"}},
       {{"--check", "--show", "HERO.KMB"}, {"tool=show", "file=HERO.KMB"}},
       {{"--show", "--check", "A.VLK", "B.VLK"}, {"tool=check", "file=A.VLK", "file=B.VLK"}},
+      {{"A.VLK", "--check", "B.VLK"}, {"tool=check", "file=A.VLK", "file=B.VLK"}},
       {{"--help"}, {"tool=help", "title=velk"}},
+      {{"-h"}, {"tool=help", "title=velk"}},
       {{"--version"}, {"tool=version", "title=velk"}},
+      {{"-V"}, {"tool=version", "title=velk"}},
       {{"--version", "--help", "HERO"}, {"tool=help", "title=velk - HERO.KMB", "tail=HERO"}},
   };
   for (const Accepted& c : cases) {
@@ -204,18 +217,20 @@ TEST(ParseCommandLineTest, RefusedLinesSayWhy) {
       {{"--Fast"}, "unknown option '--Fast'"},
       {{"--=x"}, "unknown option '--=x'"},
       {{"---fast"}, "unknown option '---fast'"},
-      // A flag given a value and a valued option without '=' are both unknown.
-      {{"--fast=1"}, "unknown option '--fast=1'"},
-      {{"--help="}, "unknown option '--help='"},
-      {{"--check=A.VLK"}, "unknown option '--check=A.VLK'"},
-      {{"--display"}, "unknown option '--display'"},
-      {{"--display", "headless"}, "unknown option '--display'"},
-      {{"--keys"}, "unknown option '--keys'"},
-      {{"--keys-file"}, "unknown option '--keys-file'"},
-      {{"--clock"}, "unknown option '--clock'"},
-      {{"--trace"}, "unknown option '--trace'"},
-      {{"--snapshots"}, "unknown option '--snapshots'"},
-      {{"--scale"}, "unknown option '--scale'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"HERO", "-hx"}, "unknown option '-x'"},
+      {{"--f"}, "unknown option '--f'"},  // --fast or --fullscreen
+      // A flag given a value, and a valued option given none.
+      {{"--fast=1"}, "the option '--fast' takes no value"},
+      {{"--help="}, "the option '--help' takes no value"},
+      {{"--check=A.VLK"}, "the option '--check' takes no value"},
+      {{"--display"}, "the option '--display' needs a value"},
+      {{"--keys"}, "the option '--keys' needs a value"},
+      {{"--keys-file"}, "the option '--keys-file' needs a value"},
+      {{"--clock"}, "the option '--clock' needs a value"},
+      {{"--trace"}, "the option '--trace' needs a value"},
+      {{"--snapshots"}, "the option '--snapshots' needs a value"},
+      {{"HERO", "--scale"}, "the option '--scale' needs a value"},
       {{"--keys-files=x"}, "unknown option '--keys-files=x'"},
       {{"--fast", "--bogus", "--display=tv"}, "unknown option '--bogus'"},
       {{"--display=tv", "--bogus"}, "unknown display 'tv'" + badDisplay},
@@ -230,8 +245,10 @@ TEST(ParseCommandLineTest, RefusedLinesSayWhy) {
       {{"--keys=\\q", "--display=headless"}, badEscape},
       {{"--display=headless", "--keys-file=/no/such/velk-keys"},
        "cannot read the keys file /no/such/velk-keys"},
-      {{"--clock=24:00:00.00"}, "bad --clock '24:00:00.00' (HH:MM:SS.hh)"},
-      {{"--clock="}, "bad --clock '' (HH:MM:SS.hh)"},
+      {{"--clock=24:00:00.00"}, "bad --clock '24:00:00.00' (HH:MM:SS or HH:MM:SS.hh)"},
+      {{"--clock="}, "bad --clock '' (HH:MM:SS or HH:MM:SS.hh)"},
+      {{"--clock=07:08:09."}, "bad --clock '07:08:09.' (HH:MM:SS or HH:MM:SS.hh)"},
+      {{"--clock=7:08:09"}, "bad --clock '7:08:09' (HH:MM:SS or HH:MM:SS.hh)"},
       {{"--scale=0"}, "bad --scale '0' (1 to 16)"},
       {{"--scale=17"}, "bad --scale '17' (1 to 16)"},
       {{"--scale="}, "bad --scale '' (1 to 16)"},
@@ -300,7 +317,7 @@ TEST(UsageTextTest, ListsEveryOption) {
       "  --keys=TEXT        headless: the keys to type (\\r Return, \\e Esc, \\b Backspace,\n"
       "                     \\t Tab, \\\\, \\xHH a byte)\n"
       "  --keys-file=FILE   headless: the keys to type are the bytes of FILE\n"
-      "  --clock=HH:MM:SS.hh  the time of day is always this\n"
+      "  --clock=HH:MM:SS[.hh]  the time of day is always this\n"
       "  --trace=FILE       write a trace frame at every key wait and at the end\n"
       "  --snapshots=DIR    write a PNG of the screen at every trace frame\n"
       "  --fast             pauses and bells as short as possible\n"
@@ -310,7 +327,7 @@ TEST(UsageTextTest, ListsEveryOption) {
       "  --fullscreen       window: start in fullscreen\n"
       "  --check FILE...    report what a scenario holds, without running it\n"
       "  --show FILE        show a character file\n"
-      "  --help, --version\n");
+      "  -h, --help, -V, --version\n");
 }
 
 }  // namespace

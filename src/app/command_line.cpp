@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include <getopt.h>
+
 #include <fstream>
 #include <iterator>
 #include <string_view>
@@ -55,7 +57,7 @@ Refusal SetKeysFromFile(CommandLine& line, const std::string& path) {
 
 Refusal SetClock(CommandLine& line, const std::string& value) {
   line.settings.clock = ParseClock(value);
-  if (!line.settings.clock) return "bad --clock '" + value + "' (HH:MM:SS.hh)";
+  if (!line.settings.clock) return "bad --clock '" + value + "' (HH:MM:SS or HH:MM:SS.hh)";
   return std::nullopt;
 }
 
@@ -91,6 +93,7 @@ struct Option {
   // listed together on one line.
   std::string_view help;
   Refusal (*set)(CommandLine& line, const std::string& value);  // value: empty for a flag
+  char shortName = 0;                                           // -h for --help, or none
 };
 
 // In the order of the usage text.
@@ -103,7 +106,7 @@ constexpr Option kOptions[] = {
      SetKeys},
     {"--keys-file", Takes::kValue, "FILE", "headless: the keys to type are the bytes of FILE",
      SetKeysFromFile},
-    {"--clock", Takes::kValue, "HH:MM:SS.hh", "the time of day is always this", SetClock},
+    {"--clock", Takes::kValue, "HH:MM:SS[.hh]", "the time of day is always this", SetClock},
     {"--trace", Takes::kValue, "FILE", "write a trace frame at every key wait and at the end",
      [](CommandLine& line, const std::string& path) -> Refusal {
        line.settings.tracePath = path;
@@ -139,44 +142,76 @@ constexpr Option kOptions[] = {
     {"--check", Takes::kNothing, "FILE...", "report what a scenario holds, without running it",
      ChooseTool<Tool::kCheck>},
     {"--show", Takes::kNothing, "FILE", "show a character file", ChooseTool<Tool::kShow>},
-    {"--help", Takes::kNothing, "", "", ChooseTool<Tool::kHelp>},
-    {"--version", Takes::kNothing, "", "", ChooseTool<Tool::kVersion>},
+    {"--help", Takes::kNothing, "", "", ChooseTool<Tool::kHelp>, 'h'},
+    {"--version", Takes::kNothing, "", "", ChooseTool<Tool::kVersion>, 'V'},
 };
 
-// The option an argument names, and its value. A flag given "=..." and a valued option
-// without '=' name none.
-const Option* FindOption(const std::string& argument, std::string& value) {
-  const size_t equals = argument.find('=');
-  const Takes takes = equals == std::string::npos ? Takes::kNothing : Takes::kValue;
-  const std::string_view name = std::string_view(argument).substr(0, equals);
-  for (const Option& option : kOptions) {
-    if (option.name != name || option.takes != takes) continue;
-    value = takes == Takes::kValue ? argument.substr(equals + 1) : std::string();
-    return &option;
-  }
-  return nullptr;
+// What getopt refused: a flag given a value, an unknown short option, or an unknown (or
+// ambiguous) long one.
+std::string UnknownOptionError(const std::string& given, bool knownFlag, int shortName) {
+  if (knownFlag) return "the option '" + given.substr(0, given.find('=')) + "' takes no value";
+  if (shortName != 0)
+    return "unknown option '-" + std::string(1, static_cast<char>(shortName)) + "'";
+  return "unknown option '" + given + "'";
 }
 
-// Applies the options in front of the words. Gives where the words start, or nothing (and
-// the error) at the first bad option.
-std::optional<size_t> TakeOptions(const std::vector<std::string>& arguments, CommandLine& line,
-                                  std::string& error) {
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "--") return i + 1;
-    if (argument.rfind("--", 0) != 0) return i;
-    std::string value;
-    const Option* option = FindOption(argument, value);
-    if (option == nullptr) {
-      error = "unknown option '" + argument + "'";
+// Reads the options wherever they stand among the words, as GNU programs do (getopt_long:
+// "--name=VALUE" or "--name VALUE", unambiguous abbreviations, -h and -V, "--" ending the
+// options). Gives the words in their order, or nothing (and the error) at the first bad
+// option or value.
+std::optional<std::vector<std::string>> TakeOptions(const std::vector<std::string>& arguments,
+                                                    CommandLine& line, std::string& error) {
+  constexpr size_t kOptionCount = std::size(kOptions);
+  constexpr int kFirstLong = 256;  // getopt's code of kOptions[i] is kFirstLong + i
+  std::vector<option> longOptions;
+  for (size_t i = 0; i < kOptionCount; ++i) {
+    const Option& entry = kOptions[i];
+    longOptions.push_back(option{entry.name.data() + 2,
+                                 entry.takes == Takes::kValue ? required_argument : no_argument,
+                                 nullptr, kFirstLong + static_cast<int>(i)});
+  }
+  longOptions.push_back(option{nullptr, 0, nullptr, 0});
+  std::string shortOptions = ":";  // ':' reports a missing value apart from an unknown option
+  for (const Option& entry : kOptions) {
+    if (entry.shortName != 0) shortOptions.push_back(entry.shortName);
+  }
+
+  std::vector<std::string> argvText = {"velk"};
+  argvText.insert(argvText.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& text : argvText) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(argvText.size());
+
+  optind = 0;  // a fresh scan, however often the command line is read
+  opterr = 0;  // the errors are said here, one line each
+  for (;;) {
+    const int code =
+        getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
+    if (code == -1) break;
+    // The argument of a refused option: the last one getopt took.
+    const std::string given =
+        optind > 0 && optind <= argc ? argv[static_cast<size_t>(optind - 1)] : "";
+    if (code == ':') {
+      error = "the option '" + given + "' needs a value";
       return std::nullopt;
     }
-    if (Refusal refusal = option->set(line, value)) {
+    if (code == '?') {
+      error = UnknownOptionError(given, optopt >= kFirstLong, optopt);
+      return std::nullopt;
+    }
+    const Option* entry = nullptr;
+    for (size_t i = 0; i < kOptionCount; ++i) {
+      if (code == kFirstLong + static_cast<int>(i) || code == kOptions[i].shortName) {
+        entry = &kOptions[i];
+      }
+    }
+    if (Refusal refusal = entry->set(line, optarg != nullptr ? optarg : "")) {
       error = *refusal;
       return std::nullopt;
     }
   }
-  return arguments.size();
+  return std::vector<std::string>(argv.begin() + optind, argv.end() - 1);
 }
 
 // --check wants one file or more, --show exactly one.
@@ -205,7 +240,9 @@ std::string WindowTitle(const std::vector<std::string>& words) {
 
 // The usage text's column of the options: "--name=VALUE" or "--name WORDS".
 std::string OptionSynopsis(const Option& option) {
-  std::string synopsis(option.name);
+  std::string synopsis;
+  if (option.shortName != 0) synopsis = std::string("-") + option.shortName + ", ";
+  synopsis += option.name;
   if (!option.argument.empty()) {
     synopsis += option.takes == Takes::kValue ? '=' : ' ';
     synopsis += option.argument;
@@ -300,10 +337,9 @@ std::optional<std::string> ParseKeyScript(const std::string& text) {
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& arguments,
                                             std::string& error) {
   CommandLine line;
-  const std::optional<size_t> firstWord = TakeOptions(arguments, line, error);
-  if (!firstWord) return std::nullopt;
-  std::vector<std::string> words(arguments.begin() + static_cast<long>(*firstWord),
-                                 arguments.end());
+  std::optional<std::vector<std::string>> taken = TakeOptions(arguments, line, error);
+  if (!taken) return std::nullopt;
+  std::vector<std::string> words = std::move(*taken);
   if (line.tool == Tool::kCheck || line.tool == Tool::kShow) {
     if (Refusal refusal = CheckToolFiles(line.tool, words)) {
       error = *refusal;

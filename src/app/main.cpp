@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   std::string error;
   auto line = velk::ParseCommandLine(arguments, error);
   if (!line) {
-    std::fprintf(stderr, "velk: %s\n%s", error.c_str(), velk::UsageText());
+    std::fprintf(stderr, "velk: %s; try 'velk --help'\n", error.c_str());
     return 2;
   }
   switch (line->tool) {

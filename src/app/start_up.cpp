@@ -15,10 +15,24 @@
 namespace velk {
 namespace {
 
-// The file name of a word or an answer: the base name and the extension, always appended.
+// The file a word names: the base name with the extension appended; or, when no such file
+// is there, the word itself when it names a file with that extension already (a name as a
+// shell completes it: HERO.KMB, quests/Hero.kmb).
+std::string FileOfWord(const std::string& word, const std::string& extension) {
+  const std::string withExtension = word + "." + extension;
+  std::string found;
+  if (LookUpExisting(HostPath(withExtension), found) != 0 && HasExtension(word, extension) &&
+      LookUpExisting(HostPath(word), found) == 0) {
+    return word;
+  }
+  return withExtension;
+}
+
+// The file name of a word (as FileOfWord finds it) or of an answer (the extension always
+// appended).
 std::string ChooseFile(const std::string& word, const std::string& message,
                        const std::string& extension, const std::string& prompt, bool title) {
-  if (!word.empty()) return word + "." + extension;
+  if (!word.empty()) return FileOfWord(word, extension);
   ClearScreen(0);
   if (title) {
     PrintText(SJIS("[ VELK.EXE Ver1.5 on the kambo Ver1.5 (ﾗﾝﾀｲﾑ)]"), true);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 namespace velk {
 
@@ -25,7 +26,8 @@ float TimeValue(const TimeOfDay& time) {
 }
 
 std::optional<TimeOfDay> ParseClock(std::string_view text) {
-  // Exactly HH:MM:SS.hh, each part two digits.
+  // Exactly HH:MM:SS.hh or HH:MM:SS (hundredths 00), each part two digits.
+  if (text.size() == 8) return ParseClock(std::string(text) + ".00");
   if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.') return std::nullopt;
   auto two = [&](size_t at) -> int {
     char a = text[at], b = text[at + 1];

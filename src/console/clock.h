@@ -13,7 +13,7 @@ TimeOfDay ReadTimeOfDay();
 // Seconds since midnight in single precision, hundredths included.
 float TimeValue(const TimeOfDay& time);
 
-// Reads "HH:MM:SS.hh"; nothing when the text is not of that form.
+// Reads "HH:MM:SS.hh" or "HH:MM:SS" (hundredths 00); nothing when the text is neither.
 std::optional<TimeOfDay> ParseClock(std::string_view text);
 
 }  // namespace velk

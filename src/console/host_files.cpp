@@ -30,12 +30,12 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0 || errno != ENOENT;
 }
 
-bool ExtensionIs(const std::string& name, const std::string& extension) {
+}  // namespace
+
+bool HasExtension(const std::string& name, const std::string& extension) {
   const size_t point = name.rfind('.');
   return point != std::string::npos && SameIgnoringAsciiCase(name.substr(point + 1), extension);
 }
-
-}  // namespace
 
 bool ReadFolder(const std::string& folder, std::vector<std::string>& names) {
   names.clear();
@@ -53,7 +53,7 @@ std::vector<std::string> FilesWithExtension(const std::string& extension) {
   ReadFolder(".", names);
   for (const std::string& name : names) {
     struct stat info;
-    if (ExtensionIs(name, extension) && stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+    if (HasExtension(name, extension) && stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
       files.push_back(name);
     }
   }

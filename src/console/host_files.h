@@ -26,6 +26,10 @@ int LookUpExisting(const std::string& hostPath, std::string& found);
 // cannot be read (errno tells why).
 bool ReadFolder(const std::string& folder, std::vector<std::string>& names);
 
+// Whether the name's extension (after its last point) is this one, whatever the case of
+// its ASCII letters.
+bool HasExtension(const std::string& name, const std::string& extension);
+
 // The regular files of the current folder whose extension is this one whatever the case
 // of its ASCII letters, sorted by their bytes (host names).
 std::vector<std::string> FilesWithExtension(const std::string& extension);
