@@ -64,8 +64,12 @@ Refusal SetClock(CommandLine& line, const std::string& value) {
 Refusal SetScale(CommandLine& line, const std::string& value) {
   int scale = 0;
   for (char c : value) {
-    // A byte that is no digit, or a fourth digit, puts the number out of range.
-    scale = (c >= '0' && c <= '9' && scale < 100) ? scale * 10 + (c - '0') : -1000;
+    // A byte that is no digit, or a fourth digit, puts the number out of range for good.
+    if (c < '0' || c > '9' || scale >= 100) {
+      scale = -1;
+      break;
+    }
+    scale = scale * 10 + (c - '0');
   }
   if (value.empty() || scale < 1 || scale > 16) return "bad --scale '" + value + "' (1 to 16)";
   line.displayOptions.scale = scale;
