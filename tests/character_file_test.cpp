@@ -143,16 +143,29 @@ TEST_F(CharacterFileTest, SavingKeepsPermissionsAndSymbolicLinks) {
   EXPECT_NE(dir_.Read("real/hero.kmb").find("\r\n 4 \r\n1234567012345670\r\n"), std::string::npos);
 }
 
-TEST_F(CharacterFileTest, SavingIntoAReadOnlyDirectoryFailsAndKeepsTheFile) {
+// In a folder that may not be written, the file's own permission decides: a writable file
+// is written in place (the same inode), a read-only one is refused and kept.
+TEST_F(CharacterFileTest, SavingIntoAReadOnlyDirectoryGoesByTheFilesOwnPermission) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write into any directory";
   ASSERT_EQ(mkdir("locked", 0755), 0);
   const std::string old = CharacterBytes({});
   dir_.Write("locked/HERO.KMB", old);
   ReloadCharacter("locked/HERO.KMB");
+  struct stat before, after;
+  ASSERT_EQ(stat("locked/HERO.KMB", &before), 0);
   ASSERT_EQ(chmod("locked", 0555), 0);
+  game.character.level = 7;
+  EXPECT_EQ(ErrorOf([] { SaveCharacter("locked/HERO.KMB"); }), 0);
+  const std::string saved = dir_.Read("locked/HERO.KMB");
+  ASSERT_EQ(stat("locked/HERO.KMB", &after), 0);
+  ASSERT_EQ(chmod("locked/HERO.KMB", 0444), 0);
+  game.character.level = 8;
   EXPECT_EQ(ErrorOf([] { SaveCharacter("locked/HERO.KMB"); }), 70);
+  const std::string refused = dir_.Read("locked/HERO.KMB");
   ASSERT_EQ(chmod("locked", 0755), 0);  // so that the scratch folder can go
-  EXPECT_EQ(dir_.Read("locked/HERO.KMB"), old);
+  EXPECT_NE(saved.find("\r\n 7 \r\n1234567012345670\r\n"), std::string::npos) << saved;
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(refused, saved);
 }
 
 TEST_F(CharacterFileTest, AFullDiskGivesItsErrorAndKeepsTheFile) {
