@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -30,6 +31,21 @@ class CharacterFileTest : public ConsoleTest {
   void TearDown() override {
     ConsoleTest::TearDown();
     writeFault = WriteFault{};
+  }
+  // Writes the file afresh for a save of this way: a second hard link, ALSO.KMB, makes the
+  // save write in place. Gives the names the folder holds afterwards.
+  std::vector<std::string> WriteForWay(const std::string& bytes, bool inPlace,
+                                       const std::string& folder = "") {
+    unlink((folder + "ALSO.KMB").c_str());
+    unlink((folder + "HERO.KMB").c_str());
+    dir_.Write(folder + "HERO.KMB", bytes);
+    if (!inPlace) return {"HERO.KMB"};
+    EXPECT_EQ(link((folder + "HERO.KMB").c_str(), (folder + "ALSO.KMB").c_str()), 0);
+    return {"ALSO.KMB", "HERO.KMB"};
+  }
+  static ino_t InodeOf(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
   }
   // The fatal error number an operation stops with, or 0.
   template <typename Operation>
@@ -82,14 +98,22 @@ TEST_F(CharacterFileTest, RewritesTheTwentyEightLinesInTheirFixedForm) {
   spec.defence = "1.5e1";
   spec.portrait = {"1", "", "22222222222222222222", "あ", "5", "6", "7", "8",
                    "9", "0", "1", "2", "3", "4", "5", "6"};
-  dir_.Write("HERO.KMB", CharacterBytes(spec) + "line 29\r\nline 30\r\n");
-  ReloadCharacter("HERO.KMB");
-  SaveCharacter("HERO.KMB");
   std::string expected = "[KAMBO Ver1.5 DATE]\r\n Hero \r\n 120 \r\n 7 \r\n 2 \r\nPUNCH\r\nKICK\r\n"
                          " 20 \r\n 15 \r\n 3 \r\n 40 \r\n 3 \r\n";
   for (const std::string& row : spec.portrait) expected += Sj(row) + "\r\n";
-  EXPECT_EQ(dir_.Read("HERO.KMB"), expected);
-  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"HERO.KMB"}));
+  // Written in place, the file is cut to the new contents' end.
+  for (bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "in place" : "renamed");
+    const std::vector<std::string> names =
+        WriteForWay(CharacterBytes(spec) + "line 29\r\nline 30\r\n", inPlace);
+    ReloadCharacter("HERO.KMB");
+    SaveCharacter("HERO.KMB");
+    EXPECT_EQ(dir_.Read("HERO.KMB"), expected);
+    EXPECT_EQ(dir_.Names(), names);
+    if (inPlace) {
+      EXPECT_EQ(InodeOf("ALSO.KMB"), InodeOf("HERO.KMB"));
+    }
+  }
 }
 
 TEST_F(CharacterFileTest, AFileCutShortStopsAtTheEndWithTheRowsReadSoFarDrawn) {
@@ -109,21 +133,30 @@ TEST_F(CharacterFileTest, AFileCutShortStopsAtTheEndWithTheRowsReadSoFarDrawn) {
   }
 }
 
+// Renamed, the old file is never touched; written in place, the old contents are put back
+// after the failed write, both when the new contents are shorter and when they are longer.
 TEST_F(CharacterFileTest, AFailedSaveLeavesTheOldFileAsItWas) {
-  const std::string old = CharacterBytes({}) + "extra\r\n";
-  dir_.Write("HERO.KMB", old);
-  ReloadCharacter("HERO.KMB");
-  game.character.level = 99;
   const struct {
     long long after;
     int errorNumber;
     int expected;
   } faults[] = {{0, ENOSPC, 61}, {10, ENOSPC, 61}, {200, EDQUOT, 61}, {5, EIO, 72}, {0, EROFS, 70}};
-  for (const auto& fault : faults) {
-    writeFault = WriteFault{fault.after, fault.errorNumber};
-    EXPECT_EQ(ErrorOf([] { SaveCharacter("HERO.KMB"); }), fault.expected);
-    EXPECT_EQ(dir_.Read("HERO.KMB"), old);
-    EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"HERO.KMB"})) << "a stray file is left";
+  for (const std::string& old : {CharacterBytes({}) + "extra\r\n", CharacterBytes({})}) {
+    for (bool inPlace : {false, true}) {
+      SCOPED_TRACE(inPlace ? "in place" : "renamed");
+      const std::vector<std::string> names = WriteForWay(old, inPlace);
+      const ino_t inode = InodeOf("HERO.KMB");
+      ReloadCharacter("HERO.KMB");
+      game.character.level = 99;
+      game.character.name = old.size() > CharacterBytes({}).size() ? "A" : "A longer name";
+      for (const auto& fault : faults) {
+        writeFault = WriteFault{fault.after, fault.errorNumber};
+        EXPECT_EQ(ErrorOf([] { SaveCharacter("HERO.KMB"); }), fault.expected);
+        EXPECT_EQ(dir_.Read("HERO.KMB"), old);
+        EXPECT_EQ(dir_.Names(), names) << "a stray file is left";
+        EXPECT_EQ(InodeOf("HERO.KMB"), inode);
+      }
+    }
   }
 }
 
@@ -168,6 +201,7 @@ TEST_F(CharacterFileTest, SavingIntoAReadOnlyDirectoryGoesByTheFilesOwnPermissio
   EXPECT_EQ(refused, saved);
 }
 
+// Written in place, the room for the new contents is taken before the file is touched.
 TEST_F(CharacterFileTest, AFullDiskGivesItsErrorAndKeepsTheFile) {
   // A real full file system: a tiny tmpfs, where root may mount one.
   ASSERT_EQ(mkdir("tiny", 0755), 0);
@@ -175,24 +209,29 @@ TEST_F(CharacterFileTest, AFullDiskGivesItsErrorAndKeepsTheFile) {
     GTEST_SKIP() << "no tmpfs can be mounted here";
   }
   const std::string old = CharacterBytes({});
-  dir_.Write("tiny/HERO.KMB", old);
-  dir_.Write("tiny/filler", std::string(8192 - old.size() / 2, 'x'));
-  ReloadCharacter("tiny/HERO.KMB");
-  game.character.name = std::string(4000, 'N');
-  int error = ErrorOf([] { SaveCharacter("tiny/HERO.KMB"); });
-  std::string after = dir_.Read("tiny/HERO.KMB");
-  bool stray = false;
-  if (DIR* d = opendir("tiny")) {
-    while (dirent* entry = readdir(d)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != ".." && name != "HERO.KMB" && name != "filler") stray = true;
+  for (bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "in place" : "renamed");
+    unlink("tiny/filler");
+    std::vector<std::string> names = WriteForWay(old, inPlace, "tiny/");
+    names.push_back("filler");
+    std::sort(names.begin(), names.end());
+    dir_.Write("tiny/filler", std::string(8192 - old.size() / 2, 'x'));
+    ReloadCharacter("tiny/HERO.KMB");
+    game.character.name = std::string(4000, 'N');
+    EXPECT_EQ(ErrorOf([] { SaveCharacter("tiny/HERO.KMB"); }), 61);
+    EXPECT_EQ(dir_.Read("tiny/HERO.KMB"), old);
+    std::vector<std::string> left;
+    if (DIR* d = opendir("tiny")) {
+      while (dirent* entry = readdir(d)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") left.push_back(name);
+      }
+      closedir(d);
     }
-    closedir(d);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, names) << "a stray file is left";
   }
   umount("tiny");
-  EXPECT_EQ(error, 61);
-  EXPECT_EQ(after, old);
-  EXPECT_FALSE(stray);
 }
 
 }  // namespace
