@@ -1,12 +1,14 @@
 // What a save keeps and what it touches, in whole runs of velk as the player or as root:
 // a character file of the player's own, one with a second hard link, another user's file
-// in a shared group folder, a folder that may not be written, a read-only file, symbolic
-// links into the folder and out of it, and the new files of runs killed during a save.
-// After each run: the exit status and its message, the character file's bytes and identity
-// (inode, link count, owner, group, mode), and every other entry under the test's folder,
-// inside the game folder and outside it, exactly as it was.
+// in a shared group folder, a folder that may not be written, a read-only file, a file with
+// extended attributes and an ACL, symbolic links into the folder and out of it, and the new
+// files of runs killed during a save. After each run: the exit status and its message, the
+// character file's bytes and identity (inode, link count, owner, group, mode, extended
+// attributes), and every other entry under the test's folder, inside the game folder and
+// outside it, exactly as it was.
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <climits>
@@ -35,6 +37,7 @@ struct Entry {
   uid_t owner = 0;
   gid_t group = 0;
   std::string content;
+  std::string attributes;  // the extended attributes, "name=value" a line, in name order
   bool operator==(const Entry&) const = default;
 };
 
@@ -45,6 +48,42 @@ std::ostream& operator<<(std::ostream& out, const Entry& entry) {
 }
 
 using Tree = std::map<std::string, Entry>;  // by the path from the test's folder
+
+std::string AttributesOf(const std::string& path) {
+  std::vector<char> list(65536);
+  const ssize_t size = llistxattr(path.c_str(), list.data(), list.size());
+  std::vector<std::string> lines;
+  for (ssize_t start = 0; start < size;) {
+    const std::string name(list.data() + start);
+    std::vector<char> value(65536);
+    const ssize_t length = lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    lines.push_back(name + "=" + std::string(value.data(), static_cast<size_t>(std::max<ssize_t>(length, 0))));
+    start += static_cast<ssize_t>(name.size()) + 1;
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string joined;
+  for (const std::string& line : lines) joined += line + "\n";
+  return joined;
+}
+
+// An access or default ACL that gives the user 1234 read and write besides the mode's
+// classes (the kernel's form: a version, then tag, permissions and id for each entry).
+std::string AclGivingUser1234() {
+  std::string acl;
+  auto add = [&acl](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) acl.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+  };
+  add(2, 4);
+  const uint32_t kNoId = 0xffffffff;
+  const uint32_t entries[][3] = {{0x01, 6, kNoId}, {0x02, 6, 1234}, {0x04, 4, kNoId},
+                                 {0x10, 6, kNoId}, {0x20, 4, kNoId}};
+  for (const auto& entry : entries) {
+    add(entry[0], 2);
+    add(entry[1], 2);
+    add(entry[2], 4);
+  }
+  return acl;
+}
 
 void AddEntries(const std::string& top, const std::string& relative, Tree& tree) {
   DIR* dir = opendir((top + "/" + relative).c_str());
@@ -59,7 +98,8 @@ void AddEntries(const std::string& top, const std::string& relative, Tree& tree)
     struct stat info;
     if (lstat(full.c_str(), &info) != 0) continue;
     Entry& entry = tree[path];
-    entry = {info.st_mode, info.st_ino, info.st_nlink, info.st_uid, info.st_gid, ""};
+    entry = {info.st_mode, info.st_ino, info.st_nlink, info.st_uid, info.st_gid, "",
+             AttributesOf(full)};
     if (S_ISREG(info.st_mode)) {
       std::ifstream in(full, std::ios::binary);
       entry.content.assign(std::istreambuf_iterator<char>(in), {});
@@ -133,6 +173,11 @@ class FolderSetUp {
   }
   void HardLink(const std::string& path, const std::string& existing) const {
     EXPECT_EQ(link((root() + "/" + existing).c_str(), (root() + "/" + path).c_str()), 0) << path;
+  }
+  // An extended attribute of a file or folder (from the test's folder).
+  void Attribute(const std::string& path, const std::string& name, const std::string& value) const {
+    EXPECT_EQ(setxattr((root() + "/" + path).c_str(), name.c_str(), value.data(), value.size(), 0), 0)
+        << path << " " << name;
   }
   // The new file a run that is killed during a save leaves, named after that run.
   void Leftover(const std::string& pid, const std::string& start, const std::string& random) const {
@@ -223,6 +268,21 @@ std::vector<SaveCase> SaveCases() {
        [](FolderSetUp& s) {
          s.Folder("game", 0775, kRootUser, kSharedGroup);
          s.File("game/HERO.KMB", CharacterBytes({}), 0660, s.player(), kSharedGroup);
+       },
+       0, "game/HERO.KMB", true, Inode::kNew},
+      // The new file is given the old one's extended attributes and ACL, and loses the ACL
+      // the folder's default would give it.
+      {"AFilesAttributesAndAclAreKept", Who::kPlayer,
+       [](FolderSetUp& s) {
+         s.PlayersCharacter();
+         s.Attribute("game/HERO.KMB", "user.velk-test", "kept");
+         s.Attribute("game/HERO.KMB", "system.posix_acl_access", AclGivingUser1234());
+       },
+       0, "game/HERO.KMB", true, Inode::kNew},
+      {"AFoldersDefaultAclIsNotGivenToTheSavedFile", Who::kPlayer,
+       [](FolderSetUp& s) {
+         s.PlayersCharacter();
+         s.Attribute("game", "system.posix_acl_default", AclGivingUser1234());
        },
        0, "game/HERO.KMB", true, Inode::kNew},
       {"AnotherUsersFileSavedByRootKeepsItsOwner", Who::kRoot,
@@ -425,6 +485,7 @@ TEST_P(SaveIdentityTest, KeepsTheFileAndTouchesNothingElse) {
       EXPECT_EQ(is.owner, was.owner);
       EXPECT_EQ(is.group, was.group);
       EXPECT_EQ(is.links, was.links);
+      EXPECT_EQ(is.attributes, was.attributes);
       if (c.inode == Inode::kKept) {
         EXPECT_EQ(is.inode, was.inode) << "not the same file";
       } else {

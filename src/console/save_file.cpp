@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "console/file_attributes.h"
 #include "console/host_files.h"
 #include "console/link_rule.h"
 #include "console/run_end.h"
@@ -58,9 +59,10 @@ int OpenTheFile(const std::string& path) {
   return fd;
 }
 
-// Makes the new file beside the target, with the owner and group of `like` (or those a
-// new file gets, without it) and the mode. False when it cannot be all of that.
-bool MakeNewFile(PendingSave& save, mode_t mode, const struct stat* like) {
+// Makes the new file beside the target, with the owner, group and extended attributes of
+// the old file `oldFd` (or those a new file gets, without one) and the mode. False when it
+// cannot be all of that.
+bool MakeNewFile(PendingSave& save, mode_t mode, int oldFd, const struct stat* like) {
   const std::string pattern = NewFilePattern(DirectoryOf(save.targetPath));
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
@@ -73,7 +75,7 @@ bool MakeNewFile(PendingSave& save, mode_t mode, const struct stat* like) {
                       made.st_gid == like->st_gid) ||
                      fchown(fd, like->st_uid, like->st_gid) == 0;
   // After the owner: a change of owner takes the set-id bits away.
-  if (!owned || fchmod(fd, mode) != 0) {
+  if (!owned || fchmod(fd, mode) != 0 || (oldFd >= 0 && !CopyExtendedAttributes(oldFd, fd))) {
     const int errorNumber = errno;
     close(fd);
     unlink(name.data());
@@ -176,7 +178,7 @@ PendingSave BeginSave(const std::string& hostPath) {
   if (lstat(save.targetPath.c_str(), &info) != 0) {
     if (errno != ENOENT) RaiseFatal(WriteErrorNumber(errno));
     RemoveLeftoverNewFiles(folder);
-    if (!MakeNewFile(save, NewFileMode(), nullptr)) RaiseFatal(WriteErrorNumber(errno));
+    if (!MakeNewFile(save, NewFileMode(), -1, nullptr)) RaiseFatal(WriteErrorNumber(errno));
     return save;
   }
   if (!S_ISREG(info.st_mode)) RaiseFatal(75);  // a folder, a device, a pipe
@@ -186,7 +188,7 @@ PendingSave BeginSave(const std::string& hostPath) {
     RaiseFatal(S_ISREG(info.st_mode) ? 70 : 75);
   }
   RemoveLeftoverNewFiles(folder);
-  if (info.st_nlink == 1 && MakeNewFile(save, info.st_mode & 07777, &info)) {
+  if (info.st_nlink == 1 && MakeNewFile(save, info.st_mode & 07777, fd, &info)) {
     close(fd);
     return save;
   }

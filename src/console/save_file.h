@@ -1,5 +1,5 @@
 // Saving a file whole while keeping what makes it that file: its inode and hard links, its
-// owner, group and mode, and the symbolic link that names it. A save needs permission to
+// owner, group, mode and extended attributes, and the symbolic link that names it. A save needs permission to
 // write the file alone, never the folder.
 //
 // Two ways, chosen when the save begins:
@@ -7,7 +7,7 @@
 //   it), which takes the old name once it is whole on the disk. Taken when the new file can
 //   be all the old one was: a regular file of one link, in a folder this run may write,
 //   whose owner and group the new file can be given (the run's own, a group of the run's,
-//   or any when root).
+//   or any when root), and its extended attributes (an access ACL among them).
 // - in place: otherwise (a second hard link, another user's file in a shared folder, a
 //   folder that may not be written), the file itself is rewritten: the new contents whole
 //   in memory first, room for them taken on the disk, one write from the start, the size
