@@ -201,6 +201,15 @@ TEST_F(CharacterFileTest, SavingIntoAReadOnlyDirectoryGoesByTheFilesOwnPermissio
   EXPECT_EQ(refused, saved);
 }
 
+TEST_F(CharacterFileTest, ASaveWritesOnlyARegularFile) {
+  ASSERT_EQ(mkdir("FOLDER.KMB", 0755), 0);
+  ASSERT_EQ(mkfifo("PIPE.KMB", 0644), 0);
+  for (const char* name : {"FOLDER.KMB", "PIPE.KMB"}) {
+    EXPECT_EQ(ErrorOf([name] { SaveCharacter(name); }), 75) << name;
+  }
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"FOLDER.KMB", "PIPE.KMB"}));
+}
+
 // Written in place, the room for the new contents is taken before the file is touched.
 TEST_F(CharacterFileTest, AFullDiskGivesItsErrorAndKeepsTheFile) {
   // A real full file system: a tiny tmpfs, where root may mount one.
