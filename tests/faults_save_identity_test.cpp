@@ -57,7 +57,8 @@ std::string AttributesOf(const std::string& path) {
     const std::string name(list.data() + start);
     std::vector<char> value(65536);
     const ssize_t length = lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
-    lines.push_back(name + "=" + std::string(value.data(), static_cast<size_t>(std::max<ssize_t>(length, 0))));
+    const size_t kept = static_cast<size_t>(std::max<ssize_t>(length, 0));
+    lines.push_back(name + "=" + std::string(value.data(), kept));
     start += static_cast<ssize_t>(name.size()) + 1;
   }
   std::sort(lines.begin(), lines.end());
@@ -176,7 +177,8 @@ class FolderSetUp {
   }
   // An extended attribute of a file or folder (from the test's folder).
   void Attribute(const std::string& path, const std::string& name, const std::string& value) const {
-    EXPECT_EQ(setxattr((root() + "/" + path).c_str(), name.c_str(), value.data(), value.size(), 0), 0)
+    const std::string full = root() + "/" + path;
+    EXPECT_EQ(setxattr(full.c_str(), name.c_str(), value.data(), value.size(), 0), 0)
         << path << " " << name;
   }
   // The new file a run that is killed during a save leaves, named after that run.
@@ -230,7 +232,8 @@ std::vector<SaveCase> SaveCases() {
   const std::string self = std::to_string(getpid());
   const std::string selfStart = StartOf(getpid());
   const std::string otherStart = std::to_string(std::strtoull(selfStart.c_str(), nullptr, 10) + 1);
-  const std::string passwdLike = CrLf(std::vector<std::string>(30, "root:x:0:0:root:/root:/bin/sh"));
+  const std::string passwdLike =
+      CrLf(std::vector<std::string>(30, "root:x:0:0:root:/root:/bin/sh"));
   return {
       // The plain case: the new file is renamed over the old one.
       {"APlayersOwnFileIsRenamedIntoPlace", Who::kPlayer,

@@ -53,29 +53,47 @@ class SignalsHeldOff {
 // The file itself opened for writing, for reading too when it may be read (the old
 // contents can then be put back). A write refused by its permissions: ERR=70.
 int OpenTheFile(const std::string& path) {
-  int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  const int flags = O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+  int fd = open(path.c_str(), O_RDWR | flags);
+  if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_WRONLY | flags);
   if (fd < 0) RaiseFatal(WriteErrorNumber(errno));
   return fd;
 }
 
-// Makes the new file beside the target, with the owner, group and extended attributes of
-// the old file `oldFd` (or those a new file gets, without one) and the mode. False when it
-// cannot be all of that.
-bool MakeNewFile(PendingSave& save, mode_t mode, int oldFd, const struct stat* like) {
+// The file a save replaces, as the save found it.
+struct OldFile {
+  int fd;
+  struct stat info;
+};
+
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Makes the new file beside the target with the old file's owner, group, mode and extended
+// attributes, or as a new file gets them when there is no old one. False when it cannot
+// be all of that.
+bool MakeNewFile(PendingSave& save, const OldFile* old) {
   const std::string pattern = NewFilePattern(DirectoryOf(save.targetPath));
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) return false;
   HoldNewFile(fd);
-  struct stat made;
-  const bool owned = like == nullptr ||
-                     (fstat(fd, &made) == 0 && made.st_uid == like->st_uid &&
-                      made.st_gid == like->st_gid) ||
-                     fchown(fd, like->st_uid, like->st_gid) == 0;
-  // After the owner: a change of owner takes the set-id bits away.
-  if (!owned || fchmod(fd, mode) != 0 || (oldFd >= 0 && !CopyExtendedAttributes(oldFd, fd))) {
+  bool made;
+  if (old != nullptr) {
+    struct stat info;
+    const bool sameOwner = fstat(fd, &info) == 0 && info.st_uid == old->info.st_uid &&
+                           info.st_gid == old->info.st_gid;
+    // The mode after the owner: a change of owner takes the set-id bits away.
+    made = (sameOwner || fchown(fd, old->info.st_uid, old->info.st_gid) == 0) &&
+           fchmod(fd, old->info.st_mode & 07777) == 0 && CopyExtendedAttributes(old->fd, fd);
+  } else {
+    made = fchmod(fd, NewFileMode()) == 0;
+  }
+  if (!made) {
     const int errorNumber = errno;
     close(fd);
     unlink(name.data());
@@ -85,12 +103,6 @@ bool MakeNewFile(PendingSave& save, mode_t mode, int oldFd, const struct stat* l
   save.fd = fd;
   save.newFilePath = name.data();
   return true;
-}
-
-mode_t NewFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
 }
 
 void SyncFolder(const std::string& folder) {
@@ -174,31 +186,33 @@ PendingSave BeginSave(const std::string& hostPath) {
   PendingSave save;
   save.targetPath = FollowLinkInItsFolder(hostPath);
   const std::string folder = DirectoryOf(save.targetPath);
-  struct stat info;
-  if (lstat(save.targetPath.c_str(), &info) != 0) {
+  OldFile old;
+  if (lstat(save.targetPath.c_str(), &old.info) != 0) {
     if (errno != ENOENT) RaiseFatal(WriteErrorNumber(errno));
     RemoveLeftoverNewFiles(folder);
-    if (!MakeNewFile(save, NewFileMode(), -1, nullptr)) RaiseFatal(WriteErrorNumber(errno));
+    if (!MakeNewFile(save, nullptr)) RaiseFatal(WriteErrorNumber(errno));
     return save;
   }
-  if (!S_ISREG(info.st_mode)) RaiseFatal(75);  // a folder, a device, a pipe
-  const int fd = OpenTheFile(save.targetPath);
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0) {
-    close(fd);
-    RaiseFatal(S_ISREG(info.st_mode) ? 70 : 75);
+  if (!S_ISREG(old.info.st_mode)) RaiseFatal(75);  // a folder, a device, a pipe
+  old.fd = OpenTheFile(save.targetPath);
+  if (fstat(old.fd, &old.info) != 0 || !S_ISREG(old.info.st_mode) ||
+      (old.info.st_mode & 0222) == 0) {
+    close(old.fd);
+    RaiseFatal(S_ISREG(old.info.st_mode) ? 70 : 75);
   }
   RemoveLeftoverNewFiles(folder);
-  if (info.st_nlink == 1 && MakeNewFile(save, info.st_mode & 07777, fd, &info)) {
-    close(fd);
+  if (old.info.st_nlink == 1 && MakeNewFile(save, &old)) {
+    close(old.fd);
     return save;
   }
-  save.fd = fd;
+  save.fd = old.fd;
   save.inPlace = true;
   return save;
 }
 
 int FinishSave(PendingSave& save, const std::string& contents) {
-  const int errorNumber = save.inPlace ? WriteInPlace(save.fd, contents) : WriteAndRename(save, contents);
+  const int errorNumber =
+      save.inPlace ? WriteInPlace(save.fd, contents) : WriteAndRename(save, contents);
   AbandonSave(save);  // what is still open or not put in place
   return errorNumber;
 }

@@ -1,6 +1,6 @@
 // Saving a file whole while keeping what makes it that file: its inode and hard links, its
-// owner, group, mode and extended attributes, and the symbolic link that names it. A save needs permission to
-// write the file alone, never the folder.
+// owner, group, mode and extended attributes, and the symbolic link that names it. A save
+// needs permission to write the file alone, never the folder.
 //
 // Two ways, chosen when the save begins:
 // - renamed: the new contents go to a new file beside the old one (save_leftovers.h names

@@ -49,7 +49,9 @@ bool MakerOf(const std::string& name, std::string& pid, std::string& start) {
   const size_t pidEnd = name.find('-', kPrefixLength);
   if (pidEnd == std::string::npos) return false;
   const size_t startEnd = name.find('-', pidEnd + 1);
-  if (startEnd == std::string::npos || name.size() - startEnd - 1 != kRandomPartLength) return false;
+  if (startEnd == std::string::npos || name.size() - startEnd - 1 != kRandomPartLength) {
+    return false;
+  }
   pid = name.substr(kPrefixLength, pidEnd - kPrefixLength);
   start = name.substr(pidEnd + 1, startEnd - pidEnd - 1);
   return AllDigits(pid) && AllDigits(start) && pid.size() <= 10;
