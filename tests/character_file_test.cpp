@@ -178,6 +178,29 @@ TEST_F(CharacterFileTest, SavingKeepsPermissionsAndSymbolicLinks) {
 
 // In a folder that may not be written, the file's own permission decides: a writable file
 // is written in place (the same inode), a read-only one is refused and kept.
+// A link out of its folder is refused by the load at start-up, by the reload before a
+// save (a quest's shell line may have made it) and by the save itself, each before the
+// file it leads to is opened; that file stays as it was.
+TEST_F(CharacterFileTest, ALinkOutOfItsFolderIsNeverReadOrWritten) {
+  ScratchDirectory outside;
+  const std::string target = outside.Write("hero.kmb", CharacterBytes({}));
+  ASSERT_EQ(symlink(target.c_str(), "HERO.KMB"), 0);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(ErrorOf([] { LoadCharacter("HERO.KMB"); }), 75);
+  EXPECT_EQ(ErrorOf([] { ReloadCharacter("HERO.KMB"); }), 75);
+  game.character.level = 9;
+  EXPECT_EQ(ErrorOf([] { SaveCharacter("HERO.KMB"); }), 75);
+  const std::string messages = ::testing::internal::GetCapturedStderr();
+  const std::string line = "velk: HERO.KMB is a symbolic link to " + target +
+                           ", outside the link's folder";
+  size_t count = 0;
+  for (size_t at = 0; (at = messages.find(line, at)) != std::string::npos; ++at) ++count;
+  EXPECT_EQ(count, 3u) << messages;
+  EXPECT_EQ(game.character.name, "");  // nothing was read
+  EXPECT_EQ(outside.Read("hero.kmb"), CharacterBytes({}));
+  EXPECT_EQ(dir_.Names(), (std::vector<std::string>{"HERO.KMB"}));
+}
+
 TEST_F(CharacterFileTest, SavingIntoAReadOnlyDirectoryGoesByTheFilesOwnPermission) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write into any directory";
   ASSERT_EQ(mkdir("locked", 0755), 0);
