@@ -106,19 +106,30 @@ inline bool CanRunUnprivileged() {
   return getpwnam("nobody") != nullptr && access("/usr/bin/setpriv", X_OK) == 0;
 }
 
+// Who runs velk: the tests' own user, or the user "nobody" with its own group and, when
+// given, one more group (a group that shares a folder of games).
+struct Player {
+  bool unprivileged = false;
+  long extraGroup = -1;  // a group id, or none
+};
+
 // Runs velk headless in the game folder with a trace, the scripted keys of the file
-// "keys" beside the game folder, and the words; unprivileged when asked (see above).
+// "keys" beside the game folder, and the words; as the player says (see above). What velk
+// writes to its standard output and error goes to the file "output.txt" beside the game
+// folder (RunOutput).
 inline GameRun RunInFolder(const FaultFolder& folder, const std::string& keys,
-                           const std::vector<std::string>& words, bool unprivileged = false) {
+                           const std::vector<std::string>& words, const Player& player) {
   const std::string trace = folder.root() + "/trace.txt";
   const std::string keysFile = folder.root() + "/keys";
   std::ofstream(keysFile, std::ios::binary) << keys;
   chmod(keysFile.c_str(), 0644);
   std::vector<std::string> arguments;
-  if (unprivileged && geteuid() == 0) {
+  if (player.unprivileged && geteuid() == 0) {
     const passwd* nobody = getpwnam("nobody");
     arguments = {"/usr/bin/setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
-                 "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups"};
+                 "--regid=" + std::to_string(nobody->pw_gid),
+                 player.extraGroup < 0 ? "--clear-groups"
+                                       : "--groups=" + std::to_string(player.extraGroup)};
   }
   arguments.insert(arguments.end(), {VELK_BINARY, "--display=headless", "--fast",
                                      "--clock=12:00:00.00", "--trace=" + trace,
@@ -145,6 +156,16 @@ inline GameRun RunInFolder(const FaultFolder& folder, const std::string& keys,
   run.frames = ParseTrace(run.trace);
   EXPECT_FALSE(run.frames.empty()) << "no trace; output: " << folder.Read(output);
   return run;
+}
+
+inline GameRun RunInFolder(const FaultFolder& folder, const std::string& keys,
+                           const std::vector<std::string>& words, bool unprivileged = false) {
+  return RunInFolder(folder, keys, words, Player{unprivileged});
+}
+
+// What the last run wrote to its standard output and error.
+inline std::string RunOutput(const FaultFolder& folder) {
+  return folder.Read(folder.root() + "/output.txt");
 }
 
 // The 28 CR LF lines of a whole character file (the names used here hold no CR LF).

@@ -78,20 +78,21 @@ TEST(FaultSaveTest, AFullDiskEndsTheQuestWithItsMessageAndKeepsTheLastSave) {
   EXPECT_LT(Snapshots(folder).size(), static_cast<size_t>(victories));
 }
 
-// How the folder becomes read-only after the 12th victory: a tmpfs remounted read-only
-// (this stops root too), or the folder's write permission taken away from an unprivileged
-// run.
+// How the character file becomes read-only after the 12th victory: a tmpfs remounted
+// read-only (this stops root too), or the write permission of the file and its folder taken
+// away from an unprivileged run (the folder's alone would not stop the save, which then
+// writes the file in place).
 enum class Lock { kRemount, kPermissions };
 
 class FaultReadOnlyTest : public ::testing::TestWithParam<Lock> {};
 
-TEST_P(FaultReadOnlyTest, AFolderMadeReadOnlyEndsTheQuestWithItsMessageAndKeepsTheLastSave) {
+TEST_P(FaultReadOnlyTest, ACharacterFileMadeReadOnlyEndsTheQuestWithItsMessageAndKeepsTheLastSave) {
   FaultFolder folder;
   std::string lock;
   const bool unprivileged = GetParam() == Lock::kPermissions;
   if (unprivileged) {
     if (!CanRunUnprivileged()) GTEST_SKIP() << "root, and setpriv or the user nobody is missing";
-    lock = "chmod a-w .";
+    lock = "chmod a-w . HERO.KMB";
   } else {
     if (!folder.MountTinyDisk("1m")) GTEST_SKIP() << "no tmpfs can be mounted here";
     lock = "mount -o remount,ro " + folder.game();

@@ -19,6 +19,7 @@
 #include "console/line_reader.h"
 #include "console/number_form.h"
 #include "console/run_end.h"
+#include "console/save_file.h"
 
 namespace velk {
 
@@ -28,11 +29,9 @@ struct OpenFile {
   int fd = -1;
   bool writing = false;
   LineReader reader;
-  // Writing: the new contents, the temporary file they go to, and the name they replace.
+  // Writing: the new contents, and the save that puts them in place when the file closes.
   std::string contents;
-  std::string temporaryPath;
-  std::string targetPath;
-  mode_t mode = 0;
+  PendingSave save;
 };
 
 std::array<std::unique_ptr<OpenFile>, kFileNumbers + 1> files;
@@ -52,51 +51,13 @@ void CloseDescriptor(OpenFile& file) {
 // Drops a file open for writing: the new contents never replace the old file.
 void Abandon(OpenFile& file) {
   CloseDescriptor(file);
-  if (!file.temporaryPath.empty()) unlink(file.temporaryPath.c_str());
-  file.temporaryPath.clear();
+  AbandonSave(file.save);
 }
 
 [[noreturn]] void FailWrite(int number, int errorNumber) {
   Abandon(*files[number]);
   files[number].reset();
   RaiseFatal(WriteErrorNumber(errorNumber));
-}
-
-// Writes everything; false with the errno value when a write fails.
-bool WriteAll(int fd, const std::string& data, int& errorNumber) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t wrote = write(fd, data.data() + done, data.size() - done);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      errorNumber = errno;
-      return false;
-    }
-    done += static_cast<size_t>(wrote);
-  }
-  return true;
-}
-
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-// Where a name that is a symbolic link really points, so that the link stays a link.
-std::string FollowLinks(const std::string& path) {
-  std::string current = path;
-  for (int depth = 0; depth < 40; ++depth) {
-    struct stat info;
-    if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
-    std::vector<char> target(PATH_MAX + 1);
-    ssize_t length = readlink(current.c_str(), target.data(), PATH_MAX);
-    if (length < 0) return current;
-    std::string next(target.data(), static_cast<size_t>(length));
-    current = next[0] == '/' ? next : DirectoryOf(current) + "/" + next;
-  }
-  RaiseFatal(75);
 }
 
 }  // namespace
@@ -128,28 +89,9 @@ std::string OpenForReading(const std::string& name, int number) {
 void OpenForWriting(const std::string& name, int number) {
   CheckFileName(name);
   CloseFile(number);
-  std::string target = FollowLinks(HostPath(name));
-  mode_t mode;
-  struct stat info;
-  if (stat(target.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) RaiseFatal(75);
-    mode = info.st_mode & 07777;
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  std::string pattern = DirectoryOf(target) + "/.velk-save-XXXXXX";
-  std::vector<char> temporary(pattern.begin(), pattern.end());
-  temporary.push_back('\0');
-  int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) RaiseFatal(WriteErrorNumber(errno));
   auto file = std::make_unique<OpenFile>();
-  file->fd = fd;
   file->writing = true;
-  file->temporaryPath = temporary.data();
-  file->targetPath = target;
-  file->mode = mode;
+  file->save = BeginSave(HostPath(name));
   files[number] = std::move(file);
 }
 
@@ -161,23 +103,7 @@ void CloseFile(int number) {
     files[number].reset();
     return;
   }
-  // The new file is written whole and on the disk before it takes the old name, so the
-  // name always holds either the old contents or the new ones.
-  int errorNumber = 0;
-  if (!WriteAll(file.fd, file.contents, errorNumber)) FailWrite(number, errorNumber);
-  if (fchmod(file.fd, file.mode) != 0 || fsync(file.fd) != 0) FailWrite(number, errno);
-  if (close(file.fd) != 0) {
-    file.fd = -1;
-    FailWrite(number, errno);
-  }
-  file.fd = -1;
-  if (rename(file.temporaryPath.c_str(), file.targetPath.c_str()) != 0) FailWrite(number, errno);
-  file.temporaryPath.clear();
-  int directory = open(DirectoryOf(file.targetPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory >= 0) {
-    fsync(directory);
-    close(directory);
-  }
+  if (int errorNumber = FinishSave(file.save, file.contents)) FailWrite(number, errorNumber);
   files[number].reset();
 }
 

@@ -1,6 +1,6 @@
 // Text files under the file numbers 1 and 2: opening, closing, reading lines and number
-// fields, writing lines. A character file opened for writing is written to a new file
-// beside it and put in place whole when it is closed.
+// fields, writing lines. A file opened for writing is saved whole when it is closed, as
+// console/save_file.h says.
 #pragma once
 
 #include <string>
@@ -14,8 +14,9 @@ constexpr int kFileNumbers = 2;
 // name found on disk (Shift_JIS).
 std::string OpenForReading(const std::string& name, int number);
 
-// Opens the named file for writing. What is written goes to a new file in the same
-// directory; CloseFile puts it in place of the old one in one step.
+// Opens the named file for writing: refuses a file that may not be written and a link that
+// leads out of its folder (console/link_rule.h). What is written is held until CloseFile
+// saves it whole.
 void OpenForWriting(const std::string& name, int number);
 
 // Closes the file; a number that is not open is passed over.

@@ -126,6 +126,13 @@ std::string FindExisting(const std::string& path) {
   return found;
 }
 
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
 int ReadErrorNumber(int errorNumber) {
   switch (errorNumber) {
     case ENOENT:
@@ -164,6 +171,7 @@ int WriteErrorNumber(int errorNumber) {
     case ENOTDIR:
       return 76;
     case EISDIR:
+    case ELOOP:  // a symbolic link where the file itself was opened
       return 75;
     case EMFILE:
     case ENFILE:

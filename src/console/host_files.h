@@ -34,6 +34,9 @@ bool HasExtension(const std::string& name, const std::string& extension);
 // of its ASCII letters, sorted by their bytes (host names).
 std::vector<std::string> FilesWithExtension(const std::string& extension);
 
+// The folder part of a host path: "." for a bare name, "/" for a name in the root.
+std::string DirectoryOf(const std::string& path);
+
 // The error number for an errno value met while opening or reading a file.
 int ReadErrorNumber(int errorNumber);
 

@@ -2,6 +2,8 @@
 
 #include "data/game.h"
 #include "console/files.h"
+#include "console/host_files.h"
+#include "console/link_rule.h"
 #include "data/cell_picture.h"
 #include "data/character_layout.h"
 
@@ -43,17 +45,26 @@ void WriteValues() {
   }
 }
 
+// Opens the character file for reading. The file is written back after every won battle,
+// so a symbolic link that the save would refuse stops the run here, before anything is
+// read through it.
+std::string OpenCharacter(const std::string& fileName) {
+  CheckFileName(fileName);
+  FollowLinkInItsFolder(FindExisting(HostPath(fileName)));
+  return OpenForReading(fileName, kCharacterFile);
+}
+
 }  // namespace
 
 std::string LoadCharacter(const std::string& fileName) {
-  std::string found = OpenForReading(fileName, kCharacterFile);
+  std::string found = OpenCharacter(fileName);
   ReadValues();
   DrawCellPicture(kCharacterFile, kPortraitRows, kPortraitCellSide);
   return found;
 }
 
 void ReloadCharacter(const std::string& fileName) {
-  OpenForReading(fileName, kCharacterFile);
+  OpenCharacter(fileName);
   ReadValues();
   for (std::string& row : game.character.portraitRows) row = ReadLine(kCharacterFile);
   CloseFile(kCharacterFile);
