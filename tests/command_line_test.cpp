@@ -73,6 +73,7 @@ std::vector<std::string> Changes(const CommandLine& line) {
     out.push_back(std::string("display=") + DisplayName(line.display));
   }
   flag("noShell", line.settings.noShell, plain.settings.noShell);
+  flag("practice", line.settings.practice, plain.settings.practice);
   flag("fast", line.settings.fast, plain.settings.fast);
   flag("mute", line.settings.mute, plain.settings.mute);
   if (line.settings.clock) {
@@ -160,6 +161,7 @@ TEST(ParseCommandLineTest, AcceptedLinesSetTheirFields) {
       {{"--fast"}, {"fast=1", "display.fast=1", "title=velk"}},
       {{"--mute"}, {"mute=1", "display.mute=1", "title=velk"}},
       {{"--no-shell"}, {"noShell=1", "title=velk"}},
+      {{"--practice"}, {"practice=1", "title=velk"}},
       {{"--fullscreen"}, {"fullscreen=1", "title=velk"}},
       {{"--clock=07:08:09.10"}, {"clock=07:08:09.10", "title=velk"}},
       {{"--clock=07:08:09"}, {"clock=07:08:09.00", "title=velk"}},
@@ -323,6 +325,7 @@ TEST(UsageTextTest, ListsEveryOption) {
       "  --fast             pauses and bells as short as possible\n"
       "  --mute             no sound\n"
       "  --no-shell         do not run the scenario's DOS lines\n"
+      "  --practice         play without ever writing the character file\n"
       "  --scale=N          window: N window pixels per screen pixel (default 2)\n"
       "  --fullscreen       window: start in fullscreen\n"
       "  --check FILE...    report what a scenario holds, without running it\n"

@@ -136,6 +136,11 @@ constexpr Option kOptions[] = {
        line.settings.noShell = true;
        return std::nullopt;
      }},
+    {"--practice", Takes::kNothing, "", "play without ever writing the character file",
+     [](CommandLine& line, const std::string&) -> Refusal {
+       line.settings.practice = true;
+       return std::nullopt;
+     }},
     {"--scale", Takes::kValue, "N", "window: N window pixels per screen pixel (default 2)",
      SetScale},
     {"--fullscreen", Takes::kNothing, "", "window: start in fullscreen",

@@ -11,7 +11,7 @@ Console console;
 void RaiseFatal(int number) { throw FatalError{number}; }
 
 void SetUpConsole(Display& display, const RunSettings& settings) {
-  CloseAllFiles();
+  ResetFiles();
   console.text = TextScreen{};
   for (auto& page : console.graphics.pages) page.fill(0);
   console.graphics.hidden = false;
@@ -26,7 +26,8 @@ void SetUpConsole(Display& display, const RunSettings& settings) {
 void NameTheRun(const std::string& characterFile, const std::string& scenarioFile) {
   if (console.display != nullptr) {
     console.display->SetTitle("velk - " + Utf8FromCp932(characterFile) + " / " +
-                              Utf8FromCp932(scenarioFile));
+                              Utf8FromCp932(scenarioFile) +
+                              (console.settings.practice ? " (practice: nothing is saved)" : ""));
   }
 }
 

@@ -81,6 +81,7 @@ struct RunSettings {
   bool noShell = false;
   bool fast = false;
   bool mute = false;
+  bool practice = false;           // --practice: the character file is never written
   std::optional<TimeOfDay> clock;  // --clock: every reading gives this
   std::string tracePath;           // --trace
   std::string snapshotsDir;        // --snapshots

@@ -10,10 +10,12 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <new>
 #include <vector>
 
+#include "console/console.h"
 #include "console/encoding.h"
 #include "console/host_files.h"
 #include "console/line_reader.h"
@@ -29,10 +31,24 @@ struct OpenFile {
   int fd = -1;
   bool writing = false;
   LineReader reader;
+  std::shared_ptr<const std::string> held;  // a practice run's saved contents, being read
   // Writing: the new contents, and the save that puts them in place when the file closes.
   std::string contents;
   PendingSave save;
+  std::string practicePath;  // a practice run: where the contents would have gone
 };
+
+// A practice run writes no file: what it saves is held here under the file's real path,
+// and a later opening of that file reads what was saved, as it would read the file.
+std::map<std::string, std::shared_ptr<const std::string>> practiceSaves;
+
+std::string RealPath(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) return path;
+  std::string out = real;
+  std::free(real);
+  return out;
+}
 
 std::array<std::unique_ptr<OpenFile>, kFileNumbers + 1> files;
 
@@ -66,6 +82,16 @@ std::string OpenForReading(const std::string& name, int number) {
   CheckFileName(name);
   CloseFile(number);
   std::string path = FindExisting(HostPath(name));
+  if (!practiceSaves.empty()) {
+    const auto saved = practiceSaves.find(RealPath(path));
+    if (saved != practiceSaves.end()) {
+      auto file = std::make_unique<OpenFile>();
+      file->held = saved->second;
+      file->reader.ReadFrom(*file->held);
+      files[number] = std::move(file);
+      return Cp932FromUtf8(path);
+    }
+  }
   // Opened without waiting, so that a FIFO or a device never blocks the run; only a
   // regular file can be read as a text file (a device such as /dev/zero would never end).
   int fd;
@@ -91,7 +117,11 @@ void OpenForWriting(const std::string& name, int number) {
   CloseFile(number);
   auto file = std::make_unique<OpenFile>();
   file->writing = true;
-  file->save = BeginSave(HostPath(name));
+  if (console.settings.practice) {
+    file->practicePath = RealPath(FindExisting(HostPath(name)));
+  } else {
+    file->save = BeginSave(HostPath(name));
+  }
   files[number] = std::move(file);
 }
 
@@ -103,7 +133,11 @@ void CloseFile(int number) {
     files[number].reset();
     return;
   }
-  if (int errorNumber = FinishSave(file.save, file.contents)) FailWrite(number, errorNumber);
+  if (!file.practicePath.empty()) {
+    practiceSaves[file.practicePath] = std::make_shared<const std::string>(std::move(file.contents));
+  } else if (int errorNumber = FinishSave(file.save, file.contents)) {
+    FailWrite(number, errorNumber);
+  }
   files[number].reset();
 }
 
@@ -117,6 +151,11 @@ void CloseAllFiles() {
       CloseFile(number);
     }
   }
+}
+
+void ResetFiles() {
+  CloseAllFiles();
+  practiceSaves.clear();
 }
 
 std::string ReadLine(int number) {

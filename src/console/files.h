@@ -26,6 +26,9 @@ void CloseFile(int number);
 // dropped, and the old file stays as it was.
 void CloseAllFiles();
 
+// Closes every open file and forgets what a practice run saved: the files of a new run.
+void ResetFiles();
+
 std::string ReadLine(int number);
 // ReadLine into a text whose room is used again, for a reader of many lines. A line longer
 // than `longest` bytes is read to its end without being held: false, and `line` is empty.
