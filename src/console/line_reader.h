@@ -87,8 +87,9 @@ class LineReader {
   // kept in `kept`; `length` is the whole field's.
   bool ReadFieldKeeping(std::string& kept, size_t keep, uint64_t& length, bool& endedLine);
 
-  // Up to `most` bytes from the position, up to the next CR or the end of the file, left
-  // for the next read: what a message quotes of the rest of a line.
+  // Up to `most` bytes from the position (and at most half a window), up to the next CR
+  // or the end of the file, left for the next read: what a message quotes of the rest of
+  // a line.
   void PeekLine(std::string& ahead, size_t most);
 
   // Counts the lines of the bytes as they are read, for the line queries below; switched
