@@ -25,7 +25,8 @@ const char* const kWaitWarning =
 // Ten comment lines, three PRINT commands and a 4 x 4 picture: 23 lines.
 std::string QuestBlock() {
   std::vector<std::string> lines;
-  for (int i = 0; i < 10; ++i) lines.push_back("a comment line of the big quest, " + std::to_string(i));
+  for (int i = 0; i < 10; ++i)
+    lines.push_back("a comment line of the big quest, " + std::to_string(i));
   for (int i = 0; i < 3; ++i) {
     lines.push_back("PRINT");
     lines.push_back("a text the quest prints on the screen");
@@ -70,8 +71,8 @@ TEST(BigFilesTest, ALineOf1GbInA64MbAddressSpace) {
     std::ofstream out(path, std::ios::binary);
     const std::string megabyte(kMegabyte, 'x');
     for (int i = 0; i < 1024; ++i) out << megabyte;
-    std::vector<std::string> lines = {"",      "HERO",   " 120 ", " 3 ",  " 4 ",  "SWORD",
-                                      "SHIELD", " 25 ",  " 12 ",  " 7 ",  " 30 ", " 2 "};
+    std::vector<std::string> lines = {"",       "HERO", " 120 ", " 3 ", " 4 ",  "SWORD",
+                                      "SHIELD", " 25 ", " 12 ",  " 7 ", " 30 ", " 2 "};
     lines.resize(28, "7777777777777777");
     lines.push_back("Wait");
     lines.push_back("END");

@@ -355,7 +355,8 @@ TEST(CheckTest, ShellLinesAndGates) {
 TEST(CheckTest, LinesLongerThanAReadKeeps) {
   const std::string blanks(70000, ' ');
   const std::vector<Case> cases = {
-      {"a long comment line", Scenario({std::string(70000, 'x'), "Wait", "END"}),
+      {"a long comment line",
+       Scenario({std::string(70000, 'x'), "Wait", "END"}),
        {{2, W, "'Wait' would be the command WAIT"}}},
       {"a long line of blanks around a keyword",
        Scenario({blanks + "PRINT", "END"}),
@@ -363,7 +364,8 @@ TEST(CheckTest, LinesLongerThanAReadKeeps) {
          "this line is 70005 bytes long, and --check looks at only its first 65536 bytes, "
          "blanks but for a few: the runner passes it over as a comment, but whether it would be "
          "a command but for the blanks around it is not checked"}}},
-      {"a keyword after blanks is not taken for one", Scenario({blanks + "END", "PRINT"}),
+      {"a keyword after blanks is not taken for one",
+       Scenario({blanks + "END", "PRINT"}),
        {{1, N, "is 70003 bytes long"}, {2, E, "the file ends inside the operand lines of PRINT"}}},
       {"a long shell command",
        Scenario({"DOS", std::string(70000, 'e'), "END"}),
@@ -500,8 +502,8 @@ TEST_F(CheckFilesTest, AFileReportsWhatItsBytesGive) {
     std::string expected;
     int errors = 0, warnings = 0;
     for (const Diagnostic& d : CheckScenarioText(quests[i])) {
-      expected += path + ":" + std::to_string(d.line) + ": " + Name(d.severity) + ": " +
-                  d.message + "\n";
+      expected +=
+          path + ":" + std::to_string(d.line) + ": " + Name(d.severity) + ": " + d.message + "\n";
       errors += d.severity == E;
       warnings += d.severity == W;
     }

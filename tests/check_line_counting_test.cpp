@@ -28,7 +28,7 @@ std::vector<uint64_t> ModelLines(const std::string& bytes) {
   for (size_t i = 0; i <= bytes.size(); ++i) {
     lines[i] = line;
     if (i < bytes.size() && (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() ||
-                                                                        bytes[i + 1] != '\n')))) {
+                                                                       bytes[i + 1] != '\n')))) {
       ++line;
     }
   }

@@ -141,8 +141,8 @@ TEST(TextReaderTest, ADescriptorReadsAsItsBytes) {
     const int fd = open(dir.Write("FILE.TXT", bytes).c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     TextReader fromFile(fd), fromBytes(bytes);
-    const std::vector<uint64_t> offsets = {0, 1, 4, 5, 1 << 20, (1 << 20) + 1, (1 << 20) + 2,
-                                           bytes.size() - 1, bytes.size()};
+    const std::vector<uint64_t> offsets = {
+        0, 1, 4, 5, 1 << 20, (1 << 20) + 1, (1 << 20) + 2, bytes.size() - 1, bytes.size()};
     for (uint64_t offset : offsets) {
       EXPECT_EQ(fromFile.LineOf(offset), fromBytes.LineOf(offset)) << i << " at " << offset;
     }

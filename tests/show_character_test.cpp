@@ -262,10 +262,11 @@ TEST_F(ShowTest, LinesLongerThanAReadKeeps) {
   lines[1] = std::string(70000, 'N');
   ASSERT_EQ(Show(CrLf(lines)), 0) << output_;
   EXPECT_NE(output_.find("\n  name          " + std::string(65536, 'N') + "\n"), std::string::npos);
-  EXPECT_NE(output_.find(directory_ +
-                         "/HERO.KMB:2: note: the name (line 2 of 28) is 70000 bytes long, and --show "
-                         "looks at only its first 65536 bytes, which the sheet shows\n"),
-            std::string::npos)
+  EXPECT_NE(
+      output_.find(directory_ +
+                   "/HERO.KMB:2: note: the name (line 2 of 28) is 70000 bytes long, and --show "
+                   "looks at only its first 65536 bytes, which the sheet shows\n"),
+      std::string::npos)
       << output_.substr(output_.size() - 300);
 
   lines = CharacterLines();

@@ -36,8 +36,8 @@ inline ToolOutcome RunTool(const std::string& arguments, long addressSpaceKb = 0
   if (addressSpaceKb > 0 && kAddressSpaceCanBeLimited) {
     limit = "ulimit -v " + std::to_string(addressSpaceKb) + "; ";
   }
-  const std::string command = "timeout 120 bash -c \"" + limit + "NO_COLOR=1 exec '" +
-                              VELK_BINARY + "' " + arguments + "\" 2>/dev/null";
+  const std::string command = "timeout 120 bash -c \"" + limit + "NO_COLOR=1 exec '" + VELK_BINARY +
+                              "' " + arguments + "\" 2>/dev/null";
   ToolOutcome outcome;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return outcome;

@@ -8,9 +8,9 @@
 
 #include "console/encoding.h"
 #include "console/number_form.h"
+#include "console/run_end.h"
 #include "console/shell.h"
 #include "data/cell_picture.h"
-#include "console/run_end.h"
 #include "data/scenario_commands.h"
 #include "tools/field_reads.h"
 #include "tools/file_facts.h"
@@ -369,8 +369,8 @@ class Walk : public FieldReads {
     if (reader_.LastLineLength() > kLongestShellLine) {
       Report(line, Severity::kError,
              "the shell command is " + std::to_string(reader_.LastLineLength()) +
-                 " bytes long; the runner takes at most " +
-                 std::to_string(kLongestShellLine) + " and stops with " + FatalErrorText(5));
+                 " bytes long; the runner takes at most " + std::to_string(kLongestShellLine) +
+                 " and stops with " + FatalErrorText(5));
     } else if (command->empty()) {
       Report(line, Severity::kNote,
              "DOS starts the command shell for the player; the quest goes on when the player types "
@@ -454,14 +454,14 @@ const char* SeverityName(Severity severity) {
 
 namespace {
 
-std::string Counted(int count, const char* singular) {
+std::string Counted(int64_t count, const char* singular) {
   return std::to_string(count) + " " + singular + (count == 1 ? "" : "s");
 }
 
 // Walks one file and writes its report as it goes; false when the file cannot be read,
 // with the reason.
-bool CheckScenarioFile(const std::string& file, std::ostream& out, int& errors, int& warnings,
-                       std::string& reason) {
+bool CheckScenarioFile(const std::string& file, std::ostream& out, int64_t& errors,
+                       int64_t& warnings, std::string& reason) {
   ToolFile opened;
   if (!opened.Open(file, reason)) return false;
   ReportOrder order([&](const Diagnostic& found) {
@@ -502,7 +502,7 @@ ScenarioOutline OutlineScenario(std::string bytes) {
 }
 
 int CheckScenarioFiles(const std::vector<std::string>& files, std::ostream& out) {
-  int errors = 0, warnings = 0;
+  int64_t errors = 0, warnings = 0;
   bool unreadable = false;
   for (const std::string& file : files) {
     std::string reason;

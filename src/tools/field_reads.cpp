@@ -13,8 +13,8 @@ void FieldReads::Report(int64_t line, Severity severity, std::string message) {
 }
 
 std::string FieldReads::OverLong(uint64_t length) const {
-  return "is " + std::to_string(length) + " bytes long, and " + tool_ + " looks at only its first " +
-         std::to_string(reader_.kept());
+  return "is " + std::to_string(length) + " bytes long, and " + tool_ +
+         " looks at only its first " + std::to_string(reader_.kept());
 }
 
 bool FieldReads::DescribeShift(const std::string& afterword) {

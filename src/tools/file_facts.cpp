@@ -76,9 +76,9 @@ FileFacts ScanFile(const ByteSource& source) {
       return true;
     }
     const void* mark = std::memchr(piece.data(), '\x1A', piece.size());
-    const size_t text =
-        mark != nullptr ? static_cast<size_t>(static_cast<const char*>(mark) - piece.data())
-                        : piece.size();
+    const size_t text = mark != nullptr
+                            ? static_cast<size_t>(static_cast<const char*>(mark) - piece.data())
+                            : piece.size();
     if (!look.Decided()) look.Pass(piece.substr(0, text), offset);
     for (size_t i = text; i > 0; --i) {
       if (!IsBlank(piece[i - 1])) {
