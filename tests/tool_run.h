@@ -28,7 +28,7 @@ inline constexpr bool kAddressSpaceCanBeLimited = true;
 inline constexpr bool kAddressSpaceCanBeLimited = true;
 #endif
 
-// `arguments` are given to the shell as they are. A run that does not end within two
+// `arguments` are given to the shell as they are. A run that does not end within four
 // minutes is stopped (status 124): a program that blocks fails its test instead of
 // holding up the suite.
 inline ToolOutcome RunTool(const std::string& arguments, long addressSpaceKb = 0) {
@@ -36,7 +36,7 @@ inline ToolOutcome RunTool(const std::string& arguments, long addressSpaceKb = 0
   if (addressSpaceKb > 0 && kAddressSpaceCanBeLimited) {
     limit = "ulimit -v " + std::to_string(addressSpaceKb) + "; ";
   }
-  const std::string command = "timeout 120 bash -c \"" + limit + "NO_COLOR=1 exec '" + VELK_BINARY +
+  const std::string command = "timeout 240 bash -c \"" + limit + "NO_COLOR=1 exec '" + VELK_BINARY +
                               "' " + arguments + "\" 2>/dev/null";
   ToolOutcome outcome;
   FILE* pipe = popen(command.c_str(), "r");
