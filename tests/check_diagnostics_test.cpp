@@ -350,6 +350,77 @@ TEST(CheckTest, ShellLinesAndGates) {
   for (const Case& c : cases) ExpectDiagnostics(c);
 }
 
+// A read keeps 65536 bytes of a line or field; what a message says is the same for a
+// longer one, or a note tells what was not looked at.
+TEST(CheckTest, LinesLongerThanAReadKeeps) {
+  const std::string blanks(70000, ' ');
+  const std::vector<Case> cases = {
+      {"a long comment line",
+       Scenario({std::string(70000, 'x'), "Wait", "END"}),
+       {{2, W, "'Wait' would be the command WAIT"}}},
+      {"a long line of blanks around a keyword",
+       Scenario({blanks + "PRINT", "END"}),
+       {{1, N,
+         "this line is 70005 bytes long, and --check looks at only its first 65536 bytes, "
+         "blanks but for a few: the runner passes it over as a comment, but whether it would be "
+         "a command but for the blanks around it is not checked"}}},
+      {"a keyword after blanks is not taken for one",
+       Scenario({blanks + "END", "PRINT"}),
+       {{1, N, "is 70003 bytes long"}, {2, E, "the file ends inside the operand lines of PRINT"}}},
+      {"a long shell command",
+       Scenario({"DOS", std::string(70000, 'e'), "END"}),
+       {{2, E,
+         "the shell command is 70000 bytes long; the runner takes at most 124 and stops with "}}},
+      {"a long password",
+       Scenario({"PASS", " " + std::string(70000, 'p'), "END"}),
+       {{1, N, "password gate: the quest goes on only for the right password"},
+        {2, N,
+         "the password is 70001 bytes long, and --check looks at only its first 65536 bytes: "
+         "whether an answer can match it is not checked"}}},
+      {"a line feed far into a long line",
+       Scenario({"PRINT", std::string(70000, 'a') + "\nb", "END"}),
+       {{2, W, "lines 2 to 3 end with a line feed alone"}}},
+      {"a long number field",
+       Scenario({"CLS", std::string(70000, '0') + "1", "END"}),
+       {{2, N,
+         "the field for the mode of CLS is 70001 bytes long, and --check looks at only its "
+         "first 65536 bytes: its number and what follows it are read from those alone"}}},
+      {"a number and a long rest of its field",
+       Scenario({"CLS", "1" + std::string(70000, 'q'), "END"}),
+       {{2, W, "the runner reads 1 and passes over '" + std::string(60, 'q') + "...'"}}},
+      {"a long rest after a number",
+       Scenario({"LVL", "2 " + std::string(70000, 'y'), "END"}),
+       {{1, N, "level 2 or more"},
+        {2, W,
+         "the rest of the line, '" + std::string(60, 'y') +
+             "...', is read as the next command line"}}},
+      {"a long modifier",
+       Scenario(Join({Opponent(std::string(70000, 'm'), "1"), {"END"}})),
+       {{3, W, "the modifier line '" + std::string(60, 'm') + "...' is not"}}},
+      {"lines after END, one long",
+       Scenario({"END", std::string(70000, 'z'), "more"}),
+       {{2, W, "lines 2 to 3 come after the END"}}},
+  };
+  for (const Case& c : cases) ExpectDiagnostics(c);
+}
+
+TEST(CheckTest, ReportsComeInTheOrderOfTheirLines) {
+  // The error of the VS line is found last, the rest of line 4 at the read after it.
+  const std::vector<Case> cases = {
+      {"cut short after a shifted amount",
+       Scenario({"VS", "Ogre", "?", "5 strong"}),
+       {{1, E, "definition line 5 of 21, the defeat text, is missing"},
+        {3, W, "the modifier line '?'"},
+        {4, W, "the rest of the line, 'strong', is read as the victory text"}}},
+      {"UTF-8 found before the walk",
+       "Wait\r\nPRINT\r\n\xE3\x81\x93\r\nPRINT\r\n",
+       {{1, W, "'Wait' would be the command WAIT"},
+        {3, W, "the file looks like UTF-8 text"},
+        {4, E, "the file ends inside the operand lines of PRINT"}}},
+  };
+  for (const Case& c : cases) ExpectDiagnostics(c);
+}
+
 class CheckFilesTest : public ::testing::Test {
  protected:
   std::string Write(const std::string& name, const std::string& bytes) {
@@ -411,6 +482,37 @@ TEST_F(CheckFilesTest, ExitStatus) {
       out.str(),
       directory_ +
           "/MISSING.VLK: error: the file cannot be read: no such file\n1 error, 0 warnings\n");
+}
+
+// A file is read a window at a time and its report written as the walk goes: the report
+// is the one its bytes give, in the same order.
+TEST_F(CheckFilesTest, AFileReportsWhatItsBytesGive) {
+  const std::string window(1 << 20, 'w');
+  const std::vector<std::string> quests = {
+      Scenario({"VS", "Ogre", "?", "5 strong"}),
+      Scenario({"print", "LVL", "2 END", "after", "x"}),
+      "Wait\r\nPRINT\r\n\xE3\x81\x93\r\nPRINT\r\n",
+      Scenario({window, "Wait", window + window, "CLS", "7", "END", "more"}),
+      Scenario({"PRINT", "a\nb", window, "CG", "2", "3", "1", "1"}) + "\x1A" + "END\r\n",
+      Scenario({"END", "", " "}) + "\r\n\r",
+      std::string(1 << 20, '\n') + "\r\r\n" + Scenario({"CLS", "1,2", "END"}),
+  };
+  for (size_t i = 0; i < quests.size(); ++i) {
+    const std::string path = Write("QUEST" + std::to_string(i) + ".VLK", quests[i]);
+    std::string expected;
+    int errors = 0, warnings = 0;
+    for (const Diagnostic& d : CheckScenarioText(quests[i])) {
+      expected +=
+          path + ":" + std::to_string(d.line) + ": " + Name(d.severity) + ": " + d.message + "\n";
+      errors += d.severity == E;
+      warnings += d.severity == W;
+    }
+    expected += std::to_string(errors) + (errors == 1 ? " error, " : " errors, ") +
+                std::to_string(warnings) + (warnings == 1 ? " warning\n" : " warnings\n");
+    std::ostringstream out;
+    EXPECT_EQ(CheckScenarioFiles({path}, out), errors > 0 ? 1 : 0) << "quest " << i;
+    EXPECT_EQ(out.str(), expected) << "quest " << i;
+  }
 }
 
 TEST_F(CheckFilesTest, FindsTheFileWhateverTheCaseOfItsName) {

@@ -1,6 +1,8 @@
 // The tools' reader cuts lines and number fields exactly as the console's file reading
 // does: every sequence of reads gives the same texts, numbers and end of file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cstdint>
@@ -120,6 +122,63 @@ TEST(TextReaderTest, LineNumbersCountLineEndsAsAnEditorDoes) {
   EXPECT_EQ(reader.LineOf(15), 4);
   EXPECT_EQ(reader.LastLine(), 4);
   EXPECT_EQ(TextReader("").LastLine(), 1);
+}
+
+// Over a descriptor, a window at a time, the reader gives what it gives over the bytes:
+// the same reads, the same lines for them, and the same line of any byte, asked before
+// the reads have come to it or after.
+TEST(TextReaderTest, ADescriptorReadsAsItsBytes) {
+  const std::string window(1 << 20, 'w');
+  const std::vector<std::string> inputs = {
+      "one\r\ntwo\nthree\rfour\r\n",
+      window + "\r\n5 6,7\r\nx\ny\r\n",
+      window.substr(1) + "\r\n\n\r" + window + "\x1A\r\nafter",
+      std::string(100, '\n') + "\r12 " + window + " 3\r\n",
+  };
+  ScratchDirectory dir;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const std::string& bytes = inputs[i];
+    const int fd = open(dir.Write("FILE.TXT", bytes).c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    TextReader fromFile(fd), fromBytes(bytes);
+    const std::vector<uint64_t> offsets = {
+        0, 1, 4, 5, 1 << 20, (1 << 20) + 1, (1 << 20) + 2, bytes.size() - 1, bytes.size()};
+    for (uint64_t offset : offsets) {
+      EXPECT_EQ(fromFile.LineOf(offset), fromBytes.LineOf(offset)) << i << " at " << offset;
+    }
+    EXPECT_EQ(fromFile.LastLine(), fromBytes.LastLine()) << i;
+    for (int read = 0;; ++read) {
+      const std::string at = "input " + std::to_string(i) + ", read " + std::to_string(read);
+      if (read % 3 == 1) {
+        std::optional<NumberField> a = fromFile.ReadNumberField(), b = fromBytes.ReadNumberField();
+        ASSERT_EQ(a.has_value(), b.has_value()) << at;
+        if (!a) break;
+        EXPECT_EQ(a->text, b->text) << at;
+        EXPECT_EQ(a->line, b->line) << at;
+        EXPECT_EQ(a->restOnLine, b->restOnLine) << at;
+        if (a->restOnLine) {
+          EXPECT_EQ(fromFile.RestOfLine(), fromBytes.RestOfLine()) << at;
+        }
+      } else {
+        std::optional<std::string> a = fromFile.ReadLine(), b = fromBytes.ReadLine();
+        ASSERT_EQ(a.has_value(), b.has_value()) << at;
+        if (!a) break;
+        EXPECT_EQ(*a, *b) << at;
+        EXPECT_EQ(fromFile.LastLineLength(), fromBytes.LastLineLength()) << at;
+        EXPECT_EQ(fromFile.LastLineHoldsLineFeed(), fromBytes.LastLineHoldsLineFeed()) << at;
+      }
+      EXPECT_EQ(fromFile.LastReadLine(), fromBytes.LastReadLine()) << at;
+      EXPECT_EQ(fromFile.LastByteLine(), fromBytes.LastByteLine()) << at;
+      EXPECT_EQ(fromFile.position(), fromBytes.position()) << at;
+      for (uint64_t offset : offsets) {
+        EXPECT_EQ(fromFile.LineOf(offset), fromBytes.LineOf(offset)) << at << " line of " << offset;
+        EXPECT_EQ(fromFile.LineOf(offset), TextReader(bytes).LineOf(offset)) << at;
+      }
+      EXPECT_EQ(fromFile.LastLine(), fromBytes.LastLine()) << at;
+    }
+    EXPECT_EQ(fromFile.PositionLine(), fromBytes.PositionLine()) << i;
+    close(fd);
+  }
 }
 
 TEST(TextReaderTest, NumberFieldTellsWhatItTookAndWhatItLeft) {

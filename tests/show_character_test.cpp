@@ -246,6 +246,40 @@ TEST_F(ShowTest, NumberLinesThatLoadWithAWarning) {
       << output_;
 }
 
+// A read keeps 65536 bytes of a line: a longer header line or portrait row loads as any
+// other, a longer text is shown in part with a note.
+TEST_F(ShowTest, LinesLongerThanAReadKeeps) {
+  ASSERT_EQ(Show(CrLf(CharacterLines())), 0) << output_;
+  const std::string ordinary = output_;
+
+  std::vector<std::string> lines = CharacterLines();
+  lines[0] += std::string(70000, 'h');
+  lines[12] += std::string(70000, '5');  // the first portrait row
+  ASSERT_EQ(Show(CrLf(lines)), 0) << output_;
+  EXPECT_EQ(output_, ordinary);
+
+  lines = CharacterLines();
+  lines[1] = std::string(70000, 'N');
+  ASSERT_EQ(Show(CrLf(lines)), 0) << output_;
+  EXPECT_NE(output_.find("\n  name          " + std::string(65536, 'N') + "\n"), std::string::npos);
+  EXPECT_NE(
+      output_.find(directory_ +
+                   "/HERO.KMB:2: note: the name (line 2 of 28) is 70000 bytes long, and --show "
+                   "looks at only its first 65536 bytes, which the sheet shows\n"),
+      std::string::npos)
+      << output_.substr(output_.size() - 300);
+
+  lines = CharacterLines();
+  lines[2] = std::string(70000, '0') + "120";
+  ASSERT_EQ(Show(CrLf(lines)), 0) << output_;
+  EXPECT_NE(output_.find(directory_ +
+                         "/HERO.KMB:3: note: the field for the hit points (line 3 of 28) is 70003 "
+                         "bytes long, and --show looks at only its first 65536 bytes: its number "
+                         "and what follows it are read from those alone\n"),
+            std::string::npos)
+      << output_;
+}
+
 TEST_F(ShowTest, TextsCannotActOnTheTerminal) {
   std::vector<std::string> lines = CharacterLines();
   lines[1] = "Evil\x1b]0;owned\x07\x1b[2J";

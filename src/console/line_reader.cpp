@@ -13,7 +13,33 @@ namespace {
 
 constexpr size_t kReadChunk = 1 << 20;
 
+// Adds bytes of a line or field to what a read keeps of it, and notes what the whole holds.
+void TakeText(const char* bytes, size_t count, std::string& kept, size_t keep,
+              LineReader::LineExtent& extent, char& lastText) {
+  if (count == 0) return;
+  if (kept.size() < keep) kept.append(bytes, std::min(count, keep - kept.size()));
+  extent.length += count;
+  if (!extent.lineFeeds) extent.lineFeeds = std::memchr(bytes, '\n', count) != nullptr;
+  lastText = bytes[count - 1];
+}
+
 }  // namespace
+
+void EditorLines::Pass(const char* bytes, size_t count) {
+  if (count == 0) return;
+  if (last_ == '\r' && bytes[0] != '\n') ++ends_;
+  ends_ += static_cast<uint64_t>(std::count(bytes, bytes + count, '\n'));
+  // A CR ends a line alone unless an LF follows; the one at the end waits for its byte.
+  const char* const last = bytes + count - 1;
+  for (const char* at = bytes; at < last;) {
+    const void* found = std::memchr(at, '\r', static_cast<size_t>(last - at));
+    if (found == nullptr) break;
+    at = static_cast<const char*>(found) + 1;
+    if (*at != '\n') ++ends_;
+  }
+  last_ = static_cast<unsigned char>(*last);
+  passed_ += count;
+}
 
 void LineReader::ReadFrom(int fd) {
   *this = LineReader{};
@@ -32,18 +58,22 @@ bool LineReader::Refill() {
     atEnd_ = true;
     return false;
   }
+  if (countingLines_) CountTo(Offset());  // the bytes before the position leave the window
   if (buffer_.empty()) {
     buffer_.resize(kReadChunk);
     data_ = buffer_.data();
   }
+  // Bytes not read yet (a look ahead across the window's end) stay, at its front.
+  const size_t unread = filled_ - position_;
+  if (unread > 0) std::memmove(buffer_.data(), data_ + position_, unread);
   ssize_t got;
   do {
-    got = read(fd_, buffer_.data(), buffer_.size());
+    got = read(fd_, buffer_.data() + unread, buffer_.size() - unread);
   } while (got < 0 && errno == EINTR);
   if (got < 0) RaiseFatal(ReadErrorNumber(errno));
-  windowStart_ += filled_;
+  windowStart_ += position_;
   position_ = 0;
-  filled_ = static_cast<size_t>(got);
+  filled_ = unread + static_cast<size_t>(got);
   nextCr_ = nextNul_ = nextEnd_ = kUnknown;
   if (got == 0) atEnd_ = true;
   return got > 0;
@@ -67,49 +97,13 @@ void LineReader::SkipNulBytes() {
   while (Peek() == 0) ++position_;
 }
 
-// The line rule byte by byte, for what the quick way leaves. Past `longest` bytes the line
-// is only counted, so that a line of any length takes no more room than that.
+// The line rule byte by byte, for what the quick way leaves: the line is kept while it is
+// no longer than `longest`, so that a longer one takes no more room than that.
 bool LineReader::ReadLineSlowly(std::string& line, size_t longest) {
-  SkipNulBytes();
-  if (Peek() == kEnd) return false;
-  lastStart_ = Offset();
-  line.clear();
-  size_t length = 0;  // the line's bytes so far, held or not
-  char last = 0;      // the last of them
-  const auto take = [&](const char* bytes, size_t count) {
-    length += count;
-    if (length <= longest) {
-      line.append(bytes, count);
-    } else if (!line.empty()) {
-      line.clear();
-    }
-    last = bytes[count - 1];
-  };
-  for (;;) {
-    if (position_ == filled_ && !Refill()) break;
-    // The bytes up to the next CR, NUL or 0x1A are text.
-    const size_t scan = std::min({NextInWindow(nextCr_, '\r'), NextInWindow(nextNul_, '\0'),
-                                  NextInWindow(nextEnd_, '\x1A')});
-    if (scan > position_) take(data_ + position_, scan - position_);
-    position_ = scan;
-    if (scan == filled_) continue;
-    const char byte = data_[scan];
-    if (byte == '\0') {
-      ++position_;
-    } else if (byte == '\x1A') {
-      Peek();  // ends the file
-      break;
-    } else if (length > 0 && last == '\n') {
-      take("\r", 1);  // a CR directly after an LF is text
-      ++position_;
-    } else {
-      ++position_;
-      SkipNulBytes();
-      if (Peek() == '\n') ++position_;
-      break;
-    }
-  }
-  lastLength_ = length;
+  LineExtent extent;
+  if (!ReadLineKeeping(line, longest, extent)) return false;
+  if (extent.length > longest) line.clear();
+  lastLength_ = static_cast<size_t>(extent.length);
   return true;
 }
 
@@ -201,6 +195,129 @@ bool LineReader::ReadField(std::string& field, bool& endedLine) {
     endedLine = true;
   }
   return true;
+}
+
+// ReadLineSlowly's rule, with a bound on the bytes kept.
+bool LineReader::ReadLineKeeping(std::string& kept, size_t keep, LineExtent& extent) {
+  SkipNulBytes();
+  if (Peek() == kEnd) return false;
+  lastStart_ = Offset();
+  kept.clear();
+  extent = LineExtent{};
+  char lastText = 0;
+  for (;;) {
+    if (position_ == filled_ && !Refill()) return true;
+    const size_t scan = std::min({NextInWindow(nextCr_, '\r'), NextInWindow(nextNul_, '\0'),
+                                  NextInWindow(nextEnd_, '\x1A')});
+    TakeText(data_ + position_, scan - position_, kept, keep, extent, lastText);
+    position_ = scan;
+    if (scan == filled_) continue;
+    const char byte = data_[scan];
+    if (byte == '\0') {
+      ++position_;
+    } else if (byte == '\x1A') {
+      Peek();  // ends the file
+      return true;
+    } else if (extent.length > 0 && lastText == '\n') {
+      TakeText(data_ + scan, 1, kept, keep, extent, lastText);  // a CR directly after an LF
+      ++position_;
+    } else {
+      ++position_;
+      SkipNulBytes();
+      if (Peek() == '\n') ++position_;
+      return true;
+    }
+  }
+}
+
+// ReadField's rule, with a bound on the bytes kept.
+bool LineReader::ReadFieldKeeping(std::string& kept, size_t keep, uint64_t& length,
+                                  bool& endedLine) {
+  while (Peek() == ' ') ++position_;
+  if (Peek() == kEnd) return false;
+  lastStart_ = Offset();
+  kept.clear();
+  LineExtent extent;
+  char lastText = 0;
+  int next;
+  for (;;) {
+    if (position_ == filled_ && !Refill()) {
+      next = kEnd;
+      break;
+    }
+    size_t scan = position_;
+    while (scan < filled_) {
+      const char byte = data_[scan];
+      if (byte == ' ' || byte == ',' || byte == '\r' || byte == '\x1A') break;
+      ++scan;
+    }
+    TakeText(data_ + position_, scan - position_, kept, keep, extent, lastText);
+    position_ = scan;
+    if (scan < filled_) {
+      next = Peek();
+      break;
+    }
+  }
+  length = extent.length;
+  if (next == ' ') {
+    while (Peek() == ' ') ++position_;
+    next = Peek();
+  }
+  endedLine = false;
+  if (next == ',') {
+    ++position_;
+  } else if (next == '\r') {
+    ++position_;
+    if (Peek() == '\n') ++position_;
+    endedLine = true;
+  }
+  return true;
+}
+
+void LineReader::PeekLine(std::string& ahead, size_t most) {
+  // A descriptor's window is read on, keeping what is ahead, until it holds enough (a
+  // look far ahead would leave no room to read into).
+  most = std::min(most, kReadChunk / 2);
+  while (fd_ >= 0 && filled_ - position_ < most && Refill()) {
+  }
+  const size_t stop = position_ + std::min(most, filled_ - position_);
+  size_t end = position_;
+  while (end < stop && data_[end] != '\r' && data_[end] != '\x1A') ++end;
+  ahead.assign(data_ + position_, end - position_);
+}
+
+// Counts the window's bytes up to the offset, which is at most the position; on the way,
+// notes the line of the last read's first byte, which may not stay in the window.
+void LineReader::CountTo(uint64_t offset) {
+  uint64_t from = lines_.Passed();
+  if (!countingLines_ || offset <= from) return;
+  if (lastStart_ >= from && lastStart_ < offset && startLineOf_ != lastStart_) {
+    lines_.Pass(data_ + (from - windowStart_), static_cast<size_t>(lastStart_ - from));
+    startLine_ = lines_.LineOfNext(static_cast<unsigned char>(data_[lastStart_ - windowStart_]));
+    startLineOf_ = lastStart_;
+    from = lastStart_;
+  }
+  lines_.Pass(data_ + (from - windowStart_), static_cast<size_t>(offset - from));
+}
+
+uint64_t LineReader::LastStartLine() {
+  if (startLineOf_ != lastStart_) {
+    CountTo(lastStart_);
+    const uint64_t at = lastStart_ - windowStart_;
+    startLine_ = lines_.LineOfNext(at < filled_ ? static_cast<unsigned char>(data_[at]) : kEnd);
+    startLineOf_ = lastStart_;
+  }
+  return startLine_;
+}
+
+uint64_t LineReader::PositionLine() {
+  CountTo(Offset());
+  return lines_.LineOfNext(Peek());  // a 0x1A or the end of the file: no LF
+}
+
+uint64_t LineReader::LastByteLine() {
+  CountTo(Offset());
+  return lines_.LineOfLast();
 }
 
 }  // namespace velk

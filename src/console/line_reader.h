@@ -19,6 +19,27 @@
 
 namespace velk {
 
+// Line numbers as a text editor counts them, for messages about a file: CR LF, a lone LF
+// and a lone CR each end one line. The bytes are passed in order, in pieces of any size;
+// a CR at the end of a piece waits for the next byte to tell whether it ends a line alone.
+class EditorLines {
+ public:
+  void Pass(const char* bytes, size_t count);
+
+  // The line of the byte that follows the bytes passed, given that byte (any value that is
+  // no byte, such as -1, when none follows).
+  uint64_t LineOfNext(int next) const { return 1 + ends_ + (last_ == '\r' && next != '\n'); }
+  // The line of the last byte passed; 1 when none has been.
+  uint64_t LineOfLast() const { return 1 + ends_ - (last_ == '\n'); }
+  // How many bytes have been passed.
+  uint64_t Passed() const { return passed_; }
+
+ private:
+  uint64_t passed_ = 0;
+  uint64_t ends_ = 0;  // the line ends among the bytes passed, but for a CR at their end
+  int last_ = -1;      // the last byte passed
+};
+
 class LineReader {
  public:
   // Reads the descriptor a window at a time; the descriptor stays the caller's. A read
@@ -64,6 +85,42 @@ class LineReader {
   uint64_t Offset() const { return windowStart_ + position_; }
   uint64_t LastStart() const { return lastStart_; }
 
+  // For the tools, which must hold no line and no field whatever its length and say where
+  // each read lay; the runner uses none of this.
+
+  // What a read that keeps only the first bytes of a line tells of the whole line.
+  struct LineExtent {
+    uint64_t length = 0;     // its bytes, NUL bytes dropped, kept or not
+    bool lineFeeds = false;  // it holds an LF
+  };
+
+  // The next line as ReadLine reads it, of which only the first `keep` bytes are kept in
+  // `kept`. False when no byte is left.
+  bool ReadLineKeeping(std::string& kept, size_t keep, LineExtent& extent);
+
+  // The next number field as ReadField reads it, of which only the first `keep` bytes are
+  // kept in `kept`; `length` is the whole field's.
+  bool ReadFieldKeeping(std::string& kept, size_t keep, uint64_t& length, bool& endedLine);
+
+  // Up to `most` bytes from the position (and at most half a window), up to the next CR
+  // or the end of the file, left for the next read: what a message quotes of the rest of
+  // a line.
+  void PeekLine(std::string& ahead, size_t most);
+
+  // Counts the lines of the bytes as they are read, for the line queries below; switched
+  // on before the first read. The count is made a piece at a time: when a window is left,
+  // and when a query needs it.
+  void CountLines() { countingLines_ = true; }
+
+  // The line of the last read's first byte, of the next read's first byte (the one at the
+  // position), and of the last byte read (1 before any).
+  uint64_t LastStartLine();
+  uint64_t PositionLine();
+  uint64_t LastByteLine();
+
+  // The count as it stands, for counting on from it over bytes not read yet.
+  const EditorLines& CountedLines() const { return lines_; }
+
  private:
   static constexpr int kEnd = -1;
   static constexpr size_t kUnknown = static_cast<size_t>(-1);
@@ -74,6 +131,7 @@ class LineReader {
   bool ReadLineSlowly(std::string& line, size_t longest);
   bool ReadLinePieceSlowly(std::string& piece, size_t most, bool& ended);
   bool ReadRestOfPiece(std::string& piece, size_t most);
+  void CountTo(uint64_t offset);
 
   // The index of the next such byte in the window at or after the position, or filled_.
   size_t NextInWindow(size_t& cached, char byte) {
@@ -131,6 +189,12 @@ class LineReader {
   size_t nextCr_ = kUnknown;
   size_t nextNul_ = kUnknown;
   size_t nextEnd_ = kUnknown;
+  // The line count, when it is on: the bytes before lines_.Passed() are counted, and the
+  // line of the last read's first byte is kept once the count has gone past it.
+  bool countingLines_ = false;
+  EditorLines lines_;
+  uint64_t startLineOf_ = static_cast<uint64_t>(-1);  // the offset startLine_ is for
+  uint64_t startLine_ = 1;
 };
 
 }  // namespace velk

@@ -8,10 +8,14 @@
 
 #include "console/encoding.h"
 #include "console/number_form.h"
+#include "console/run_end.h"
 #include "console/shell.h"
 #include "data/cell_picture.h"
 #include "data/scenario_commands.h"
 #include "tools/field_reads.h"
+#include "tools/file_facts.h"
+#include "tools/report_order.h"
+#include "tools/tool_file.h"
 #include "tools/tool_text.h"
 
 namespace velk::tools {
@@ -27,7 +31,24 @@ struct NearMiss {
   std::vector<std::string> reasons;
 };
 
+// Whether the text, or a line it is the first part of, could be a near miss: besides a
+// byte order mark and blanks it holds at most a keyword's bytes (12, for six full-width
+// letters). Most comment lines are told apart by their first bytes.
+bool CouldBeNearMiss(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  size_t others = 0;
+  for (size_t i = 0; i < text.size() && others <= 2 * kLongestCommand; ++i) {
+    if (text[i] == '\x81' && i + 1 < text.size() && text[i + 1] == '\x40') {
+      ++i;  // a full-width blank
+    } else if (text[i] != ' ' && text[i] != '\t') {
+      ++others;
+    }
+  }
+  return others <= 2 * kLongestCommand;
+}
+
 std::optional<NearMiss> FindNearMiss(const std::string& line) {
+  if (!CouldBeNearMiss(line)) return std::nullopt;
   std::string text = line;
   std::vector<std::string> reasons;
   if (text.rfind("\xEF\xBB\xBF", 0) == 0) {
@@ -96,39 +117,19 @@ std::string JoinReasons(const std::vector<std::string>& reasons) {
   return out;
 }
 
-// Whether the file reads as UTF-8 text with characters beyond ASCII, which a Shift_JIS
-// file practically never does; gives the offset of its first such character.
-std::optional<size_t> LooksLikeUtf8(const std::string& bytes, size_t end) {
-  std::optional<size_t> first;
-  bool wide = false;
-  for (size_t i = 0; i < end;) {
-    unsigned char byte = static_cast<unsigned char>(bytes[i]);
-    if (byte < 0x80) {
-      ++i;
-      continue;
-    }
-    const size_t length = Utf8SequenceLength(byte);
-    if (length == 0 || i + length > end) return std::nullopt;
-    for (size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return std::nullopt;
-    }
-    if (length >= 3) wide = true;
-    if (!first) first = i;
-    i += length;
-  }
-  if (!wide) return std::nullopt;
-  return first;
-}
-
 enum class Outcome { kGoOn, kEnded, kCutShort };
 
+// The walk hands its reports on to the order as it goes, and notes the command lines in
+// the outline when it is given one.
 class Walk : public FieldReads {
  public:
-  explicit Walk(std::string bytes) : FieldReads(std::move(bytes)) {}
+  Walk(TextReader& reader, ReportOrder& order, ScenarioOutline* outline)
+      : FieldReads(reader, order, "--check"), outline_(outline) {}
 
-  std::vector<Diagnostic> Run() {
-    if (auto at = LooksLikeUtf8(reader_.bytes(), reader_.end())) {
-      Report(reader_.LineOf(*at), Severity::kWarning,
+  void Run() {
+    facts_ = ScanFile(reader_.source());
+    if (facts_.utf8Start) {
+      Report(reader_.LineOf(*facts_.utf8Start), Severity::kWarning,
              "the file looks like UTF-8 text, but the runner reads Shift_JIS (CP932): its "
              "Japanese texts would show garbled and 松風石 would not be recognised; save it as "
              "Shift_JIS");
@@ -141,25 +142,29 @@ class Walk : public FieldReads {
                "the scenario ends without END: the run stops with " + FatalErrorText(62));
         break;
       }
-      outcome = Command(*line, LastReadLine());
+      // Whatever this command reports is for its line or a later one.
+      const int64_t at = LastReadLine();
+      order_.HandOnBefore(at);
+      outcome = Command(*line, at);
     }
     if (outcome == Outcome::kEnded) {
-      outline_.end = ScenarioOutline::End::kEnd;
-      outline_.endLine = outline_.commands.back().line;
+      if (outline_ != nullptr) {
+        outline_->end = ScenarioOutline::End::kEnd;
+        outline_->endLine = lastCommandLine_;
+      }
       CheckAfterEnd();
     } else {
-      outline_.end = ScenarioOutline::End::kEndOfFile;
-      outline_.endLine = reader_.LastLine();
+      if (outline_ != nullptr) {
+        outline_->end = ScenarioOutline::End::kEndOfFile;
+        outline_->endLine = reader_.LastLine();
+      }
       CheckAfterEndOfFileMark();
     }
-    return TakeFound();
+    order_.HandOnAll();
   }
 
-  // What Run found: the command lines and where the run ends.
-  ScenarioOutline TakeOutline() { return std::move(outline_); }
-
  private:
-  Outcome CutShort(int at, const std::string& keyword, const std::string& missing) {
+  Outcome CutShort(int64_t at, const std::string& keyword, const std::string& missing) {
     Report(at, Severity::kError,
            "the file ends inside the operand lines of " + keyword + ": " + missing +
                " is missing, and the run stops with " + FatalErrorText(62));
@@ -168,17 +173,18 @@ class Walk : public FieldReads {
 
   // A line that is a keyword is a command: the walk notes it in the outline and goes on
   // with its operands. Any other line is a comment, perhaps one meant as a command.
-  Outcome Command(const std::string& line, int at) {
+  Outcome Command(const std::string& line, int64_t at) {
     const auto keyword = std::find(kKeywords.begin(), kKeywords.end(), line);
-    if (keyword == kKeywords.end()) {
+    if (keyword == kKeywords.end() || reader_.LastLineCut()) {
       PassOver(line, at);
       return Outcome::kGoOn;
     }
-    outline_.commands.push_back(CommandAt{at, line});
+    lastCommandLine_ = at;
+    if (outline_ != nullptr) outline_->commands.push_back(CommandAt{at, line});
     return Operands(*keyword, at);
   }
 
-  Outcome Operands(std::string_view command, int at) {
+  Outcome Operands(std::string_view command, int64_t at) {
     if (command == keyword::kPcopy || command == keyword::kRecopy || command == keyword::kWait ||
         command == keyword::kBeep)
       return Outcome::kGoOn;
@@ -201,7 +207,17 @@ class Walk : public FieldReads {
     return Outcome::kGoOn;
   }
 
-  void PassOver(const std::string& line, int at) {
+  void PassOver(const std::string& line, int64_t at) {
+    if (reader_.LastLineCut()) {
+      // Too long for a keyword: a comment; whether it is a misspelt one needs all of it.
+      if (CouldBeNearMiss(line)) {
+        Report(at, Severity::kNote,
+               "this line " + OverLong(reader_.LastLineLength()) +
+                   " bytes, blanks but for a few: the runner passes it over as a comment, but "
+                   "whether it would be a command but for the blanks around it is not checked");
+      }
+      return;
+    }
     if (std::optional<NearMiss> miss = FindNearMiss(line)) {
       Report(at, Severity::kWarning,
              Quote(line) + " would be the command " + miss->keyword + " but " +
@@ -211,15 +227,21 @@ class Walk : public FieldReads {
     }
   }
 
-  Outcome Password(int at) {
+  Outcome Password(int64_t at) {
     std::optional<std::string> password = Text("the password");
     if (!password) return CutShort(at, "PASS", "the password line");
-    const int line = LastReadLine();
+    const int64_t line = LastReadLine();
     Report(at, Severity::kNote,
            password->empty() ? "password gate: the quest goes on only for an empty answer (Return "
                                "alone); any other ends the run"
                              : "password gate: the quest goes on only for the right password; a "
                                "wrong answer ends the run");
+    if (reader_.LastLineCut()) {
+      Report(line, Severity::kNote,
+             "the password " + OverLong(reader_.LastLineLength()) +
+                 " bytes: whether an answer can match it is not checked");
+      return Outcome::kGoOn;
+    }
     const std::string& text = *password;
     const bool control = std::any_of(text.begin(), text.end(),
                                      [](char c) { return static_cast<unsigned char>(c) < 0x20; });
@@ -248,7 +270,7 @@ class Walk : public FieldReads {
     return Outcome::kGoOn;
   }
 
-  Outcome Picture(int at) {
+  Outcome Picture(int64_t at) {
     std::optional<NumberField> size = Number("the picture size of CG");
     if (!size) return CutShort(at, "CG", "the picture size");
     std::optional<NumberField> side = Number("the cell side of CG");
@@ -256,11 +278,11 @@ class Walk : public FieldReads {
     const float n = size->value, s = side->value;
     const long long rows = CellsPerSide(n);
     if (rows == 0 && !size->tooLarge) {
-      Report(reader_.LineOf(size->start), Severity::kWarning,
+      Report(size->line, Severity::kWarning,
              "the picture size " + NumberText(n) +
                  " is below 1: CG reads no picture rows and draws nothing");
     } else if (!side->tooLarge && !size->tooLarge) {
-      CheckPictureFits(reader_.LineOf(side->start), rows, s);
+      CheckPictureFits(side->line, rows, s);
     }
     for (long long r = 1; r <= rows; ++r) {
       if (!Text("picture row " + std::to_string(r) + " of CG")) {
@@ -272,7 +294,7 @@ class Walk : public FieldReads {
   }
 
   // The cells lie between the corners (s, s) and ((rows + 1) s, (rows + 1) s).
-  void CheckPictureFits(int line, long long rows, float s) {
+  void CheckPictureFits(int64_t line, long long rows, float s) {
     const float far = static_cast<float>(rows) * s + s;
     const double low = std::nearbyint(std::fmin(s, far));
     const double high = std::nearbyint(std::fmax(s, far));
@@ -293,7 +315,7 @@ class Walk : public FieldReads {
     }
   }
 
-  Outcome Level(int at) {
+  Outcome Level(int64_t at) {
     std::optional<NumberField> level = Number("the required level of LVL");
     if (!level) return CutShort(at, "LVL", "the required level");
     if (!level->tooLarge) {
@@ -304,22 +326,22 @@ class Walk : public FieldReads {
     return Outcome::kGoOn;
   }
 
-  Outcome Clear(int at) {
+  Outcome Clear(int64_t at) {
     std::optional<NumberField> mode = Number("the mode of CLS");
     if (!mode) return CutShort(at, "CLS", "the mode");
     const float m = mode->value;
     if (!mode->tooLarge && m != 0.0f && m != 1.0f && m != 2.0f) {
-      Report(reader_.LineOf(mode->start), Severity::kWarning,
+      Report(mode->line, Severity::kWarning,
              "the CLS mode " + NumberText(m) + " is not 0, 1 or 2: CLS clears nothing");
     }
     return Outcome::kGoOn;
   }
 
-  Outcome Colour(int at) {
+  Outcome Colour(int64_t at) {
     std::optional<NumberField> colour = Number("the colour of COLOR");
     if (!colour) return CutShort(at, "COLOR", "the colour");
     if (colour->tooLarge) return Outcome::kGoOn;
-    const int line = reader_.LineOf(colour->start);
+    const int64_t line = colour->line;
     const std::optional<int16_t> whole = MakeWhole(colour->value);
     if (!whole) {
       Report(line, Severity::kError,
@@ -340,15 +362,15 @@ class Walk : public FieldReads {
     return Outcome::kGoOn;
   }
 
-  Outcome Shell(int at) {
+  Outcome Shell(int64_t at) {
     std::optional<std::string> command = Text("the shell command of DOS");
     if (!command) return CutShort(at, "DOS", "the shell command");
-    const int line = LastReadLine();
-    if (command->size() > kLongestShellLine) {
+    const int64_t line = LastReadLine();
+    if (reader_.LastLineLength() > kLongestShellLine) {
       Report(line, Severity::kError,
-             "the shell command is " + std::to_string(command->size()) +
-                 " bytes long; the runner takes at most " +
-                 std::to_string(kLongestShellLine) + " and stops with " + FatalErrorText(5));
+             "the shell command is " + std::to_string(reader_.LastLineLength()) +
+                 " bytes long; the runner takes at most " + std::to_string(kLongestShellLine) +
+                 " and stops with " + FatalErrorText(5));
     } else if (command->empty()) {
       Report(line, Severity::kNote,
              "DOS starts the command shell for the player; the quest goes on when the player types "
@@ -359,7 +381,7 @@ class Walk : public FieldReads {
     return Outcome::kGoOn;
   }
 
-  Outcome Battle(int at) {
+  Outcome Battle(int64_t at) {
     auto missing = [&](int definitionLine, const std::string& what) {
       return CutShort(at, "VS",
                       "definition line " + std::to_string(definitionLine) + " of " +
@@ -376,7 +398,7 @@ class Walk : public FieldReads {
                  "set and keep the values of the previous battle (0 in the first)");
     }
     if (!Number("the modifier amount")) return missing(3, "the modifier amount");
-    const int next = RestLine() + 1;
+    const int64_t next = RestLine() + 1;
     DescribeShift(", line " + std::to_string(next) +
                   " as the defeat text and so on: every later line of the definition comes one "
                   "line later, and line " +
@@ -392,23 +414,12 @@ class Walk : public FieldReads {
     return Outcome::kGoOn;
   }
 
-  ScenarioOutline outline_;
-
-  static bool OnlyBlankBytes(const std::string& bytes, size_t from, size_t to) {
-    for (size_t i = from; i < to; ++i) {
-      char c = bytes[i];
-      if (c != '\r' && c != '\n' && c != ' ' && c != '\t' && c != '\0' && c != '\x1A') return false;
-    }
-    return true;
-  }
-
   // The run ends at the first END the walk meets: nothing after it is ever read.
   void CheckAfterEnd() {
-    const size_t from = reader_.position();
-    if (OnlyBlankBytes(reader_.bytes(), from, reader_.end())) return;
-    const int first = reader_.LineOf(from);
-    const int last = reader_.LastLine();
-    const int count = last - first + 1;
+    if (facts_.blankFrom <= reader_.position()) return;
+    const int64_t first = reader_.PositionLine();
+    const int64_t last = reader_.LastLine();
+    const int64_t count = last - first + 1;
     Report(
         first, Severity::kWarning,
         (count == 1 ? std::string("line ") + std::to_string(first) + " comes"
@@ -417,12 +428,17 @@ class Walk : public FieldReads {
   }
 
   void CheckAfterEndOfFileMark() {
-    const std::string& bytes = reader_.bytes();
-    if (reader_.end() == bytes.size() || OnlyBlankBytes(bytes, reader_.end(), bytes.size())) return;
-    Report(reader_.LineOf(reader_.end()), Severity::kWarning,
+    if (!facts_.markEnds || !facts_.textAfterMark) return;
+    Report(reader_.LineOf(facts_.readEnd), Severity::kWarning,
            "a byte 0x1A ends the file for the runner: what follows it is never read");
   }
+
+  ScenarioOutline* outline_;
+  FileFacts facts_;
+  int64_t lastCommandLine_ = 0;
 };
+
+}  // namespace
 
 const char* SeverityName(Severity severity) {
   switch (severity) {
@@ -436,38 +452,64 @@ const char* SeverityName(Severity severity) {
   return "note";
 }
 
-std::string Counted(int count, const char* singular) {
+namespace {
+
+std::string Counted(int64_t count, const char* singular) {
   return std::to_string(count) + " " + singular + (count == 1 ? "" : "s");
+}
+
+// Walks one file and writes its report as it goes; false when the file cannot be read,
+// with the reason.
+bool CheckScenarioFile(const std::string& file, std::ostream& out, int64_t& errors,
+                       int64_t& warnings, std::string& reason) {
+  ToolFile opened;
+  if (!opened.Open(file, reason)) return false;
+  ReportOrder order([&](const Diagnostic& found) {
+    out << file << ":" << found.line << ": " << SeverityName(found.severity) << ": "
+        << found.message << "\n";
+    if (found.severity == Severity::kError) ++errors;
+    if (found.severity == Severity::kWarning) ++warnings;
+  });
+  try {
+    TextReader reader(opened.fd());
+    Walk(reader, order, nullptr).Run();
+  } catch (const UnreadableFile& failure) {
+    reason = failure.reason;
+    return false;
+  } catch (const FatalError& failure) {
+    reason = "a read failed: the runner would stop with " + FatalErrorText(failure.number);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 std::vector<Diagnostic> CheckScenarioText(std::string bytes) {
-  return Walk(std::move(bytes)).Run();
+  std::vector<Diagnostic> found;
+  TextReader reader(std::move(bytes));
+  ReportOrder order([&](const Diagnostic& diagnostic) { found.push_back(diagnostic); });
+  Walk(reader, order, nullptr).Run();
+  return found;
 }
 
 ScenarioOutline OutlineScenario(std::string bytes) {
-  Walk walk(std::move(bytes));
-  walk.Run();
-  return walk.TakeOutline();
+  ScenarioOutline outline;
+  TextReader reader(std::move(bytes));
+  ReportOrder order([](const Diagnostic&) {});
+  Walk(reader, order, &outline).Run();
+  return outline;
 }
 
 int CheckScenarioFiles(const std::vector<std::string>& files, std::ostream& out) {
-  int errors = 0, warnings = 0;
+  int64_t errors = 0, warnings = 0;
   bool unreadable = false;
   for (const std::string& file : files) {
-    std::string bytes, reason;
-    if (!ReadHostFile(file, bytes, reason)) {
+    std::string reason;
+    if (!CheckScenarioFile(file, out, errors, warnings, reason)) {
       out << file << ": error: the file cannot be read: " << reason << "\n";
       ++errors;
       unreadable = true;
-      continue;
-    }
-    for (const Diagnostic& found : CheckScenarioText(std::move(bytes))) {
-      out << file << ":" << found.line << ": " << SeverityName(found.severity) << ": "
-          << found.message << "\n";
-      if (found.severity == Severity::kError) ++errors;
-      if (found.severity == Severity::kWarning) ++warnings;
     }
   }
   out << Counted(errors, "error") << ", " << Counted(warnings, "warning") << "\n";

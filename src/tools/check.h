@@ -2,6 +2,7 @@
 // read them, and the report in the form compilers use.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -11,17 +12,20 @@ namespace velk::tools {
 enum class Severity { kError, kWarning, kNote };
 
 struct Diagnostic {
-  int line = 0;
+  int64_t line = 0;
   Severity severity = Severity::kNote;
   std::string message;  // UTF-8
 };
+
+// "error", "warning" or "note", as the report writes it.
+const char* SeverityName(Severity severity);
 
 // The problems of one scenario, given its bytes, in the order of their lines.
 std::vector<Diagnostic> CheckScenarioText(std::string bytes);
 
 // A command line the walk met, and so the runner runs, in the order they come.
 struct CommandAt {
-  int line = 0;         // from 1, as a text editor counts lines
+  int64_t line = 0;     // from 1, as a text editor counts lines
   std::string keyword;  // the line's bytes (Shift_JIS): one of the scenario's keywords
 };
 
@@ -35,7 +39,7 @@ struct ScenarioOutline {
   };
   std::vector<CommandAt> commands;
   End end = End::kEndOfFile;
-  int endLine = 0;
+  int64_t endLine = 0;
 };
 
 // The outline of one scenario, given its bytes.
@@ -43,6 +47,8 @@ ScenarioOutline OutlineScenario(std::string bytes);
 
 // Checks each file and writes FILE:LINE: error|warning|note: message, then the summary
 // "N errors, M warnings". Gives 0 with no error, 1 with one, 2 when a file cannot be read.
+// A file is read a window at a time, and the report is written as the walk goes: the
+// memory taken is the same whatever the file's size.
 int CheckScenarioFiles(const std::vector<std::string>& files, std::ostream& out);
 
 }  // namespace velk::tools

@@ -1,7 +1,5 @@
 #include "tools/field_reads.h"
 
-#include <algorithm>
-
 #include "console/encoding.h"
 #include "console/fatal_error_stop.h"
 #include "tools/tool_text.h"
@@ -10,14 +8,13 @@ namespace velk::tools {
 
 std::string FatalErrorText(int number) { return Utf8FromCp932(FatalErrorMessage(number)); }
 
-void FieldReads::Report(int line, Severity severity, std::string message) {
-  found_.push_back(Diagnostic{line, severity, std::move(message)});
+void FieldReads::Report(int64_t line, Severity severity, std::string message) {
+  order_.Add(Diagnostic{line, severity, std::move(message)});
 }
 
-std::vector<Diagnostic> FieldReads::TakeFound() {
-  std::stable_sort(found_.begin(), found_.end(),
-                   [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
-  return std::move(found_);
+std::string FieldReads::OverLong(uint64_t length) const {
+  return "is " + std::to_string(length) + " bytes long, and " + tool_ +
+         " looks at only its first " + std::to_string(reader_.kept());
 }
 
 bool FieldReads::DescribeShift(const std::string& afterword) {
@@ -46,10 +43,10 @@ void FieldReads::SettleRest(const std::string& nextRole, bool read) {
 std::optional<std::string> FieldReads::Text(const std::string& role) {
   std::optional<std::string> line = reader_.ReadLine();
   SettleRest(role, line.has_value());
-  if (line && !warnedLineFeeds_ && line->find('\n') != std::string::npos) {
+  if (line && !warnedLineFeeds_ && reader_.LastLineHoldsLineFeed()) {
     warnedLineFeeds_ = true;
-    const int first = reader_.LineOf(reader_.lastStart());
-    const int last = reader_.LineOf(reader_.position() - 1);
+    const int64_t first = reader_.LastReadLine();
+    const int64_t last = reader_.LastByteLine();
     Report(first, Severity::kWarning,
            "lines " + std::to_string(first) + " to " + std::to_string(last) +
                " end with a line feed alone: the runner ends a line only at a carriage return, "
@@ -63,7 +60,15 @@ std::optional<NumberField> FieldReads::Number(const std::string& role) {
   std::optional<NumberField> field = reader_.ReadNumberField();
   SettleRest(role, field.has_value());
   if (!field) return field;
-  const int at = reader_.LineOf(field->start);
+  const int64_t at = field->line;
+  // A field longer than the read keeps is told of where what is said of it could take more
+  // of it: its number, or the quote of what follows the number.
+  if (field->length > field->text.size() &&
+      field->numberLength + kQuotedBytes > field->text.size()) {
+    Report(at, Severity::kNote,
+           "the field for " + role + " " + OverLong(field->length) +
+               " bytes: its number and what follows it are read from those alone");
+  }
   if (field->tooLarge) {
     Report(at, Severity::kError,
            "the number " + Quote(field->text) + " for " + role +

@@ -3,11 +3,12 @@
 // the number (the rest is read by the next read, which shifts every later line).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "tools/check.h"
+#include "tools/report_order.h"
 #include "tools/text_reader.h"
 
 namespace velk::tools {
@@ -18,40 +19,44 @@ std::string FatalErrorText(int number);
 
 class FieldReads {
  public:
-  explicit FieldReads(std::string bytes) : reader_(std::move(bytes)) {}
+  // `tool` names the tool in messages about what it does not look at ("--check").
+  FieldReads(TextReader& reader, ReportOrder& order, std::string tool)
+      : reader_(reader), order_(order), tool_(std::move(tool)) {}
 
  protected:
-  void Report(int line, Severity severity, std::string message);
+  void Report(int64_t line, Severity severity, std::string message);
 
   // Reads a line or a number field; `role` names it in messages ("the victory text").
-  // Nothing when the file has ended.
+  // Nothing when the file has ended. A line is kept up to TextReader::kKeptBytes.
   std::optional<std::string> Text(const std::string& role);
   std::optional<NumberField> Number(const std::string& role);
 
   // The line where the last read began.
-  int LastReadLine() const { return reader_.LineOf(reader_.lastStart()); }
+  int64_t LastReadLine() const { return reader_.LastReadLine(); }
 
   // When the last number field left the rest of its line for the next read: words that
   // follow the warning's "is read as <the next read>", for a layout that knows the shift
   // it causes. Gives false when there is no such rest.
   bool DescribeShift(const std::string& afterword);
-  int RestLine() const { return rest_ ? rest_->line : 0; }
+  int64_t RestLine() const { return rest_ ? rest_->line : 0; }
 
-  // The problems found, in the order of their lines.
-  std::vector<Diagnostic> TakeFound();
+  // "is 70000 bytes long, and --check looks at only its first 65536": for a line or field
+  // longer than a read keeps.
+  std::string OverLong(uint64_t length) const;
 
-  TextReader reader_;
+  TextReader& reader_;
+  ReportOrder& order_;
 
  private:
   struct Rest {
-    int line;
+    int64_t line;
     std::string role;
     std::string text;
     std::string afterword;
   };
   void SettleRest(const std::string& nextRole, bool read);
 
-  std::vector<Diagnostic> found_;
+  std::string tool_;
   std::optional<Rest> rest_;
   bool warnedLineFeeds_ = false;
 };

@@ -4,9 +4,12 @@
 #include <cstring>
 
 #include "console/colours.h"
+#include "console/run_end.h"
 #include "data/cell_picture.h"
 #include "data/character_layout.h"
 #include "tools/field_reads.h"
+#include "tools/report_order.h"
+#include "tools/tool_file.h"
 #include "tools/tool_text.h"
 
 namespace velk::tools {
@@ -14,14 +17,10 @@ namespace {
 
 class SheetWalk : public FieldReads {
  public:
-  explicit SheetWalk(std::string bytes) : FieldReads(std::move(bytes)) {}
+  SheetWalk(TextReader& reader, ReportOrder& order) : FieldReads(reader, order, "--show") {}
 
-  SheetReading Run() {
-    SheetReading result;
-    result.loads = Values(result.character) && Rows(result.character);
-    result.problems = TakeFound();
-    return result;
-  }
+  // The character as the runner loads it; the problems go to the order.
+  bool Run(Character& character) { return Values(character) && Rows(character); }
 
  private:
   static std::string Role(int line, const std::string& what) {
@@ -36,9 +35,16 @@ class SheetWalk : public FieldReads {
     return false;
   }
 
-  bool Line(int line, const std::string& what, std::string* into) {
+  // A text the sheet shows is told of when only its first part is kept; the portrait
+  // takes only the first bytes of a row, and the header line is never examined.
+  bool Line(int line, const std::string& what, std::string* into, bool shown = false) {
     std::optional<std::string> text = Text(Role(line, what));
     if (!text) return Missing(line, what);
+    if (shown && reader_.LastLineCut()) {
+      Report(LastReadLine(), Severity::kNote,
+             Role(line, what) + " " + OverLong(reader_.LastLineLength()) +
+                 " bytes, which the sheet shows");
+    }
     if (into != nullptr) *into = *text;
     return true;
   }
@@ -60,7 +66,7 @@ class SheetWalk : public FieldReads {
           read = Line(number, line.role, nullptr);
           break;
         case CharacterLineKind::kText:
-          read = Line(number, line.role, &(character.*line.text));
+          read = Line(number, line.role, &(character.*line.text), true);
           break;
         case CharacterLineKind::kNumber:
           read = Value(number, line.role, character.*line.number);
@@ -138,7 +144,39 @@ void WriteSheet(const Character& character, std::ostream& out, PortraitColours c
 
 }  // namespace
 
-SheetReading ReadCharacterSheet(std::string bytes) { return SheetWalk(std::move(bytes)).Run(); }
+namespace {
+
+SheetReading ReadSheet(TextReader& reader) {
+  SheetReading result;
+  ReportOrder order([&](const Diagnostic& problem) { result.problems.push_back(problem); });
+  result.loads = SheetWalk(reader, order).Run(result.character);
+  order.HandOnAll();
+  return result;
+}
+
+// Reads the named file's sheet; false when the file cannot be read, with the reason.
+bool ReadSheetFile(const std::string& file, SheetReading& reading, std::string& reason) {
+  ToolFile opened;
+  if (!opened.Open(file, reason)) return false;
+  try {
+    TextReader reader(opened.fd());
+    reading = ReadSheet(reader);
+  } catch (const UnreadableFile& failure) {
+    reason = failure.reason;
+    return false;
+  } catch (const FatalError& failure) {
+    reason = "a read failed: the runner would stop with " + FatalErrorText(failure.number);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+SheetReading ReadCharacterSheet(std::string bytes) {
+  TextReader reader(std::move(bytes));
+  return ReadSheet(reader);
+}
 
 PortraitColours PortraitColoursFromEnvironment() {
   const char* noColour = std::getenv("NO_COLOR");
@@ -152,21 +190,20 @@ PortraitColours PortraitColoursFromEnvironment() {
 }
 
 int ShowCharacterFile(const std::string& file, std::ostream& out, PortraitColours colours) {
-  std::string bytes, reason;
-  if (!ReadHostFile(file, bytes, reason)) {
+  SheetReading reading;
+  std::string reason;
+  if (!ReadSheetFile(file, reading, reason)) {
     out << file << ": error: the file cannot be read: " << reason << "\n";
     out.flush();
     return 1;
   }
-  SheetReading reading = ReadCharacterSheet(std::move(bytes));
   if (reading.loads) {
     out << file << "\n";
     WriteSheet(reading.character, out, colours);
   }
   for (const Diagnostic& problem : reading.problems) {
-    out << file << ":" << problem.line << ": "
-        << (problem.severity == Severity::kError ? "error" : "warning") << ": " << problem.message
-        << "\n";
+    out << file << ":" << problem.line << ": " << SeverityName(problem.severity) << ": "
+        << problem.message << "\n";
   }
   out.flush();
   return reading.loads ? 0 : 1;

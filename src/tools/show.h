@@ -13,7 +13,7 @@ namespace velk::tools {
 struct SheetReading {
   bool loads = false;                // false: the runner would stop while loading the file
   Character character;               // what the file holds, read as the runner reads it
-  std::vector<Diagnostic> problems;  // why it would not load, and warnings
+  std::vector<Diagnostic> problems;  // why it would not load, warnings and notes
 };
 
 // Walks a character file's lines as the runner's load reads them.

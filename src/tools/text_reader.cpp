@@ -3,32 +3,32 @@
 #include <algorithm>
 
 #include "console/number_form.h"
+#include "tools/tool_text.h"
 
 namespace velk::tools {
 
-TextReader::TextReader(std::string bytes) : bytes_(std::move(bytes)) {
-  end_ = std::min(bytes_.find('\x1A'), bytes_.size());
-  lineStarts_.push_back(0);
-  for (size_t i = 0; i < bytes_.size(); ++i) {
-    if (bytes_[i] == '\n' ||
-        (bytes_[i] == '\r' && (i + 1 == bytes_.size() || bytes_[i + 1] != '\n'))) {
-      lineStarts_.push_back(i + 1);
-    }
-  }
-  reader_.ReadFrom(bytes_);
+TextReader::TextReader(std::string bytes, size_t kept) : source_(std::move(bytes)), kept_(kept) {
+  reader_.ReadFrom(source_.bytes());
+  reader_.CountLines();
+}
+
+TextReader::TextReader(int fd, size_t kept) : source_(fd), kept_(kept) {
+  reader_.ReadFrom(fd);
+  reader_.CountLines();
 }
 
 std::optional<std::string> TextReader::ReadLine() {
   std::string line;
-  if (!reader_.ReadLine(line)) return std::nullopt;
+  if (!reader_.ReadLineKeeping(line, kept_, lastLine_)) return std::nullopt;
+  lastReadLine_ = static_cast<int64_t>(reader_.LastStartLine());
   return line;
 }
 
 std::optional<NumberField> TextReader::ReadNumberField() {
   NumberField field;
   bool endedLine;
-  if (!reader_.ReadField(field.text, endedLine)) return std::nullopt;
-  field.start = lastStart();
+  if (!reader_.ReadFieldKeeping(field.text, kept_, field.length, endedLine)) return std::nullopt;
+  field.line = lastReadLine_ = static_cast<int64_t>(reader_.LastStartLine());
   field.restOnLine = !endedLine && !reader_.AtEnd();
   if (std::optional<float> value = ReadNumberPrefix(field.text, &field.numberLength)) {
     field.value = *value;
@@ -39,17 +39,38 @@ std::optional<NumberField> TextReader::ReadNumberField() {
   return field;
 }
 
-int TextReader::LineOf(size_t offset) const {
-  return static_cast<int>(std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset) -
-                          lineStarts_.begin());
+std::string TextReader::RestOfLine() {
+  std::string rest;
+  reader_.PeekLine(rest, kQuotedBytes);
+  return rest;
 }
 
-int TextReader::LastLine() const { return end_ == 0 ? 1 : LineOf(end_ - 1); }
+int64_t TextReader::LineOf(uint64_t offset) const {
+  EditorLines lines;
+  if (offset >= reader_.CountedLines().Passed()) lines = reader_.CountedLines();
+  int next = -1;  // the byte at the offset, if there is one
+  source_.Scan(lines.Passed(), [&](std::string_view piece) {
+    const uint64_t left = offset - lines.Passed();
+    if (left < piece.size()) {
+      lines.Pass(piece.data(), static_cast<size_t>(left));
+      next = static_cast<unsigned char>(piece[left]);
+      return false;
+    }
+    lines.Pass(piece.data(), piece.size());
+    return true;
+  });
+  return static_cast<int64_t>(lines.LineOfNext(next));
+}
 
-std::string TextReader::RestOfLine() const {
-  const size_t from = position();
-  size_t stop = std::min(bytes_.find('\r', from), end_);
-  return bytes_.substr(from, stop - from);
+int64_t TextReader::LastLine() const {
+  // The reads never go past a byte 0x1A: the count stands before the first one.
+  EditorLines lines = reader_.CountedLines();
+  source_.Scan(lines.Passed(), [&](std::string_view piece) {
+    const size_t mark = piece.find('\x1A');
+    lines.Pass(piece.data(), std::min(mark, piece.size()));
+    return mark == std::string_view::npos;
+  });
+  return static_cast<int64_t>(lines.LineOfLast());
 }
 
 }  // namespace velk::tools

@@ -1,49 +1,12 @@
 #include "tools/tool_text.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "console/encoding.h"
-#include "console/host_files.h"
 #include "console/number_form.h"
 
 namespace velk::tools {
-
-bool ReadHostFile(const std::string& path, std::string& bytes, std::string& reason) {
-  std::string found = path;
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0) {
-    if (int error = LookUpExisting(path, found)) {
-      reason = error == 76 ? "a directory of its path is missing" : "no such file";
-      return false;
-    }
-    if (stat(found.c_str(), &info) != 0) {
-      reason = std::strerror(errno);
-      return false;
-    }
-  }
-  if (S_ISDIR(info.st_mode)) {
-    reason = "it is a directory";
-    return false;
-  }
-  std::ifstream in(found, std::ios::binary);
-  if (!in) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    reason = "it cannot be read";
-    return false;
-  }
-  return true;
-}
 
 namespace {
 

@@ -1,0 +1,35 @@
+#include "tools/byte_source.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace velk::tools {
+namespace {
+
+constexpr size_t kPiece = 1 << 20;
+
+}  // namespace
+
+void ByteSource::Scan(uint64_t from,
+                      const std::function<bool(std::string_view piece)>& visit) const {
+  if (InMemory()) {
+    if (from < bytes_.size()) visit(std::string_view(bytes_).substr(from));
+    return;
+  }
+  std::vector<char> piece(kPiece);
+  for (uint64_t offset = from;;) {
+    ssize_t got;
+    do {
+      got = pread(fd_, piece.data(), piece.size(), static_cast<off_t>(offset));
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) throw UnreadableFile{std::strerror(errno)};
+    if (got == 0) return;
+    if (!visit(std::string_view(piece.data(), static_cast<size_t>(got)))) return;
+    offset += static_cast<uint64_t>(got);
+  }
+}
+
+}  // namespace velk::tools

@@ -1,0 +1,39 @@
+// The bytes of a file the tools read, at any offset and in pieces: an open descriptor,
+// read without moving its offset, or bytes held in memory.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace velk::tools {
+
+// A read of the file failed: why, in a few words.
+struct UnreadableFile {
+  std::string reason;
+};
+
+class ByteSource {
+ public:
+  // The descriptor stays the caller's.
+  explicit ByteSource(int fd) : fd_(fd) {}
+  explicit ByteSource(std::string bytes) : bytes_(std::move(bytes)) {}
+  ByteSource(const ByteSource&) = delete;
+  ByteSource& operator=(const ByteSource&) = delete;
+
+  bool InMemory() const { return fd_ < 0; }
+  int fd() const { return fd_; }
+  const std::string& bytes() const { return bytes_; }
+
+  // Hands the bytes from `from` to the end to `visit` in pieces, in order, until it gives
+  // false. A descriptor is read a piece of 1 MB at a time; a failed read throws
+  // UnreadableFile.
+  void Scan(uint64_t from, const std::function<bool(std::string_view piece)>& visit) const;
+
+ private:
+  int fd_ = -1;
+  std::string bytes_;
+};
+
+}  // namespace velk::tools
