@@ -4,6 +4,7 @@
 
 #include "data/game.h"
 #include "app/start_up.h"
+#include "console/command_groups.h"
 #include "console/fatal_error_stop.h"
 #include "console/files.h"
 #include "console/frames.h"
@@ -27,6 +28,7 @@ int RunGame(Display& display, const RunSettings& settings, const std::string& ta
     status = end.status;
   }
   CloseAllFiles();
+  EndCommandGroups();  // and with them whatever the shell commands left running
   RecordFrame(FrameKind::kEnd, status);
   CloseTrace();
   display.Finish(status);
