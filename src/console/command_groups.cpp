@@ -13,9 +13,7 @@ extern char** environ;
 namespace velk {
 namespace {
 
-// At most this many groups at once. A command that starts with the table full first ends
-// the group noted longest ago.
-constexpr int kMostGroups = 256;
+constexpr int kMostGroups = kMostCommandGroups;
 
 // How long killed groups are waited for, at most: a process stuck in the kernel may take
 // its time to go, and the run must still end.

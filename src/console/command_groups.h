@@ -13,6 +13,10 @@
 
 namespace velk {
 
+// At most this many groups at once. A command that starts with the table full first ends
+// the group noted longest ago.
+constexpr int kMostCommandGroups = 256;
+
 // How long a group has to end after SIGTERM before it is killed.
 constexpr int kCommandGraceMs = 1000;
 

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,6 +86,23 @@ bool HasEnded(pid_t shell) {
   }
 }
 
+// A descriptor that becomes readable when the shell ends, so that a quiet command is not
+// waited for beyond its end; without one (an old kernel, no descriptor left) the wait
+// for output looks again every 50 ms.
+struct ShellEndNotice {
+  explicit ShellEndNotice(pid_t shell) {
+#ifdef SYS_pidfd_open
+    fd = static_cast<int>(syscall(SYS_pidfd_open, shell, 0));
+#endif
+  }
+  ~ShellEndNotice() {
+    if (fd >= 0) close(fd);
+  }
+  ShellEndNotice(const ShellEndNotice&) = delete;
+  ShellEndNotice& operator=(const ShellEndNotice&) = delete;
+  int fd = -1;
+};
+
 // Reads once from the pipe; false at its end.
 bool ReadSome(int pipe, OutputWriter& writer, size_t most) {
   char buffer[4096];
@@ -104,11 +122,12 @@ bool ReadSome(int pipe, OutputWriter& writer, size_t most) {
 void ShowOutputUntilTheShellEnds(int pipe, pid_t shell) {
   OutputWriter writer;
   bool open = true;
+  ShellEndNotice ended(shell);
   while (!HasEnded(shell)) {
-    pollfd ready{open ? pipe : -1, POLLIN, 0};
-    const int events = poll(&ready, 1, 50);
+    pollfd ready[2] = {{open ? pipe : -1, POLLIN, 0}, {ended.fd, POLLIN, 0}};
+    const int events = poll(ready, 2, 50);
     console.display->PollKeys(console.keys);  // keeps a window answering; the run may end here
-    if (events > 0 && open) open = ReadSome(pipe, writer, 4096);
+    if (events > 0 && open && ready[0].revents != 0) open = ReadSome(pipe, writer, 4096);
   }
   // Everything the shell wrote is in the pipe now: that much is read, and no more.
   int left = 0;
