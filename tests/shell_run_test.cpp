@@ -191,6 +191,9 @@ TEST(ShellRunTest, ASignalDuringSavesLeavesTheCharacterWhole) {
 // many files), and no run ends any other way: it plays through, or stops with ERR=67 and
 // its message where it ran short.
 TEST(ShellRunTest, TooFewDescriptorsForAShellLineIsErr67) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' own checks need descriptors that these runs do not have";
+#endif
   bool stoppedAtTheShellLine = false;
   for (int limit = 5; limit <= 8; ++limit) {
     FaultFolder folder;

@@ -321,9 +321,15 @@ check_modes_back "Ctrl+C while a shell line runs" 6
 expect_ended running.pid "Ctrl+C while the shell line runs"
 
 # --- 6: too few file descriptors --------------------------------------------------------
-# With 5 the start-up's files cannot be opened, with 6 the shell line's pipe cannot.
+# With 5 the start-up's files cannot be opened, with 6 the shell line's pipe cannot. A
+# sanitizer build is left out: the sanitizers' own checks need descriptors too.
 n=7
-for limit in 5 6; do
+limits="5 6"
+if ldd "$velk" 2>/dev/null | grep -qE 'lib(asan|ubsan)'; then
+  echo "note: a sanitizer build; the runs with too few descriptors are left out"
+  limits=""
+fi
+for limit in $limits; do
   type_line 'clear'
   type_line "( ulimit -n $limit; '$velk' --display=terminal HERO SHELL; echo \"status=\$?\" ); stty -g > modes-$n.txt"
   wait_for 'ファイルが多すぎます(ERR=67)' "the error stop with $limit descriptors"
