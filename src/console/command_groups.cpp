@@ -53,7 +53,7 @@ void BecomeSubreaper() {
   subreaper = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
 }
 
-// Signal-safe from here to the public signal-safe procedures.
+// Signal-safe from here to SignalEach.
 
 void SleepMs(int ms) {
   timespec left{0, ms * 1000000L};
@@ -80,6 +80,8 @@ void SignalEach(int signal) {
     if (group != 0) kill(-group, signal);
   }
 }
+
+// The rest of this part runs in the program only, never in a handler.
 
 void Forget(int slot) {
   GroupSignalsHeld held;
