@@ -6,12 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 
+#include "console/command_groups.h"
 #include "console/shell.h"
 #include "console/display.h"
 #include "console/text_screen.h"
 #include "console_fixture.h"
+#include "processes.h"
 
 namespace velk {
 namespace {
@@ -84,6 +87,134 @@ TEST_F(ShellTest, ABackgroundProcessDoesNotKeepTheRunWaiting) {
   int fd = open(fifo.c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
   close(fd);
+}
+
+// Whether a row of the screen shows this text.
+bool ScreenShows(const std::string& text) {
+  for (int row = 1; row <= kWindowRows; ++row) {
+    if (TraceRow(row) == text) return true;
+  }
+  return false;
+}
+
+// The commands' process groups: what a test leaves running is ended as a run's end would.
+class CommandGroupTest : public ConsoleTest {
+ protected:
+  void TearDown() override {
+    EndCommandGroups();
+    ConsoleTest::TearDown();
+  }
+  ScratchDirectory dir_;
+  const std::string pidFile_ = dir_ / "pid";
+};
+
+// The shell's end is seen while the output never rests: a process it left in the
+// background writes more often than the wait for output lasts.
+TEST_F(CommandGroupTest, ABackgroundWriterDoesNotKeepTheCommandRunning) {
+  RunShell("(while :; do echo x; sleep 0.01; done) & echo $! > " + pidFile_ + "; echo started");
+  EXPECT_TRUE(ScreenShows("started"));
+  const pid_t writer = testing::WaitForPidFile(pidFile_);
+  ASSERT_GT(writer, 0);
+  EndCommandGroups();
+  EXPECT_TRUE(testing::ProcessHasEnded(writer));
+  EXPECT_EQ(CommandGroupCount(), 0);
+}
+
+struct LeftRunningCase {
+  const char* name;
+  const char* command;  // leaves a process running, its id in the file $P
+};
+
+void PrintTo(const LeftRunningCase& c, std::ostream* out) { *out << c.name; }
+
+class LeftRunningTest : public CommandGroupTest,
+                        public ::testing::WithParamInterface<LeftRunningCase> {};
+
+// What a command leaves in the background lives on with the run, and the run's end ends
+// it, whether it takes SIGTERM or not.
+TEST_P(LeftRunningTest, LivesUntilTheRunEnds) {
+  RunShell(std::string("P=") + pidFile_ + "; " + GetParam().command);
+  const pid_t left = testing::WaitForPidFile(pidFile_);
+  ASSERT_GT(left, 0);
+  EXPECT_FALSE(testing::ProcessHasEnded(left));
+  EXPECT_EQ(CommandGroupCount(), 1);
+  EndCommandGroups();
+  EXPECT_TRUE(testing::ProcessHasEnded(left));
+  EXPECT_EQ(CommandGroupCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, LeftRunningTest,
+    ::testing::Values(
+        LeftRunningCase{"InTheBackground", "sleep 1000 & echo $! > $P"},
+        LeftRunningCase{"IgnoringSigterm", "trap '' TERM; sleep 1000 & echo $! > $P"},
+        LeftRunningCase{"Stopped", "sleep 1000 & echo $! > $P; kill -STOP $!"},
+        LeftRunningCase{"OrphanOfASubshell", "(sleep 1000 & echo $! > $P); true"},
+        LeftRunningCase{"WithNoOutput", "sleep 1000 > /dev/null 2>&1 & echo $! > $P"}),
+    [](const ::testing::TestParamInfo<LeftRunningCase>& param) {
+      return std::string(param.param.name);
+    });
+
+// A group is forgotten once nothing of it is left: the table holds the running ones only.
+TEST_F(CommandGroupTest, AGroupIsForgottenOnceNothingOfItIsLeft) {
+  RunShell("true");
+  EXPECT_EQ(CommandGroupCount(), 0);
+  RunShell("sleep 0.1 & echo $! > " + pidFile_);
+  const pid_t left = testing::WaitForPidFile(pidFile_);
+  ASSERT_GT(left, 0);
+  ASSERT_TRUE(testing::WaitUntil([&] { return testing::ProcessHasEnded(left); }));
+  RunShell("true");  // a new command looks at the groups before it starts
+  EXPECT_EQ(CommandGroupCount(), 0);
+}
+
+// With the table of groups full, a new command ends the group noted longest ago.
+TEST_F(CommandGroupTest, AFullTableEndsTheOldestGroup) {
+  std::vector<pid_t> left;
+  for (int i = 0; i <= kMostCommandGroups; ++i) {
+    const std::string file = pidFile_ + std::to_string(i);
+    RunShell("sleep 1000 & echo $! > " + file);
+    left.push_back(testing::WaitForPidFile(file));
+    ASSERT_GT(left.back(), 0);
+  }
+  EXPECT_EQ(CommandGroupCount(), kMostCommandGroups);
+  EXPECT_TRUE(testing::ProcessHasEnded(left[0]));
+  for (size_t i = 1; i < left.size(); ++i) EXPECT_FALSE(testing::ProcessHasEnded(left[i])) << i;
+}
+
+// A scripted player whose display ends the run (as a closed window does) once the file
+// is there.
+class EndsTheRunWhenFileExists final : public Display {
+ public:
+  explicit EndsTheRunWhenFileExists(std::string path) : path_(std::move(path)) {}
+  void Show(const Console&) override {}
+  void PollKeys(std::deque<uint8_t>&) override {
+    if (access(path_.c_str(), F_OK) == 0) throw RunEnded{0};
+  }
+  bool WaitForKeys(std::deque<uint8_t>&) override { return false; }
+  void SoundBell() override {}
+  void Pause(PauseKind) override {}
+  void SetGraphicsHidden(bool) override {}
+  void Finish(int) override {}
+
+ private:
+  std::string path_;
+};
+
+// The run ends while the command runs: the command goes, and everything it started.
+TEST_F(CommandGroupTest, ARunEndedMeanwhileEndsAllTheCommandStarted) {
+  const std::string background = dir_ / "background", running = dir_ / "running";
+  EndsTheRunWhenFileExists player(running + ".done");
+  SetUpConsole(player, RunSettings{});
+  EXPECT_THROW(RunShellCommand("sleep 1000 & echo $! > " + background + "; sleep 1000 & echo $! > " +
+                        running + "; mv " + running + " " + running + ".done; wait"),
+               RunEnded);
+  const pid_t first = testing::WaitForPidFile(background);
+  const pid_t second = testing::WaitForPidFile(running + ".done");
+  ASSERT_GT(first, 0);
+  ASSERT_GT(second, 0);
+  EXPECT_TRUE(testing::ProcessHasEnded(first));
+  EXPECT_TRUE(testing::ProcessHasEnded(second));
+  EXPECT_EQ(CommandGroupCount(), 0);
 }
 
 TEST_F(ShellTest, ALineOfMoreThan124BytesIsRefused) {

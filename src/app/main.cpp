@@ -10,6 +10,7 @@
 
 #include "app/command_line.h"
 #include "app/run.h"
+#include "console/end_signals.h"
 #include "host/headless/headless_display.h"
 #include "host/terminal/terminal_display.h"
 #ifdef VELK_HAVE_WINDOW
@@ -80,5 +81,7 @@ int main(int argc, char** argv) {
   }
   auto display = PickDisplay(*line);
   if (!display) return 2;
-  return velk::RunGame(*display, line->settings, line->tail);
+  // SIGTERM, SIGHUP, SIGINT and SIGQUIT end the run in order where the display leaves them.
+  velk::EndSignalWatch watched(*display);
+  return velk::RunGame(watched, line->settings, line->tail);
 }

@@ -4,6 +4,7 @@
 
 #include "data/game.h"
 #include "app/start_up.h"
+#include "console/command_groups.h"
 #include "console/fatal_error_stop.h"
 #include "console/files.h"
 #include "console/frames.h"
@@ -28,6 +29,7 @@ int RunGame(Display& display, const RunSettings& settings, const std::string& ta
     status = end.status;
   }
   CloseAllFiles();
+  EndCommandGroups();  // and with them whatever the shell commands left running
   // A trace or a snapshot that could not be written fails the run, whatever ended it.
   const bool endRecorded = RecordEndFrame(status);
   if (!CloseTrace() || !endRecorded) status = kRecordFailedStatus;

@@ -1,6 +1,8 @@
 #include "console/encoding.h"
 
+#include <fcntl.h>
 #include <iconv.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -8,16 +10,34 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "console/run_end.h"
+
 namespace velk {
 namespace {
 
-// One converter for each direction, opened once; the table is Microsoft's CP932.
-iconv_t Converter(const char* to, const char* from) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv CP932 is missing");
-  return cd;
+// Whether the process has no descriptor left. iconv_open reports every failure to load
+// its tables as EINVAL, so the question is put to open().
+bool OutOfDescriptors() {
+  const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    close(fd);
+    return false;
+  }
+  return errno == EMFILE || errno == ENFILE;
 }
 
+// One converter for each direction, opened once; the table is Microsoft's CP932. Loading
+// it takes a descriptor: without one the run stops with ERR=67 (too many files), without
+// memory with ERR=7.
+iconv_t Converter(const char* to, const char* from) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd != reinterpret_cast<iconv_t>(-1)) return cd;
+  if (errno == ENOMEM) RaiseFatal(7);
+  if (OutOfDescriptors()) RaiseFatal(67);
+  throw std::runtime_error("iconv CP932 is missing");
+}
+
+// A converter that could not be opened is tried again at its next use.
 iconv_t ToCp932() {
   static iconv_t cd = Converter("CP932", "UTF-8");
   return cd;
@@ -27,6 +47,18 @@ iconv_t FromCp932() {
   static iconv_t cd = Converter("UTF-8", "CP932");
   return cd;
 }
+
+// Both are opened at program start, when the process holds the fewest descriptors, so that
+// a run that later uses up its descriptors can still convert every text, its error stop's
+// too. A failure here comes again at the first use.
+[[maybe_unused]] const bool openedAtStart = [] {
+  try {
+    ToCp932();
+    FromCp932();
+  } catch (...) {
+  }
+  return true;
+}();
 
 // Converts the whole input; false when any of it does not convert.
 bool ConvertExactly(iconv_t cd, std::string_view in, std::string& out) {

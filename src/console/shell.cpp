@@ -4,12 +4,16 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
+#include "console/command_groups.h"
 #include "console/console.h"
 #include "console/encoding.h"
 #include "console/keyboard.h"
@@ -17,8 +21,6 @@
 #include "console/text_screen.h"
 #include "console/utf8_pieces.h"
 #include "console/display.h"
-
-extern char** environ;
 
 namespace velk {
 namespace {
@@ -57,63 +59,115 @@ struct OutputWriter {
   }
 };
 
+// The fatal error for a command that could not be started: out of memory or processes
+// (7), out of descriptors (67), anything else (5).
+int StartErrorNumber(int error) {
+  switch (error) {
+    case ENOMEM:
+    case EAGAIN:
+      return 7;
+    case EMFILE:
+    case ENFILE:
+      return 67;
+    default:
+      return 5;
+  }
+}
+
+// Whether the shell has ended. It is not reaped here: until its group is reaped, the
+// group's number stays taken.
+bool HasEnded(pid_t shell) {
+  for (;;) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(shell), &info, WEXITED | WNOHANG | WNOWAIT) == 0) {
+      return info.si_pid == shell;
+    }
+    if (errno != EINTR) return true;  // no such child any more
+  }
+}
+
+// A descriptor that becomes readable when the shell ends, so that a quiet command is not
+// waited for beyond its end; without one (an old kernel, no descriptor left) the wait
+// for output looks again every 50 ms.
+struct ShellEndNotice {
+  explicit ShellEndNotice(pid_t shell) {
+#ifdef SYS_pidfd_open
+    fd = static_cast<int>(syscall(SYS_pidfd_open, shell, 0));
+#endif
+  }
+  ~ShellEndNotice() {
+    if (fd >= 0) close(fd);
+  }
+  ShellEndNotice(const ShellEndNotice&) = delete;
+  ShellEndNotice& operator=(const ShellEndNotice&) = delete;
+  int fd = -1;
+};
+
+// Reads once from the pipe; false at its end.
+bool ReadSome(int pipe, OutputWriter& writer, size_t most) {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(pipe, buffer, std::min(most, sizeof buffer));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    writer.Write(buffer, static_cast<size_t>(got), false);
+    return true;
+  }
+}
+
+// Shows the command's output until its shell has ended, and then what the pipe holds at
+// that moment. A process that the command left in the background, which may hold the pipe
+// open and write to it for ever, is not waited for: the shell's end is looked at on every
+// wake, after a read as after a quiet moment.
+void ShowOutputUntilTheShellEnds(int pipe, pid_t shell) {
+  OutputWriter writer;
+  bool open = true;
+  ShellEndNotice ended(shell);
+  while (!HasEnded(shell)) {
+    pollfd ready[2] = {{open ? pipe : -1, POLLIN, 0}, {ended.fd, POLLIN, 0}};
+    const int events = poll(ready, 2, 50);
+    console.display->PollKeys(console.keys);  // keeps a window answering; the run may end here
+    if (events > 0 && open && ready[0].revents != 0) open = ReadSome(pipe, writer, 4096);
+  }
+  // Everything the shell wrote is in the pipe now: that much is read, and no more.
+  int left = 0;
+  if (open && ioctl(pipe, FIONREAD, &left) != 0) left = 0;
+  while (left > 0 && ReadSome(pipe, writer, static_cast<size_t>(left))) {
+    if (ioctl(pipe, FIONREAD, &left) != 0) break;
+  }
+  writer.Write("", 0, true);
+}
+
 }  // namespace
 
 void RunShellCommand(const std::string& line) {
   std::string command = Utf8FromCp932(line);
   int output[2];
-  if (pipe2(output, O_CLOEXEC) != 0) RaiseFatal(errno == ENOMEM ? 7 : 5);
+  if (pipe2(output, O_CLOEXEC) != 0) RaiseFatal(StartErrorNumber(errno));
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, output[1], 1);
   posix_spawn_file_actions_adddup2(&actions, output[1], 2);
   const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
-  pid_t child;
-  int spawned = posix_spawn(&child, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ);
+  pid_t shell;
+  const int spawned = SpawnInOwnGroup(shell, "/bin/sh", actions, const_cast<char**>(argv));
   posix_spawn_file_actions_destroy(&actions);
   close(output[1]);
   if (spawned != 0) {
     close(output[0]);
-    RaiseFatal(spawned == ENOMEM || spawned == EAGAIN ? 7 : 5);
+    RaiseFatal(StartErrorNumber(spawned));
   }
-  OutputWriter writer;
-  char buffer[4096];
-  // The command has finished when the shell has: once it has ended, what is left in the
-  // pipe is read, and a process it started in the background, which may hold the pipe
-  // open for ever, is not waited for.
-  bool finished = false;
   try {
-    for (;;) {
-      pollfd ready{output[0], POLLIN, 0};
-      int events = poll(&ready, 1, finished ? 0 : 50);
-      console.display->PollKeys(console.keys);  // keeps a window answering while it waits
-      if (events <= 0) {
-        if (finished) break;
-        finished = waitpid(child, nullptr, WNOHANG) != 0;
-        continue;
-      }
-      ssize_t got = read(output[0], buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      writer.Write(buffer, static_cast<size_t>(got), false);
-    }
+    ShowOutputUntilTheShellEnds(output[0], shell);
   } catch (...) {
-    // The run ends while the command runs (the window was closed): the command goes too.
+    // The run ends while the command runs: the command goes, and all it started.
     close(output[0]);
-    if (!finished) {
-      kill(child, SIGTERM);
-      while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-      }
-    }
+    EndCommandGroup(shell);
     throw;
   }
-  writer.Write("", 0, true);
   close(output[0]);
-  if (!finished) {
-    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  }
+  ReapCommandGroup(shell);  // what it left in the background stays until the run ends
 }
 
 void RunInteractiveShell() {

@@ -13,7 +13,9 @@ constexpr size_t kLongestShellLine = 124;
 // the interactive shell. With --no-shell nothing is run.
 void RunShell(const std::string& line);
 
-// Runs one line through /bin/sh and writes its output to the text screen.
+// Runs one line through /bin/sh, in a process group of its own (console/command_groups.h),
+// and writes its output to the text screen until the shell has ended; what the line left
+// running in the background is ended with the run.
 void RunShellCommand(const std::string& line);
 
 // The lines "$ " reads and runs until "exit".

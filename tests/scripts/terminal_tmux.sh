@@ -9,6 +9,9 @@
 # redraw after it grows again, Ctrl+Z with the modes put back while stopped and the redraw
 # after fg, the last screen left above the shell's next line, and after each way out (a
 # normal end, Ctrl+C, SIGTERM) the terminal's modes, cursor and wrapping as they were.
+# Shell lines: Ctrl+C after a command left a process in the background, and Ctrl+C while a
+# command runs, end the run with 130 and every process the commands started; a run with
+# too few file descriptors stops with ERR=67 and puts the terminal back.
 #
 #   bash terminal_tmux.sh VELK_BINARY SOURCE_DIR
 #
@@ -64,6 +67,14 @@ crlf() { printf '%s\r\n' "$@"; }
   crlf WAIT
   crlf PASS "さくら"
 } | iconv -f UTF-8 -t CP932 >"$work/クエスト.VLK"
+
+# Shell lines: one leaves a sleep in the background, the other waits for one.
+{
+  crlf PRINT "shell quest"
+  crlf DOS 'sleep 1000 > /dev/null 2>&1 & echo $! > sleep.pid; echo started'
+  crlf PRINT "after the shell" WAIT
+} >"$work/SHELL.VLK"
+crlf DOS 'sleep 1000 & echo $! > running.pid; echo running; wait' >"$work/RUNNING.VLK"
 
 cat >"$work/cells.pl" <<'EOF'
 # Reads capture-pane -e output and prints row ROW's cells, one a line: "COLUMN FG BG CHAR".
@@ -270,5 +281,72 @@ pid=$(velk_pid)
 kill -TERM "$pid"
 wait_for 'status=143' "the end by SIGTERM"
 check_modes_back "SIGTERM" 4
+
+# --- 4: Ctrl+C after a shell line left a process in the background ---------------------
+ended() {  # ended PID: the process is gone, or a zombie
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+  case "${stat##*) }" in Z* | X*) return 0 ;; esac
+  return 1
+}
+expect_ended() {  # expect_ended PIDFILE WHAT
+  local pid
+  pid=$(cat "$work/$1")
+  [ -n "$pid" ] || fail "no process id in $1"
+  for _ in $(seq 1 150); do
+    if ended "$pid"; then return 0; fi
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+  fail "the process of $1 outlived the run ($2)"
+}
+type_line 'clear'
+run_velk 5 HERO SHELL
+wait_for 'after the shell' "the shell quest"
+screen | grep -qxF 'started' || fail "the shell line's output is not on the screen"
+[ -s "$work/sleep.pid" ] || fail "the shell line wrote no pid file"
+ended "$(cat "$work/sleep.pid")" && fail "the background process ended with its shell"
+t send-keys -t velk C-c
+wait_for 'status=130' "the end by Ctrl+C after the shell line"
+check_modes_back "Ctrl+C after a shell line" 5
+expect_ended sleep.pid "Ctrl+C after the shell line"
+
+# --- 5: Ctrl+C while a shell line runs --------------------------------------------------
+type_line 'clear'
+run_velk 6 HERO RUNNING
+wait_for 'running' "the running shell line"
+t send-keys -t velk C-c
+wait_for 'status=130' "the end by Ctrl+C while the shell line runs"
+check_modes_back "Ctrl+C while a shell line runs" 6
+expect_ended running.pid "Ctrl+C while the shell line runs"
+
+# --- 6: too few file descriptors --------------------------------------------------------
+# With 5 the start-up's files cannot be opened, with 6 the shell line's pipe cannot. A
+# sanitizer build is left out: the sanitizers' own checks need descriptors too.
+n=7
+limits="5 6"
+if ldd "$velk" 2>/dev/null | grep -qE 'lib(asan|ubsan)'; then
+  echo "note: a sanitizer build; the runs with too few descriptors are left out"
+  limits=""
+fi
+for limit in $limits; do
+  type_line 'clear'
+  type_line "( ulimit -n $limit; '$velk' --display=terminal HERO SHELL; echo \"status=\$?\" ); stty -g > modes-$n.txt"
+  wait_for 'ファイルが多すぎます(ERR=67)' "the error stop with $limit descriptors"
+  if [ "$limit" = 6 ]; then
+    screen | grep -qxF 'shell quest' || fail "with 6 descriptors the run did not reach the shell line"
+  fi
+  # The stop lets a moment pass and drops what was typed before it waits: the key is typed
+  # again until the run has ended, and what reached the shell after it is wiped.
+  for _ in $(seq 1 30); do
+    screen | grep -qF 'status=67' && break
+    t send-keys -t velk x
+    sleep 0.5
+  done
+  wait_for 'status=67' "the end of the run with $limit descriptors"
+  t send-keys -t velk C-u
+  check_modes_back "the error stop with $limit descriptors" $n
+  n=$((n + 1))
+done
 
 echo "PASS: terminal display under tmux"

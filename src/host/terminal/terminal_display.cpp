@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "console/command_groups.h"
 #include "console/console.h"
 #include "console/run_end.h"
 #include "host/terminal/terminal_keys.h"
@@ -146,35 +147,37 @@ void EnterRawMode() {
   shared.active = 1;
 }
 
+// A shell command runs in a process group of its own, out of the terminal's reach: the
+// handlers that end the run end the commands' groups too.
+[[noreturn]] void ExitAtOnce(int status) {
+  RestoreTerminal();
+  KillCommandGroups();
+  _exit(status);
+}
+
 void OnInterrupt(int) {
-  if (shared.interrupted) {
-    // The run has not come back to the display since the first Ctrl+C.
-    RestoreTerminal();
-    _exit(130);
-  }
+  // A second Ctrl+C: the run has not come back to the display since the first.
+  if (shared.interrupted) ExitAtOnce(130);
   shared.interrupted = 1;
+  AskCommandGroupsToEnd();
   Wake();
 }
 
 void OnEndSignal(int signal) {
-  if (shared.endSignal) {
-    RestoreTerminal();
-    _exit(128 + shared.endSignal);
-  }
+  if (shared.endSignal) ExitAtOnce(128 + shared.endSignal);
   shared.endSignal = signal;
+  AskCommandGroupsToEnd();
   Wake();
   alarm(2);  // the run has two seconds to come back to the display and end in order
 }
 
 void OnAlarm(int) {
-  if (shared.endSignal) {
-    RestoreTerminal();
-    _exit(128 + shared.endSignal);
-  }
+  if (shared.endSignal) ExitAtOnce(128 + shared.endSignal);
 }
 
 void OnFatalSignal(int signal) {
   RestoreTerminal();
+  KillCommandGroups();
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
@@ -195,7 +198,9 @@ void OnStop(int) {
   sigemptyset(&set);
   sigaddset(&set, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  SignalCommandGroups(SIGSTOP);  // the running command stops with the run
   raise(SIGTSTP);  // stopped here until fg
+  SignalCommandGroups(SIGCONT);
   sigprocmask(SIG_BLOCK, &set, nullptr);
   sigaction(SIGTSTP, &mine, nullptr);
   if (wasActive) EnterRawMode();

@@ -5,7 +5,8 @@
 //
 // What it does:
 // - Raw mode: no echo, no line editing, no flow control, no CR/NL translation. Ctrl+C and
-//   Ctrl+Z keep their signals, so that a shell command that is running stops with the run.
+//   Ctrl+Z keep their signals; the handlers pass them on to the process groups of the shell
+//   commands (console/command_groups.h), which run apart from the terminal's own group.
 // - Ctrl+C (or SIGINT) ends the run at once with status 130: the next call of Show,
 //   PollKeys, WaitForKeys, SoundBell or Pause throws RunEnded{130}; a wait in progress is
 //   cut short. SIGTERM and SIGHUP do the same with 128 + the signal's number; when the run
@@ -13,7 +14,8 @@
 //   the terminal is put back and the process exits at once with that status.
 // - Every way out puts the terminal back as it was found: Finish, the destructor, exit(),
 //   the signals above, abort().
-// - Ctrl+Z puts the terminal back and stops; fg sets raw mode again and redraws.
+// - Ctrl+Z stops the commands' groups, puts the terminal back and stops; fg sets raw mode
+//   again, continues the groups and redraws.
 // - A resize redraws; below 80 x 25 a notice is shown, and drawing waits until the
 //   terminal is large enough again (keys typed meanwhile are kept).
 #pragma once
