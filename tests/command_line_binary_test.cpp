@@ -55,14 +55,15 @@ TEST(CommandLineBinary, OptionsAnywhereAndNamesAsGiven) {
       {{headless, key, "HERO.KMB", "T2.VLK"}, 0, "", true},
       {{headless, key, "hero.kmb", "t2.vlk"}, 0, "", true},
       {{headless, key, "quests/Hero.kmb", "T2"}, 0, "", true},
-      {{headless, "--keys=\\r\\r", "NOBODY", "T2"}, 53, "", false},
+      {{headless, "--keys=\\r\\r", "NOBODY", "T2"}, 53,
+       "velk: NOBODY.KMB: ファイルが見つかりません(ERR=53)\n", false},
   };
   for (const auto& c : cases) {
     std::string shown;
     for (const std::string& argument : c.arguments) shown += " " + argument;
     SCOPED_TRACE(shown);
     std::filesystem::remove(dir / "ran.txt");
-    const BinaryRun run = RunBinary(c.arguments, dir.path());
+    const BinaryRun run = RunBinary(c.arguments, dir.path(), {"LC_ALL=C.UTF-8"});
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.errors, c.errors);
     EXPECT_EQ(dir.Exists("ran.txt"), c.shellRan);

@@ -459,8 +459,13 @@ TEST_P(SaveIdentityTest, KeepsTheFileAndTouchesNothingElse) {
     const std::string screen = run.frames[run.frames.size() - 2].Text();
     EXPECT_NE(screen.find(ScreenMessage(c.status)), std::string::npos) << screen;
     const std::string output = RunOutput(folder);
-    if (c.message.empty()) {
+    if (c.message.empty() && c.status == 0) {
       EXPECT_EQ(output, "");
+    } else if (c.message.empty()) {
+      // The error stop's own line: the character file and the message.
+      EXPECT_TRUE(output.starts_with("velk: HERO.KMB: ") &&
+                  output.ends_with("(ERR=" + std::to_string(c.status) + ")\n"))
+          << output;
     }
     char* real = realpath(folder.root().c_str(), nullptr);
     for (const std::string& piece : c.message) {

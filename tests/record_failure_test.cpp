@@ -49,7 +49,7 @@ TEST(RecordFailure, AWritableRecordStillEndsWithTheRunsOwnStatus) {
                                    "--snapshots=shots", "HERO", "QUEST"},
                                   dir.path());
   EXPECT_EQ(run.status, 5);
-  EXPECT_EQ(run.errors, "");
+  EXPECT_TRUE(run.errors.starts_with("velk: QUEST.VLK:3: ")) << run.errors << " (only the stop's line)";
   EXPECT_TRUE(dir.Exists("shots/frame-000003.png"));
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,12 +20,15 @@ struct BinaryRun {
   std::string errors;
 };
 
-// Runs VELK_BINARY with the arguments in the folder, standard input from /dev/null.
-inline BinaryRun RunBinary(const std::vector<std::string>& arguments, const std::string& folder) {
+// Runs VELK_BINARY with the arguments in the folder, standard input from /dev/null, and
+// these NAME=VALUE settings added to the environment.
+inline BinaryRun RunBinary(const std::vector<std::string>& arguments, const std::string& folder,
+                           const std::vector<std::string>& environment = {}) {
   const std::string outputFile = folder + "/.stdout", errorFile = folder + "/.stderr";
   const pid_t child = fork();
   if (child == 0) {
     if (chdir(folder.c_str()) != 0) _exit(126);
+    for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
     const int in = open("/dev/null", O_RDONLY);
     const int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

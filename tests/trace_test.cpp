@@ -85,7 +85,9 @@ TEST_F(TraceTest, TheFatalStopWaitsWithTheCursorAfterItsLastLine) {
 TEST_F(TraceTest, KeysRunningOutWriteTheWaitsFrameThenTheEnd) {
   ::testing::internal::CaptureStderr();
   const std::string trace = Run("", "nope", 3);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "velk: the scripted keys ran out\n");
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(said.starts_with("velk: the scripted keys ran out\nvelk: NOPE.KMB: ")) << said;
+  EXPECT_TRUE(said.ends_with("(ERR=53)\n")) << said << " (the error stop's own line)";
   const std::string screen = Rows({"", "ファイルが見つかりません(ERR=53)",
                                    "module=VELK     at address 0000:0000", "",
                                    "何かキーを押してください"});

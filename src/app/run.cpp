@@ -1,19 +1,39 @@
 #include "app/run.h"
 
+#include <cstdio>
 #include <new>
+#include <optional>
+#include <string>
 
 #include "data/game.h"
 #include "app/start_up.h"
 #include "console/command_groups.h"
+#include "console/encoding.h"
 #include "console/fatal_error_stop.h"
 #include "console/files.h"
 #include "console/frames.h"
 #include "console/run_end.h"
 
 namespace velk {
+namespace {
+
+// The line an error stop also writes to standard error, after the game's own screen: where
+// the run stood in its files (the quest and the line last read from it, the character
+// file, a file that was not found, or start-up) and the stop's message.
+std::string ErrorStopLine(int number) {
+  std::string where = "start-up";
+  if (const std::optional<FileInUse> file = RecentFile()) {
+    where = file->name;
+    if (file->number == kScenarioFile && file->line > 0) where += ":" + std::to_string(file->line);
+  }
+  return "velk: " + where + ": " + Utf8FromCp932(FatalErrorMessage(number)) + "\n";
+}
+
+}  // namespace
 
 int RunGame(Display& display, const RunSettings& settings, const std::string& tail) {
   int status = 0;
+  std::string errorLine;
   try {
     SetUpConsole(display, settings);  // a display may already end the run here (Ctrl+C)
     if (!OpenRecords()) throw RunEnded{kRecordFailedStatus};
@@ -21,8 +41,10 @@ int RunGame(Display& display, const RunSettings& settings, const std::string& ta
     try {
       StartUp(tail);
     } catch (const FatalError& error) {
+      errorLine = ErrorStopLine(error.number);
       FatalErrorStop(error.number);
     } catch (const std::bad_alloc&) {
+      errorLine = ErrorStopLine(7);
       FatalErrorStop(7);
     }
   } catch (const RunEnded& end) {
@@ -34,6 +56,7 @@ int RunGame(Display& display, const RunSettings& settings, const std::string& ta
   const bool endRecorded = RecordEndFrame(status);
   if (!CloseTrace() || !endRecorded) status = kRecordFailedStatus;
   display.Finish(status);
+  if (!errorLine.empty()) std::fputs(LocaleFromUtf8(errorLine).c_str(), stderr);
   return status;
 }
 

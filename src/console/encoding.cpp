@@ -2,8 +2,11 @@
 
 #include <fcntl.h>
 #include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <optional>
@@ -146,6 +149,43 @@ std::string Utf8FromCp932Character(unsigned char first, int second) {
   if (!ok || decoded.empty()) decoded = kReplacement;
   cache.emplace(key, decoded);
   return decoded;
+}
+
+// The character set the environment's locale asks for. The program's own locale stays "C"
+// (the window's title and every conversion go by their own rules), so the environment's is
+// looked at apart.
+std::string LocaleCodeset() {
+  locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (locale == static_cast<locale_t>(0)) return "ANSI_X3.4-1968";
+  std::string codeset = nl_langinfo_l(CODESET, locale);
+  freelocale(locale);
+  return codeset;
+}
+
+std::string LocaleFromUtf8(std::string_view utf8) {
+  const std::string codeset = LocaleCodeset();
+  if (codeset == "UTF-8" || utf8.empty()) return std::string(utf8);
+  iconv_t cd = iconv_open((codeset + "//TRANSLIT").c_str(), "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(utf8);
+  std::string out;
+  char* in = const_cast<char*>(utf8.data());
+  size_t inLeft = utf8.size();
+  std::array<char, 256> buffer;
+  while (inLeft > 0) {
+    char* outPtr = buffer.data();
+    size_t outLeft = buffer.size();
+    const size_t done = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+    out.append(buffer.data(), static_cast<size_t>(outPtr - buffer.data()));
+    if (done == static_cast<size_t>(-1) && errno != E2BIG) {
+      // A character with no form at all, even transliterated: "?" in its place.
+      out.push_back('?');
+      const size_t length = std::max<size_t>(Utf8SequenceLength(static_cast<unsigned char>(*in)), 1);
+      in += std::min(length, inLeft);
+      inLeft -= std::min(length, inLeft);
+    }
+  }
+  iconv_close(cd);
+  return out;
 }
 
 std::string Utf8FromCp932(std::string_view cp932) {

@@ -19,6 +19,7 @@
 #include "console/encoding.h"
 #include "console/host_files.h"
 #include "console/line_reader.h"
+#include "console/link_rule.h"
 #include "console/number_form.h"
 #include "console/run_end.h"
 #include "console/save_file.h"
@@ -30,6 +31,7 @@ namespace {
 struct OpenFile {
   int fd = -1;
   bool writing = false;
+  std::string name;  // the host path: as found for reading, as given for writing
   LineReader reader;
   std::shared_ptr<const std::string> held;  // a practice run's saved contents, being read
   // Writing: the new contents, and the save that puts them in place when the file closes.
@@ -52,11 +54,52 @@ std::string RealPath(const std::string& path) {
 
 std::array<std::unique_ptr<OpenFile>, kFileNumbers + 1> files;
 
+// The file the run used last, for RecentFile: its number (0: none), and its name when it
+// failed to open or to be saved and is no longer open.
+int recentNumber = 0;
+std::string failedName;
+
 OpenFile& File(int number, bool writing) {
   if (number < 1 || number > kFileNumbers || !files[number] || files[number]->writing != writing) {
     RaiseFatal(5);
   }
+  recentNumber = number;
   return *files[number];
+}
+
+// A file has been closed: the one used last is now the other open one, if any.
+void ForgetClosed(int number) {
+  if (recentNumber != number) return;
+  recentNumber = 0;
+  for (int other = 1; other <= kFileNumbers; ++other) {
+    if (files[other]) recentNumber = other;
+  }
+}
+
+// The line, as a text editor counts lines, where the file's last read began: the file is
+// read again from its start up to there, so that reading it never counts lines.
+unsigned long long LineOfLastRead(const OpenFile& file) {
+  const uint64_t start = file.reader.LastStart();
+  EditorLines lines;
+  int next = -1;
+  if (file.held) {
+    const std::string& bytes = *file.held;
+    lines.Pass(bytes.data(), static_cast<size_t>(std::min<uint64_t>(start, bytes.size())));
+    if (start < bytes.size()) next = static_cast<unsigned char>(bytes[start]);
+    return lines.LineOfNext(next);
+  }
+  std::vector<char> buffer(1 << 16);
+  uint64_t done = 0;
+  while (done < start) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size(), start - done));
+    const ssize_t got = pread(file.fd, buffer.data(), want, static_cast<off_t>(done));
+    if (got <= 0) break;
+    lines.Pass(buffer.data(), static_cast<size_t>(got));
+    done += static_cast<uint64_t>(got);
+  }
+  char byte;
+  if (pread(file.fd, &byte, 1, static_cast<off_t>(start)) == 1) next = static_cast<unsigned char>(byte);
+  return lines.LineOfNext(next);
 }
 
 void CloseDescriptor(OpenFile& file) {
@@ -71,6 +114,7 @@ void Abandon(OpenFile& file) {
 }
 
 [[noreturn]] void FailWrite(int number, int errorNumber) {
+  failedName = files[number]->name;
   Abandon(*files[number]);
   files[number].reset();
   RaiseFatal(WriteErrorNumber(errorNumber));
@@ -78,17 +122,22 @@ void Abandon(OpenFile& file) {
 
 }  // namespace
 
-std::string OpenForReading(const std::string& name, int number) {
-  CheckFileName(name);
+std::string OpenForReading(const std::string& name, int number, Links links) {
   CloseFile(number);
+  recentNumber = number;
+  failedName = HostPath(name);
+  CheckFileName(name);
   std::string path = FindExisting(HostPath(name));
+  if (links == Links::kInTheirFolder) FollowLinkInItsFolder(path);  // refuses any other link
   if (!practiceSaves.empty()) {
     const auto saved = practiceSaves.find(RealPath(path));
     if (saved != practiceSaves.end()) {
       auto file = std::make_unique<OpenFile>();
       file->held = saved->second;
       file->reader.ReadFrom(*file->held);
+      file->name = path;
       files[number] = std::move(file);
+      failedName.clear();
       return Cp932FromUtf8(path);
     }
   }
@@ -108,21 +157,27 @@ std::string OpenForReading(const std::string& name, int number) {
   auto file = std::make_unique<OpenFile>();
   file->fd = fd;
   file->reader.ReadFrom(fd);
+  file->name = path;
   files[number] = std::move(file);
+  failedName.clear();
   return Cp932FromUtf8(path);
 }
 
 void OpenForWriting(const std::string& name, int number) {
-  CheckFileName(name);
   CloseFile(number);
+  recentNumber = number;
+  failedName = HostPath(name);
+  CheckFileName(name);
   auto file = std::make_unique<OpenFile>();
   file->writing = true;
+  file->name = HostPath(name);
   if (console.settings.practice) {
     file->practicePath = RealPath(FindExisting(HostPath(name)));
   } else {
     file->save = BeginSave(HostPath(name));
   }
   files[number] = std::move(file);
+  failedName.clear();
 }
 
 void CloseFile(int number) {
@@ -131,6 +186,7 @@ void CloseFile(int number) {
   if (!file.writing) {
     CloseDescriptor(file);
     files[number].reset();
+    ForgetClosed(number);
     return;
   }
   if (!file.practicePath.empty()) {
@@ -139,6 +195,7 @@ void CloseFile(int number) {
     FailWrite(number, errorNumber);
   }
   files[number].reset();
+  ForgetClosed(number);
 }
 
 void CloseAllFiles() {
@@ -147,6 +204,7 @@ void CloseAllFiles() {
     if (files[number]->writing) {
       Abandon(*files[number]);
       files[number].reset();
+      ForgetClosed(number);
     } else {
       CloseFile(number);
     }
@@ -156,6 +214,17 @@ void CloseAllFiles() {
 void ResetFiles() {
   CloseAllFiles();
   practiceSaves.clear();
+  recentNumber = 0;
+  failedName.clear();
+}
+
+std::optional<FileInUse> RecentFile() {
+  if (recentNumber == 0) return std::nullopt;
+  if (const auto& file = files[recentNumber]) {
+    return FileInUse{recentNumber, file->name, file->writing ? 0 : LineOfLastRead(*file)};
+  }
+  if (failedName.empty()) return std::nullopt;
+  return FileInUse{recentNumber, failedName, 0};
 }
 
 std::string ReadLine(int number) {

@@ -3,16 +3,21 @@
 // console/save_file.h says.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace velk {
 
 constexpr int kFileNumbers = 2;
 
+// Which symbolic links a file may be reached through: any, or (for a file that is written
+// back, such as a character file) only one to a file in the link's folder (link_rule.h).
+enum class Links { kAny, kInTheirFolder };
+
 // Opens the named file (Shift_JIS) for reading. When the exact name is not there, each
 // part of the path is looked up without regard to the case of ASCII letters. Gives the
 // name found on disk (Shift_JIS).
-std::string OpenForReading(const std::string& name, int number);
+std::string OpenForReading(const std::string& name, int number, Links links = Links::kAny);
 
 // Opens the named file for writing: refuses a file that may not be written and a link that
 // leads out of its folder (console/link_rule.h). What is written is held until CloseFile
@@ -28,6 +33,15 @@ void CloseAllFiles();
 
 // Closes every open file and forgets what a practice run saved: the files of a new run.
 void ResetFiles();
+
+// The file the run used last and has not closed since, or the one whose opening or saving
+// just failed: for the line an error stop writes to standard error.
+struct FileInUse {
+  int number;
+  std::string name;         // the host path: as found, or as it was looked for
+  unsigned long long line;  // where its last read began, as an editor counts lines (0: none)
+};
+std::optional<FileInUse> RecentFile();
 
 std::string ReadLine(int number);
 // ReadLine into a text whose room is used again, for a reader of many lines. A line longer

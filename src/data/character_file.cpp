@@ -2,8 +2,6 @@
 
 #include "data/game.h"
 #include "console/files.h"
-#include "console/host_files.h"
-#include "console/link_rule.h"
 #include "data/cell_picture.h"
 #include "data/character_layout.h"
 
@@ -49,9 +47,7 @@ void WriteValues() {
 // so a symbolic link that the save would refuse stops the run here, before anything is
 // read through it.
 std::string OpenCharacter(const std::string& fileName) {
-  CheckFileName(fileName);
-  FollowLinkInItsFolder(FindExisting(HostPath(fileName)));
-  return OpenForReading(fileName, kCharacterFile);
+  return OpenForReading(fileName, kCharacterFile, Links::kInTheirFolder);
 }
 
 }  // namespace
