@@ -1,35 +1,51 @@
 # The two commands of the quick start, and a few more for developers.
-#   make play   build velk and play the sample quest in a scratch folder
-#   make test   build everything and run all tests
+#   make play   installs what building and playing need (tools/packages-play.txt), builds
+#               velk alone, without the tests, in build-play, and plays the sample quest in
+#               a scratch folder
+#   make test   installs the test tools as well (tools/packages-test.txt), builds everything
+#               in build and runs all tests
+# The two builds have folders of their own, so that neither reconfigures the other: a
+# player who runs `make test` later keeps build-play as it was.
 BUILD ?= build
+PLAY_BUILD ?= $(BUILD)-play
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build play test bench install clean
+.PHONY: all deps deps-play deps-test build build-play play test bench install clean
 
 all: build
 
-deps:
-	@bash tools/install-deps.sh
+deps: deps-test
 
-build: deps
+deps-play:
+	@bash tools/install-deps.sh play
+
+deps-test:
+	@bash tools/install-deps.sh test
+
+# velk and its man page only; warnings are made errors in the build of `make test`.
+build-play: deps-play
+	cmake -S . -B $(PLAY_BUILD) -DVELK_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(PLAY_BUILD) -j $(JOBS) --target velk
+
+build: deps-test
 	cmake -S . -B $(BUILD) -DVELK_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-play: build
-	@bash tools/play-sample.sh $(BUILD)/velk
+play: build-play
+	@bash tools/play-sample.sh $(PLAY_BUILD)/velk
 
 test: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 
-bench: deps
+bench: deps-test
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DVELK_BENCH=ON -DVELK_TESTS=OFF
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	bash bench/run.sh $(BUILD)-bench
 	bash bench/figures.sh $(BUILD)-bench
 
-install: build
-	cmake --install $(BUILD)
+install: build-play
+	cmake --install $(PLAY_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench
+	rm -rf $(BUILD) $(PLAY_BUILD) $(BUILD)-bench
