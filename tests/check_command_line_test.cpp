@@ -1,9 +1,12 @@
 // The program's --check and --show run the tools: their output and exit status.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -44,6 +47,12 @@ TEST(ToolCommandLineTest, ExitStatusAndOutput) {
       {"--show '" + kExamples + "HERO.KMB'", 0, ""},
       {"--show '" + kExamples + "NO-SUCH.KMB'", 1,
        "NO-SUCH.KMB: error: the file cannot be read: no such file\n"},
+      // Base names, as the runner takes them.
+      {"--check '" + kExamples + "SAMPLE'", 0, "0 errors, 0 warnings\n"},
+      {"--check '" + kExamples + "sample'", 0, "0 errors, 0 warnings\n"},
+      {"--show '" + kExamples + "hero'", 0, ""},
+      {"--show '" + kExamples + "NO-SUCH'", 1,
+       "NO-SUCH: error: the file cannot be read: no such file\n"},
   };
   for (const Case& c : cases) {
     const Outcome outcome = RunVelk(c.arguments);
@@ -54,6 +63,26 @@ TEST(ToolCommandLineTest, ExitStatusAndOutput) {
         << c.arguments << "\n"
         << outcome.output;
   }
+}
+
+TEST(ToolCommandLineTest, ShowWarnsOfAFileThatWouldNotReadAsItLooks) {
+  const std::string folder = ::testing::TempDir() + "velk-show-" + std::to_string(getpid());
+  mkdir(folder.c_str(), 0700);
+  std::string lines = "[KAMBO Ver1.5 DATE]\r\n\xE3\x83\xA6\xE3\x82\xA6\xE3\x82\xAD\r\n"
+                      "hundred\r\n";
+  for (int line = 4; line <= 28; ++line) lines += " 1 \r\n";
+  std::ofstream(folder + "/UTF8.KMB", std::ios::binary) << lines;
+  const Outcome outcome = RunVelk("--show '" + folder + "/UTF8'");
+  EXPECT_EQ(outcome.status, 0) << outcome.output;
+  EXPECT_NE(outcome.output.find("UTF8.KMB:2: warning: the file looks like UTF-8 text"),
+            std::string::npos)
+      << outcome.output;
+  EXPECT_NE(outcome.output.find("UTF8.KMB:3: warning: the line for the hit points (line 3 of 28), "
+                                "'hundred', holds no number: it reads as 0"),
+            std::string::npos)
+      << outcome.output;
+  std::remove((folder + "/UTF8.KMB").c_str());
+  rmdir(folder.c_str());
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
-// What velk --show writes to the terminal, from the real program: the sheet and the
-// portrait in the colours the environment asks for.
+// What velk --show writes, from the real program: the sheet and the portrait in the colours
+// the environment asks for on a terminal, and as digits anywhere else.
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -39,18 +42,39 @@ std::string CharacterFile() {
   return CrLf(lines);
 }
 
-// Runs velk --show with the environment's colour settings given; its standard output.
-std::string Show(const std::string& settings, const std::string& file) {
+// Runs velk --show with the environment's colour settings given, its standard output a
+// terminal (a pseudo-terminal in raw mode, so that the bytes come as written) or a pipe;
+// what it wrote.
+std::string Show(const std::string& settings, const std::string& file, bool toTerminal = true) {
   const std::string command = "env -u NO_COLOR -u COLORTERM " + settings + " '" + VELK_BINARY +
                               "' --show '" + file + "' 2>&1";
   std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  std::array<char, 4096> buffer;
-  for (size_t got; (got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) {
-    output.append(buffer.data(), got);
+  if (!toTerminal) {
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return output;
+    std::array<char, 4096> buffer;
+    for (size_t got; (got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) {
+      output.append(buffer.data(), got);
+    }
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << "\n" << output;
+    return output;
   }
-  const int status = pclose(pipe);
+  termios raw{};
+  cfmakeraw(&raw);
+  int master = -1;
+  const pid_t child = forkpty(&master, nullptr, &raw, nullptr);
+  if (child == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::array<char, 4096> buffer;
+  for (ssize_t got; (got = read(master, buffer.data(), buffer.size())) > 0;) {
+    output.append(buffer.data(), static_cast<size_t>(got));
+  }
+  close(master);
+  int status = 0;
+  waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << "\n" << output;
   return output;
 }
@@ -79,6 +103,8 @@ TEST(ShowBinaryTest, WritesTheSheetAndThePortraitInEachColourMode) {
   std::string digits = "  0123456789012345\n  1111111111111111\n";
   for (int row = 3; row <= 16; ++row) digits += "  7777777777777777\n";
   EXPECT_EQ(Show("NO_COLOR=1", file), sheet + digits);
+  // No colour codes but to a terminal.
+  EXPECT_EQ(Show("COLORTERM=truecolor", file, false), sheet + digits);
 
   // 8 and 9 show as 0 and 1 in the eight colours.
   const std::string eight =

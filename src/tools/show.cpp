@@ -8,6 +8,7 @@
 #include "data/cell_picture.h"
 #include "data/character_layout.h"
 #include "tools/field_reads.h"
+#include "tools/file_facts.h"
 #include "tools/report_order.h"
 #include "tools/tool_file.h"
 #include "tools/tool_text.h"
@@ -20,7 +21,14 @@ class SheetWalk : public FieldReads {
   SheetWalk(TextReader& reader, ReportOrder& order) : FieldReads(reader, order, "--show") {}
 
   // The character as the runner loads it; the problems go to the order.
-  bool Run(Character& character) { return Values(character) && Rows(character); }
+  bool Run(Character& character) {
+    if (const std::optional<uint64_t> utf8 = ScanFile(reader_.source()).utf8Start) {
+      Report(reader_.LineOf(*utf8), Severity::kWarning,
+             "the file looks like UTF-8 text, but the runner reads Shift_JIS (CP932): the "
+             "character's name and techniques would show garbled; save it as Shift_JIS");
+    }
+    return Values(character) && Rows(character);
+  }
 
  private:
   static std::string Role(int line, const std::string& what) {
@@ -178,9 +186,9 @@ SheetReading ReadCharacterSheet(std::string bytes) {
   return ReadSheet(reader);
 }
 
-PortraitColours PortraitColoursFromEnvironment() {
+PortraitColours PortraitColoursFor(bool toTerminal) {
   const char* noColour = std::getenv("NO_COLOR");
-  if (noColour != nullptr && *noColour != '\0') return PortraitColours::kDigits;
+  if (!toTerminal || (noColour != nullptr && *noColour != '\0')) return PortraitColours::kDigits;
   const char* colourTerm = std::getenv("COLORTERM");
   if (colourTerm != nullptr &&
       (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0)) {

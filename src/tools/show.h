@@ -23,9 +23,10 @@ SheetReading ReadCharacterSheet(std::string bytes);
 // (colour numbers 8 and 9 then show as 0 and 1), or as its rows of colour digits.
 enum class PortraitColours { kTrueColour, kEightColours, kDigits };
 
-// The colours the environment asks for: NO_COLOR gives the digits, COLORTERM=truecolor or
-// 24bit the 24-bit colours, anything else the eight colours.
-PortraitColours PortraitColoursFromEnvironment();
+// The colours the output and the environment ask for: no colour codes but to a terminal,
+// nor with NO_COLOR set (the digits then); COLORTERM=truecolor or 24bit the 24-bit colours,
+// anything else the eight colours.
+PortraitColours PortraitColoursFor(bool toTerminal);
 
 // Writes the sheet of the file; 1 when the file cannot be read or would not load.
 int ShowCharacterFile(const std::string& file, std::ostream& out, PortraitColours colours);

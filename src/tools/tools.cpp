@@ -1,18 +1,40 @@
 #include "tools/tools.h"
 
+#include <unistd.h>
+
 #include <iostream>
 
+#include "console/host_files.h"
 #include "tools/check.h"
 #include "tools/show.h"
 
 namespace velk {
 
+namespace {
+
+// A file named as the runner names it: when the name is no file, the name with the
+// extension added (found whatever the case of its letters), as `velk HERO QUEST` names
+// HERO.KMB and QUEST.VLK.
+std::string AsTheRunnerNamesIt(const std::string& name, const std::string& extension) {
+  std::string found;
+  if (LookUpExisting(name, found) == 0) return name;
+  if (!HasExtension(name, extension) && LookUpExisting(name + "." + extension, found) == 0) {
+    return found;
+  }
+  return name;
+}
+
+}  // namespace
+
 int CheckScenarios(const std::vector<std::string>& files) {
-  return tools::CheckScenarioFiles(files, std::cout);
+  std::vector<std::string> named;
+  for (const std::string& file : files) named.push_back(AsTheRunnerNamesIt(file, "VLK"));
+  return tools::CheckScenarioFiles(named, std::cout);
 }
 
 int ShowCharacter(const std::string& file) {
-  return tools::ShowCharacterFile(file, std::cout, tools::PortraitColoursFromEnvironment());
+  return tools::ShowCharacterFile(AsTheRunnerNamesIt(file, "KMB"), std::cout,
+                                  tools::PortraitColoursFor(isatty(STDOUT_FILENO) == 1));
 }
 
 }  // namespace velk
