@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,8 +106,11 @@ uint64_t Readings(const std::string& record) {
   return readings;
 }
 
-std::string Replaced(const std::string& text, const std::regex& pattern, const std::string& with) {
-  return std::regex_replace(text, pattern, with);
+// The text with its first `what` replaced.
+std::string Replaced(std::string text, const std::string& what, const std::string& with) {
+  const size_t at = text.find(what);
+  if (at != std::string::npos) text.replace(at, what.size(), with);
+  return text;
 }
 
 TEST(KeyTextTest, WritesEachKeySoThatTheKeysOptionReadsItBack) {
@@ -232,7 +234,7 @@ TEST(PlayRecordTest, AReplayGivesTheRecordedReadingsInTurnThenTheLastAgain) {
   const Play atTen = PlayIn(fixed);
   // The clock line as one reading: after it, the same reading again, as --clock gives.
   const std::string oneReading =
-      Replaced(atTen.record, std::regex("clock 10:00:00.00"), "time 10:00:00.00");
+      Replaced(atTen.record, "\nclock 10:00:00.00\n", "\ntime 10:00:00.00\n");
   EXPECT_EQ(PlayIn({"--replay=play.txt", "--trace=trace.txt"}, oneReading).trace, atTen.trace);
 
   // Readings of the real time, each moved on by an hour: another battle.
@@ -244,8 +246,9 @@ TEST(PlayRecordTest, AReplayGivesTheRecordedReadingsInTurnThenTheLastAgain) {
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("time ", 0) == 0) {
       const int hour = (std::stoi(line.substr(5, 2)) + 1) % 24;
-      line.replace(5, 2, std::string(1, static_cast<char>('0' + hour / 10)) +
-                             static_cast<char>('0' + hour % 10));
+      line.replace(
+          5, 2,
+          std::string(1, static_cast<char>('0' + hour / 10)) + static_cast<char>('0' + hour % 10));
     }
     moved += line + "\n";
   }
