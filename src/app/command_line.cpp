@@ -2,7 +2,6 @@
 
 #include <getopt.h>
 
-#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <string_view>
@@ -255,15 +254,14 @@ Refusal CheckReplay(const CommandLine& line, const std::vector<std::string>& wor
 // not take as one word as it stands in single quotes.
 std::string CommandText(const std::vector<std::string>& arguments) {
   constexpr std::string_view kPlainSigns = "-_./=:,+@%";
+  auto plainByte = [&](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           static_cast<unsigned char>(c) >= 0x80 || kPlainSigns.find(c) != std::string_view::npos;
+  };
   std::string text = "velk";
   for (const std::string& argument : arguments) {
     bool plain = !argument.empty();
-    for (char c : argument) {
-      const unsigned char byte = static_cast<unsigned char>(c);
-      if (!std::isalnum(byte) && byte < 0x80 && kPlainSigns.find(c) == std::string_view::npos) {
-        plain = false;
-      }
-    }
+    for (char c : argument) plain = plain && plainByte(c);
     text += ' ';
     if (plain) {
       text += argument;
