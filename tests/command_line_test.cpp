@@ -89,6 +89,17 @@ std::vector<std::string> Changes(const CommandLine& line) {
   if (line.settings.snapshotsDir != plain.settings.snapshotsDir) {
     out.push_back("snapshots=" + line.settings.snapshotsDir);
   }
+  const RecordSettings& record = line.settings.record;
+  if (!record.path.empty()) out.push_back("record=" + record.path);
+  if (!record.command.empty()) out.push_back("record.command=" + record.command);
+  if (!record.words.empty()) out.push_back("record.words=" + record.words);
+  for (const std::string& option : record.options) out.push_back("record.option=" + option);
+  if (!line.settings.transcriptPath.empty()) {
+    out.push_back("transcript=" + line.settings.transcriptPath);
+  }
+  if (!line.settings.replayTimes.empty()) out.push_back("replayTimes");
+  if (!line.replayPath.empty()) out.push_back("replay=" + line.replayPath);
+  for (const std::string& option : line.playOptions) out.push_back("playOption=" + option);
   if (line.displayOptions.scale != plain.displayOptions.scale) {
     out.push_back("scale=" + std::to_string(line.displayOptions.scale));
   }
@@ -141,9 +152,9 @@ TEST(ParseCommandLineTest, AcceptedLinesSetTheirFields) {
       // Options stand anywhere among the words, until "--".
       {{"HERO", "--fast"}, {"fast=1", "display.fast=1", "title=velk - HERO.KMB", "tail=HERO"}},
       {{"HERO", "--no-shell", "T2"},
-       {"noShell=1", "title=velk - HERO.KMB / T2.VLK", "tail=HERO T2"}},
+       {"noShell=1", "playOption=--no-shell", "title=velk - HERO.KMB / T2.VLK", "tail=HERO T2"}},
       {{"HERO", "T2", "--no-shell"},
-       {"noShell=1", "title=velk - HERO.KMB / T2.VLK", "tail=HERO T2"}},
+       {"noShell=1", "playOption=--no-shell", "title=velk - HERO.KMB / T2.VLK", "tail=HERO T2"}},
       {{"--", "--fast"}, {"title=velk - --fast.KMB", "tail=--fast"}},
       {{"HERO", "--", "--fast"}, {"title=velk - HERO.KMB / --fast.VLK", "tail=HERO --fast"}},
       {{"--mute", "--", "HERO"},
@@ -151,7 +162,7 @@ TEST(ParseCommandLineTest, AcceptedLinesSetTheirFields) {
       {{"-"}, {"title=velk - -.KMB", "tail=-"}},
       // A value in the next argument, and abbreviations that name one option.
       {{"--display", "headless"}, {"display=headless", "title=velk"}},
-      {{"--no-sh"}, {"noShell=1", "title=velk"}},
+      {{"--no-sh"}, {"noShell=1", "playOption=--no-shell", "title=velk"}},
       {{"--fa"}, {"fast=1", "display.fast=1", "title=velk"}},
       {{"--display=auto"}, {"title=velk"}},
       {{"--display=window"}, {"display=window", "title=velk"}},
@@ -160,8 +171,8 @@ TEST(ParseCommandLineTest, AcceptedLinesSetTheirFields) {
       {{"--display=window", "--display=auto"}, {"title=velk"}},
       {{"--fast"}, {"fast=1", "display.fast=1", "title=velk"}},
       {{"--mute"}, {"mute=1", "display.mute=1", "title=velk"}},
-      {{"--no-shell"}, {"noShell=1", "title=velk"}},
-      {{"--practice"}, {"practice=1", "title=velk"}},
+      {{"--no-shell"}, {"noShell=1", "playOption=--no-shell", "title=velk"}},
+      {{"--practice"}, {"practice=1", "playOption=--practice", "title=velk"}},
       {{"--fullscreen"}, {"fullscreen=1", "title=velk"}},
       {{"--clock=07:08:09.10"}, {"clock=07:08:09.10", "title=velk"}},
       {{"--clock=07:08:09"}, {"clock=07:08:09.00", "title=velk"}},
@@ -169,6 +180,34 @@ TEST(ParseCommandLineTest, AcceptedLinesSetTheirFields) {
       {{"--trace="}, {"title=velk"}},
       {{"--trace=a=b"}, {"trace=a=b", "title=velk"}},
       {{"--snapshots=shots"}, {"snapshots=shots", "title=velk"}},
+      // A record's head: the command as given (quoted where a shell would split it), the
+      // words, and the options that change the play, by their whole names.
+      {{"--record=play.txt", "HERO", "SAMPLE"},
+       {"record=play.txt", "record.command=velk --record=play.txt HERO SAMPLE",
+        "record.words=HERO SAMPLE", "title=velk - HERO.KMB / SAMPLE.VLK", "tail=HERO SAMPLE"}},
+      {{"--rec", "p", "--no-sh", "--clock=07:08:09", "--fast", "HERO"},
+       {"noShell=1", "fast=1", "clock=07:08:09.00", "record=p",
+        "record.command=velk --rec p --no-sh --clock=07:08:09 --fast HERO", "record.words=HERO",
+        "record.option=--no-shell", "playOption=--no-shell", "display.fast=1",
+        "title=velk - HERO.KMB", "tail=HERO"}},
+      {{"--record=p", "--display=headless", "--keys=a b\\r", "", "it's"},
+       {"display=headless", "record=p",
+        "record.command=velk --record=p --display=headless '--keys=a b\\r' '' 'it'\\''s'",
+        "record.words= it's", "title=velk - .KMB / it's.VLK", "keys=a b\\x0D", "tail= it's"}},
+      {{"--record=p", "--display=window"},
+       {"display=window", "record=p", "record.command=velk --record=p --display=window",
+        "title=velk"}},
+      {{"--record="}, {"title=velk"}},
+      {{"--transcript=t.txt"}, {"transcript=t.txt", "title=velk"}},
+      {{"--transcript", "t.txt", "HERO"},
+       {"transcript=t.txt", "title=velk - HERO.KMB", "tail=HERO"}},
+      // A replay: its words, keys and play come from the record, read afterwards.
+      {{"--replay=r.txt"}, {"replay=r.txt", "title=velk"}},
+      {{"--replay=r.txt", "--display=headless", "--fast", "--trace=t", "--snapshots=s",
+        "--transcript=tr", "--mute"},
+       {"display=headless", "fast=1", "mute=1", "trace=t", "snapshots=s", "transcript=tr",
+        "replay=r.txt", "display.fast=1", "display.mute=1", "title=velk"}},
+      {{"--replay=r.txt", "--check", "A.VLK"}, {"tool=check", "replay=r.txt", "file=A.VLK"}},
       {{"--scale=1"}, {"scale=1", "title=velk"}},
       {{"--scale=16"}, {"scale=16", "title=velk"}},
       {{"--scale=007"}, {"scale=7", "title=velk"}},
@@ -232,6 +271,21 @@ TEST(ParseCommandLineTest, RefusedLinesSayWhy) {
       {{"--clock"}, "the option '--clock' needs a value"},
       {{"--trace"}, "the option '--trace' needs a value"},
       {{"--snapshots"}, "the option '--snapshots' needs a value"},
+      {{"--record"}, "the option '--record' needs a value"},
+      {{"--replay"}, "the option '--replay' needs a value"},
+      {{"--transcript"}, "the option '--transcript' needs a value"},
+      {{"--re=x"}, "unknown option '--re=x'"},  // --record or --replay
+      {{"--tr=x"}, "unknown option '--tr=x'"},  // --trace or --transcript
+      // A replay takes the words, the keys, the time and the play from its record.
+      {{"--replay=r.txt", "HERO"}, "--replay takes the words from the record"},
+      {{"--replay=r.txt", "--display=headless", "--keys=x"},
+       "--replay takes the keys from the record"},
+      {{"--replay=r.txt", "--display=headless", "--keys-file=/dev/null"},
+       "--replay takes the keys from the record"},
+      {{"--replay=r.txt", "--clock=10:00:00"}, "--replay takes the time of day from the record"},
+      {{"--replay=r.txt", "--no-shell"}, "--replay takes --no-shell from the record"},
+      {{"--replay=r.txt", "--display=window"}, "--replay plays headless"},
+      {{"--replay=r.txt", "--display=terminal"}, "--replay plays headless"},
       {{"HERO", "--scale"}, "the option '--scale' needs a value"},
       {{"--keys-files=x"}, "unknown option '--keys-files=x'"},
       {{"--fast", "--bogus", "--display=tv"}, "unknown option '--bogus'"},
@@ -279,6 +333,58 @@ TEST(ParseCommandLineTest, RefusedLinesSayWhy) {
   }
 }
 
+TEST(TakeReplayTest, TakesTheWordsOptionsKeysAndTimeOfTheRecord) {
+  struct Case {
+    std::string record;
+    std::vector<std::string> more;  // arguments after --replay
+    std::vector<std::string> changes;
+  };
+  const KeysFile file("");
+  const std::string path = file.path();
+  const std::vector<Case> cases = {
+      {"# velk HERO QUEST\nwords hero quest\noption --no-shell\nclock 10:00:00\nkey a\\r\n",
+       {},
+       {"display=headless", "noShell=1", "clock=10:00:00.00", "replay=" + path,
+        "playOption=--no-shell", "title=velk", "keys=a\\x0D", "tail=hero quest"}},
+      // Words in UTF-8 and with the escapes of a record; keys on several lines.
+      {"words \xE3\x81\x82 a\\\\b\\x41\nkey \xE3\x81\x84\nkey \\e\n",
+       {},
+       {"display=headless", "replay=" + path, "title=velk", "keys=\\x82\\xA2\\x1B",
+        "tail=\\x82\\xA0 a\\x5CbA"}},
+      // A record made while replaying holds the replayed words and options.
+      {"words HERO\noption --no-shell\ntime 10:00:00.00 *2\n",
+       {"--record=again.txt", "--fast"},
+       {"display=headless", "noShell=1", "fast=1", "record=again.txt",
+        "record.command=velk --replay=" + path + " --record=again.txt --fast",
+        "record.words=HERO", "record.option=--no-shell", "replayTimes", "replay=" + path,
+        "playOption=--no-shell", "display.fast=1", "title=velk", "keys=", "tail=HERO"}},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(path, std::ios::binary) << c.record;
+    std::vector<std::string> arguments = {"--replay=" + path};
+    arguments.insert(arguments.end(), c.more.begin(), c.more.end());
+    std::string error;
+    auto line = ParseCommandLine(arguments, error);
+    ASSERT_TRUE(line.has_value()) << error;
+    ASSERT_TRUE(TakeReplay(*line, error)) << c.record << ": " << error;
+    EXPECT_EQ(Changes(*line), c.changes) << c.record;
+  }
+  // The readings of the time lines, in their runs.
+  std::ofstream(path, std::ios::binary) << "time 10:00:00.00 *2\ntime 23:59:59.99\n";
+  std::string error;
+  auto line = ParseCommandLine({"--replay=" + path}, error);
+  ASSERT_TRUE(line.has_value() && TakeReplay(*line, error)) << error;
+  ASSERT_EQ(line->settings.replayTimes.size(), 2u);
+  const TimeReadings& first = line->settings.replayTimes[0];
+  const TimeReadings& second = line->settings.replayTimes[1];
+  EXPECT_EQ(std::vector<int>({first.time.hours, first.time.minutes, first.time.seconds,
+                              first.time.hundredths, static_cast<int>(first.count)}),
+            std::vector<int>({10, 0, 0, 0, 2}));
+  EXPECT_EQ(std::vector<int>({second.time.hours, second.time.minutes, second.time.seconds,
+                              second.time.hundredths, static_cast<int>(second.count)}),
+            std::vector<int>({23, 59, 59, 99, 1}));
+}
+
 TEST(ParseKeyScriptTest, EscapesAndTheirFaults) {
   struct Case {
     std::string text;
@@ -322,6 +428,9 @@ TEST(UsageTextTest, ListsEveryOption) {
       "  --clock=HH:MM:SS[.hh]  the time of day is always this\n"
       "  --trace=FILE       write a trace frame at every key wait and at the end\n"
       "  --snapshots=DIR    write a PNG of the screen at every trace frame\n"
+      "  --record=FILE      write what replays this play: the command, every key and time\n"
+      "  --replay=FILE      play a record headless: its keys and times in turn\n"
+      "  --transcript=FILE  write every text the screen shows, as UTF-8 lines\n"
       "  --fast             pauses and bells as short as possible\n"
       "  --mute             no sound\n"
       "  --no-shell         do not run the scenario's DOS lines\n"

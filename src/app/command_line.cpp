@@ -9,16 +9,11 @@
 
 #include "console/clock.h"
 #include "console/encoding.h"
+#include "console/key_text.h"
+#include "console/play_record.h"
 
 namespace velk {
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // What a bad option value gives: the error text; nothing when the value is taken.
 using Refusal = std::optional<std::string>;
@@ -98,6 +93,9 @@ struct Option {
   std::string_view help;
   Refusal (*set)(CommandLine& line, const std::string& value);  // value: empty for a flag
   char shortName = 0;                                           // -h for --help, or none
+  // Whether the option changes the play: a play record holds it as an option line, and a
+  // replay takes it from there. (--clock changes it too; a record holds it as its clock.)
+  bool changesPlay = false;
 };
 
 // In the order of the usage text.
@@ -121,6 +119,22 @@ constexpr Option kOptions[] = {
        line.settings.snapshotsDir = path;
        return std::nullopt;
      }},
+    {"--record", Takes::kValue, "FILE",
+     "write what replays this play: the command, every key and time",
+     [](CommandLine& line, const std::string& path) -> Refusal {
+       line.settings.record.path = path;
+       return std::nullopt;
+     }},
+    {"--replay", Takes::kValue, "FILE", "play a record headless: its keys and times in turn",
+     [](CommandLine& line, const std::string& path) -> Refusal {
+       line.replayPath = path;
+       return std::nullopt;
+     }},
+    {"--transcript", Takes::kValue, "FILE", "write every text the screen shows, as UTF-8 lines",
+     [](CommandLine& line, const std::string& path) -> Refusal {
+       line.settings.transcriptPath = path;
+       return std::nullopt;
+     }},
     {"--fast", Takes::kNothing, "", "pauses and bells as short as possible",
      [](CommandLine& line, const std::string&) -> Refusal {
        line.settings.fast = true;
@@ -135,12 +149,14 @@ constexpr Option kOptions[] = {
      [](CommandLine& line, const std::string&) -> Refusal {
        line.settings.noShell = true;
        return std::nullopt;
-     }},
+     },
+     /*shortName=*/0, /*changesPlay=*/true},
     {"--practice", Takes::kNothing, "", "play without ever writing the character file",
      [](CommandLine& line, const std::string&) -> Refusal {
        line.settings.practice = true;
        return std::nullopt;
-     }},
+     },
+     /*shortName=*/0, /*changesPlay=*/true},
     {"--scale", Takes::kValue, "N", "window: N window pixels per screen pixel (default 2)",
      SetScale},
     {"--fullscreen", Takes::kNothing, "", "window: start in fullscreen",
@@ -219,8 +235,53 @@ std::optional<std::vector<std::string>> TakeOptions(const std::vector<std::strin
       error = *refusal;
       return std::nullopt;
     }
+    if (entry->changesPlay) {
+      std::string option(entry->name);
+      if (entry->takes == Takes::kValue) option += std::string("=") + optarg;
+      line.playOptions.push_back(option);
+    }
   }
   return std::vector<std::string>(argv.begin() + optind, argv.end() - 1);
+}
+
+// A replay plays what its record holds: the words, the keys, the time and the options that
+// change the play come from there alone, and the display is the headless one.
+Refusal CheckReplay(const CommandLine& line, const std::vector<std::string>& words) {
+  if (!words.empty()) return "--replay takes the words from the record";
+  if (line.keys) return "--replay takes the keys from the record";
+  if (line.settings.clock) return "--replay takes the time of day from the record";
+  if (!line.playOptions.empty()) {
+    const std::string& option = line.playOptions.front();
+    return "--replay takes " + option.substr(0, option.find('=')) + " from the record";
+  }
+  if (line.display == DisplayChoice::kWindow || line.display == DisplayChoice::kTerminal) {
+    return "--replay plays headless";
+  }
+  return std::nullopt;
+}
+
+// The command as given, for the first line of a record: each argument that a shell would
+// not take as one word as it stands in single quotes.
+std::string CommandText(const std::vector<std::string>& arguments) {
+  constexpr std::string_view kPlainSigns = "-_./=:,+@%";
+  auto plainByte = [&](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           static_cast<unsigned char>(c) >= 0x80 || kPlainSigns.find(c) != std::string_view::npos;
+  };
+  std::string text = "velk";
+  for (const std::string& argument : arguments) {
+    bool plain = !argument.empty();
+    for (char c : argument) plain = plain && plainByte(c);
+    text += ' ';
+    if (plain) {
+      text += argument;
+      continue;
+    }
+    text += '\'';
+    for (char c : argument) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    text += '\'';
+  }
+  return text;
 }
 
 // --check wants one file or more, --show exactly one.
@@ -295,53 +356,7 @@ const char* UsageText() {
   return text.c_str();
 }
 
-std::optional<std::string> ParseKeyScript(const std::string& text) {
-  std::string keys;
-  std::string plain;  // UTF-8 text waiting for conversion
-  auto flush = [&] {
-    keys += Cp932FromUtf8(plain);
-    plain.clear();
-  };
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\') {
-      plain.push_back(text[i]);
-      continue;
-    }
-    if (i + 1 >= text.size()) return std::nullopt;
-    flush();
-    char escape = text[++i];
-    switch (escape) {
-      case 'r':
-      case 'n':
-        keys.push_back('\r');
-        break;
-      case 'e':
-        keys.push_back('\x1B');
-        break;
-      case 'b':
-        keys.push_back('\x08');
-        break;
-      case 't':
-        keys.push_back('\t');
-        break;
-      case '\\':
-        keys.push_back('\\');
-        break;
-      case 'x': {
-        int high = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
-        int low = i + 2 < text.size() ? HexDigit(text[i + 2]) : -1;
-        if (high < 0 || low < 0) return std::nullopt;
-        keys.push_back(static_cast<char>(high * 16 + low));
-        i += 2;
-        break;
-      }
-      default:
-        return std::nullopt;
-    }
-  }
-  flush();
-  return keys;
-}
+std::optional<std::string> ParseKeyScript(const std::string& text) { return KeysFromText(text); }
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& arguments,
                                             std::string& error) {
@@ -357,6 +372,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
     line.files = std::move(words);
     return line;
   }
+  if (!line.replayPath.empty()) {
+    if (Refusal refusal = CheckReplay(line, words)) {
+      error = *refusal;
+      return std::nullopt;
+    }
+  }
   if (line.keys && line.display != DisplayChoice::kHeadless) {
     error = "--keys and --keys-file are for --display=headless";
     return std::nullopt;
@@ -365,7 +386,56 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
   line.displayOptions.fast = line.settings.fast;
   line.displayOptions.mute = line.settings.mute;
   line.displayOptions.title = WindowTitle(words);
+  if (!line.settings.record.path.empty()) {
+    line.settings.record.command = CommandText(arguments);
+    line.settings.record.words = JoinedWithBlanks(words);
+    line.settings.record.options = line.playOptions;
+  }
   return line;
+}
+
+bool TakeReplay(CommandLine& line, std::string& error) {
+  std::optional<PlayRecord> record = ReadPlayRecord(line.replayPath, error);
+  if (!record) return false;
+  line.playOptions.clear();
+  for (const RecordedOption& option : record->options) {
+    const std::string where = line.replayPath + ":" + std::to_string(option.line) + ": ";
+    const size_t equals = option.text.find('=');
+    const std::string name = option.text.substr(0, equals);
+    const Option* entry = nullptr;
+    std::string held;  // the options a record holds, for the error
+    for (const Option& candidate : kOptions) {
+      if (!candidate.changesPlay) continue;
+      held += std::string(held.empty() ? "" : ", ") + std::string(candidate.name);
+      if (candidate.name == name) entry = &candidate;
+    }
+    if (entry == nullptr) {
+      error = where + "'" + name + "' is no option a record holds (" + held + ")";
+      return false;
+    }
+    if ((entry->takes == Takes::kValue) != (equals != std::string::npos)) {
+      error = where + "the option '" + name + "' " +
+              (entry->takes == Takes::kValue ? "needs a value" : "takes no value");
+      return false;
+    }
+    if (Refusal refusal =
+            entry->set(line, equals == std::string::npos ? "" : option.text.substr(equals + 1))) {
+      error = where + *refusal;
+      return false;
+    }
+    line.playOptions.push_back(option.text);
+  }
+  line.display = DisplayChoice::kHeadless;
+  line.keys = record->keys;
+  line.settings.clock = record->clock;
+  line.settings.replayTimes = std::move(record->times);
+  line.tail = Cp932FromUtf8(record->words);
+  // A record made by a replay is a record of the same play.
+  if (!line.settings.record.path.empty()) {
+    line.settings.record.words = record->words;
+    line.settings.record.options = line.playOptions;
+  }
+  return true;
 }
 
 }  // namespace velk

@@ -21,12 +21,20 @@ struct CommandLine {
   std::optional<std::string> keys;  // the scripted keys, as bytes
   std::string tail;                 // the words joined with one blank, Shift_JIS
   std::vector<std::string> files;   // --check and --show
+  std::string replayPath;           // --replay: the record to play
+  // The options given that change the play, as "--name[=VALUE]", for a play record.
+  std::vector<std::string> playOptions;
 };
 
 // Reads the arguments (after the program name). On a bad command line gives nothing and
 // sets the error text.
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& arguments,
                                             std::string& error);
+
+// --replay: reads the record and takes from it the words, the options that change the play,
+// the keys and the time of day, for a headless run. False, with the error that names the
+// record's file and line, when the record cannot be read or is malformed.
+bool TakeReplay(CommandLine& line, std::string& error);
 
 // The --keys text: UTF-8 converted to CP932, with the escapes \r \n \e \b \t \\ \xHH.
 std::optional<std::string> ParseKeyScript(const std::string& text);

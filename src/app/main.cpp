@@ -79,6 +79,11 @@ int main(int argc, char** argv) {
     case velk::Tool::kRun:
       break;
   }
+  // A replay plays its record's words, options, keys and times, headless.
+  if (!line->replayPath.empty() && !velk::TakeReplay(*line, error)) {
+    std::fprintf(stderr, "velk: %s\n", error.c_str());
+    return 2;
+  }
   auto display = PickDisplay(*line);
   if (!display) return 2;
   // SIGTERM, SIGHUP, SIGINT and SIGQUIT end the run in order where the display leaves them.

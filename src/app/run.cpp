@@ -12,7 +12,9 @@
 #include "console/fatal_error_stop.h"
 #include "console/files.h"
 #include "console/frames.h"
+#include "console/play_record.h"
 #include "console/run_end.h"
+#include "console/transcript.h"
 
 namespace velk {
 namespace {
@@ -36,7 +38,9 @@ int RunGame(Display& display, const RunSettings& settings, const std::string& ta
   std::string errorLine;
   try {
     SetUpConsole(display, settings);  // a display may already end the run here (Ctrl+C)
-    if (!OpenRecords()) throw RunEnded{kRecordFailedStatus};
+    if (!OpenRecords() || !StartPlayRecord() || !OpenTranscript()) {
+      throw RunEnded{kRecordFailedStatus};
+    }
     game = Game{};
     try {
       StartUp(tail);
@@ -55,6 +59,9 @@ int RunGame(Display& display, const RunSettings& settings, const std::string& ta
   // A trace or a snapshot that could not be written fails the run, whatever ended it.
   const bool endRecorded = RecordEndFrame(status);
   if (!CloseTrace() || !endRecorded) status = kRecordFailedStatus;
+  // So do the transcript and the play record, which is closed last to hold the status.
+  if (!CloseTranscript()) status = kRecordFailedStatus;
+  if (!ClosePlayRecord(status)) status = kRecordFailedStatus;
   display.Finish(status);
   if (!errorLine.empty()) std::fputs(LocaleFromUtf8(errorLine).c_str(), stderr);
   return status;

@@ -6,10 +6,12 @@
 #include <ctime>
 #include <string>
 
-namespace velk {
+#include "console/play_record.h"
 
-TimeOfDay ReadTimeOfDay() {
-  if (console.settings.clock) return *console.settings.clock;
+namespace velk {
+namespace {
+
+TimeOfDay LocalTime() {
   timeval now;
   gettimeofday(&now, nullptr);
   tm local;
@@ -17,6 +19,18 @@ TimeOfDay ReadTimeOfDay() {
   localtime_r(&seconds, &local);
   return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec,
                    static_cast<int>(now.tv_usec / 10000)};
+}
+
+}  // namespace
+
+// A replay gives its recorded readings; a record keeps every reading but --clock's, which
+// its head holds once.
+TimeOfDay ReadTimeOfDay() {
+  if (console.settings.clock) return *console.settings.clock;
+  const std::optional<TimeOfDay> replayed = NextReplayedTime();
+  const TimeOfDay time = replayed ? *replayed : LocalTime();
+  RecordTimeReading(time);
+  return time;
 }
 
 float TimeValue(const TimeOfDay& time) {

@@ -9,6 +9,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/display.h"
 
@@ -77,6 +78,20 @@ struct TimeOfDay {
   int hundredths = 0;
 };
 
+// What the head of a play record (--record) says of the command that made it.
+struct RecordSettings {
+  std::string path;                  // --record; empty: no record is written
+  std::string command;               // the command as given, UTF-8, for its first line
+  std::string words;                 // the words of the command, joined with blanks, UTF-8
+  std::vector<std::string> options;  // the options given that change the play, "--name[=VALUE]"
+};
+
+// Readings of the time of day in a row that gave the same time.
+struct TimeReadings {
+  TimeOfDay time;
+  uint64_t count = 1;
+};
+
 struct RunSettings {
   bool noShell = false;
   bool fast = false;
@@ -85,6 +100,11 @@ struct RunSettings {
   std::optional<TimeOfDay> clock;  // --clock: every reading gives this
   std::string tracePath;           // --trace
   std::string snapshotsDir;        // --snapshots
+  RecordSettings record;           // --record
+  // --replay: the readings the clock gives, in turn; after the last, the last again. Empty:
+  // the clock reads the local time (or gives --clock).
+  std::vector<TimeReadings> replayTimes;
+  std::string transcriptPath;  // --transcript
 };
 
 struct Console {

@@ -20,8 +20,7 @@ std::string tracePathOpen;
 
 // Says why the trace or a snapshot cannot be written, and writes no more of either.
 bool Failed(const char* what, const std::string& path, int errorNumber) {
-  std::fprintf(stderr, "velk: cannot write the %s %s: %s\n", what, path.c_str(),
-               std::strerror(errorNumber));
+  SayCannotWrite(what, path, errorNumber);
   console.settings.tracePath.clear();
   console.settings.snapshotsDir.clear();
   if (trace != nullptr) std::fclose(trace);
@@ -59,6 +58,11 @@ const char* KindName(FrameKind kind) {
 }
 
 }  // namespace
+
+void SayCannotWrite(const char* what, const std::string& path, int errorNumber) {
+  std::fprintf(stderr, "velk: cannot write the %s %s: %s\n", what, path.c_str(),
+               std::strerror(errorNumber));
+}
 
 std::string PageHash(int page) {
   uint64_t hash = 0xcbf29ce484222325ull;

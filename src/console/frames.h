@@ -7,8 +7,13 @@ namespace velk {
 
 enum class FrameKind { kKey, kLine, kEnd };
 
-// The exit status of a run whose trace or snapshots could not be written.
+// The exit status of a run whose trace, snapshots, play record or transcript could not be
+// written.
 constexpr int kRecordFailedStatus = 4;
+
+// The one line on stderr for a record of the run that cannot be written: "velk: cannot
+// write the WHAT PATH: REASON".
+void SayCannotWrite(const char* what, const std::string& path, int errorNumber);
 
 // Opens the trace and makes the snapshots' folder before the run starts, so that a record
 // that cannot be written stops it before anything happens; false (said on stderr) then.

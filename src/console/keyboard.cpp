@@ -7,21 +7,28 @@
 #include "console/encoding.h"
 #include "console/frames.h"
 #include "console/key_codes.h"
+#include "console/play_record.h"
 #include "console/run_end.h"
 #include "console/text_screen.h"
+#include "console/transcript.h"
 
 namespace velk {
 namespace {
 
-// The next typed byte, waiting for it when none is queued.
+// The next typed byte, waiting for it when none is queued. Every byte the run takes goes
+// into the play record; before the wait, the record and the transcript are written out, so
+// that a run killed while it waits leaves both usable up to there.
 unsigned char TakeKey() {
   ShowScreen();
+  FlushPlayRecord();
+  FlushTranscript();
   if (console.keys.empty() && !console.display->WaitForKeys(console.keys)) {
     std::fputs("velk: the scripted keys ran out\n", stderr);
     throw RunEnded{3};
   }
   unsigned char byte = console.keys.front();
   console.keys.pop_front();
+  RecordTakenKey(byte);
   return byte;
 }
 
@@ -52,6 +59,7 @@ std::string EditLine(const std::string& prompt, bool masked) {
         Echo echo = echoes.back();
         echoes.pop_back();
         line.resize(line.size() - echo.bytes);
+        if (transcribing) TakeBackTranscribed();
         int row = echo.row - static_cast<int>(console.text.scrolls - echo.scrolls);
         if (row >= 1) {
           BlankCharacterAt(row, echo.column);

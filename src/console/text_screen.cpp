@@ -10,11 +10,25 @@
 #include "console/keyboard.h"
 #include "console/number_form.h"
 #include "console/run_end.h"
+#include "console/transcript.h"
 
 namespace velk {
 namespace {
 
 TextCell& Cell(int row, int column) { return console.text.cells[row - 1][column - 1]; }
+
+// Column 1 of the next row, scrolling rows 1 to 24 on row 24: a line end, and where text
+// wraps past column 80 (which a transcript keeps on one line).
+void NextRow() {
+  TextScreen& text = console.text;
+  text.column = 1;
+  if (text.row < kWindowRows) {
+    ++text.row;
+    return;
+  }
+  text.cells.ScrollWindow();
+  ++text.scrolls;
+}
 
 void BlankRow(int row) {
   for (TextCell& cell : console.text.cells[row - 1]) cell = TextCell{};
@@ -35,7 +49,7 @@ void ReleaseCell(int row, int column) {
 
 void PutSingle(unsigned char byte) {
   TextScreen& text = console.text;
-  if (text.column > kTextColumns) LineEnd();
+  if (text.column > kTextColumns) NextRow();
   ReleaseCell(text.row, text.column);
   Cell(text.row, text.column) =
       TextCell{byte, static_cast<uint8_t>(text.colour), CellKind::kSingle};
@@ -44,7 +58,7 @@ void PutSingle(unsigned char byte) {
 
 void PutDouble(unsigned char lead, unsigned char trail) {
   TextScreen& text = console.text;
-  if (text.column + 1 > kTextColumns) LineEnd();  // never split over two rows
+  if (text.column + 1 > kTextColumns) NextRow();  // never split over two rows
   ReleaseCell(text.row, text.column);
   ReleaseCell(text.row, text.column + 1);
   uint8_t colour = static_cast<uint8_t>(text.colour);
@@ -70,7 +84,7 @@ size_t PutPlainRun(const unsigned char* bytes, size_t size, size_t at) {
   TextScreen& text = console.text;
   const uint8_t colour = static_cast<uint8_t>(text.colour);
   while (at < size && kPlainByte[bytes[at]]) {
-    if (text.column > kTextColumns) LineEnd();
+    if (text.column > kTextColumns) NextRow();
     ReleaseCell(text.row, text.column);
     TextRow& row = text.cells[text.row - 1];
     // The piece for this row: plain bytes up to the end of the run or of the row.
@@ -120,13 +134,18 @@ void ControlByte(unsigned char byte) {
         ReleaseCell(text.row, text.column);
         Cell(text.row, text.column) =
             TextCell{' ', static_cast<uint8_t>(text.colour), CellKind::kSingle};
+        if (transcribing) TakeBackTranscribed();
       }
       break;
-    case 0x09:
+    case 0x09: {
+      int blanks = 0;
       do {
         PutSingle(' ');
+        ++blanks;
       } while ((text.column - 1) % 8 != 0);
+      if (transcribing) TranscribeBlanks(blanks);
       break;
+    }
     case 0x0A:
     case 0x0D:
       LineEnd();
@@ -158,22 +177,18 @@ void ControlByte(unsigned char byte) {
 }  // namespace
 
 void LineEnd() {
-  TextScreen& text = console.text;
-  text.column = 1;
-  if (text.row < kWindowRows) {
-    ++text.row;
-    return;
-  }
-  text.cells.ScrollWindow();
-  ++text.scrolls;
+  NextRow();
+  if (transcribing) TranscribeLineEnd();
 }
 
 void PrintText(const std::string& textBytes, bool endLine) {
   const size_t size = textBytes.size();
   for (size_t i = 0; i < size; ++i) {
     unsigned char byte = static_cast<unsigned char>(textBytes[i]);
+    const size_t shown = i;  // where the characters written in this turn start
     if (byte < 0x20) {
       ControlByte(byte);
+      continue;
     } else if (kPlainByte[byte]) {
       i = PutPlainRun(reinterpret_cast<const unsigned char*>(textBytes.data()), size, i) - 1;
     } else if (i + 1 < size) {
@@ -182,6 +197,7 @@ void PrintText(const std::string& textBytes, bool endLine) {
     } else {
       PutSingle(byte);
     }
+    if (transcribing) TranscribeText(textBytes.data() + shown, i + 1 - shown);
   }
   if (endLine) LineEnd();
   ShowScreen();

@@ -11,7 +11,9 @@
 # normal end, Ctrl+C, SIGTERM) the terminal's modes, cursor and wrapping as they were.
 # Shell lines: Ctrl+C after a command left a process in the background, and Ctrl+C while a
 # command runs, end the run with 130 and every process the commands started; a run with
-# too few file descriptors stops with ERR=67 and puts the terminal back.
+# too few file descriptors stops with ERR=67 and puts the terminal back. Last, a recorded
+# play of a quest with a password and a battle, replayed headless: the same character file,
+# and the replay's trace shows at the quest's last wait the rows the pane showed there.
 #
 #   bash terminal_tmux.sh VELK_BINARY SOURCE_DIR
 #
@@ -348,5 +350,104 @@ for limit in $limits; do
   check_modes_back "the error stop with $limit descriptors" $n
   n=$((n + 1))
 done
+
+# --- 7: a recorded play, replayed headless ---------------------------------------------
+# A quest with a Japanese password and a battle on the real time of day, played in the
+# terminal and recorded. Each key is sent once the record shows the one before it taken (the
+# record is written out at every key wait). At END's wait the record so far replays headless
+# to that wait (its keys run out there, status 3), and the replay's trace shows there the
+# rows the pane shows; after the last key the whole record replays to the same character
+# file and the same rows at END's wait.
+mkdir "$work/rec"
+{
+  crlf "[KAMBO Ver1.5 DATE]" "HERO" " 120 " " 5 " " 5 " "SWORD" "KICK"
+  crlf " 25 " " 12 " " 0 " " 0 " " 1 "
+  for _ in $(seq 1 16); do crlf "6666666666666666"; done
+} >"$work/rec/HERO.KMB"
+cp "$work/rec/HERO.KMB" "$work/rec/HERO.ORIG"
+{
+  crlf PRINT "記録のテスト" PASS "さくら" VS "オーガ" - 100 "オーガは倒れた" "HEROは倒れた"
+  for _ in $(seq 1 16); do crlf "1111111111111111"; done
+  crlf PRINT "THE END" PRINT "おわり（記録のテスト）" END
+} | iconv -f UTF-8 -t CP932 >"$work/rec/REC.VLK"
+
+keys_taken() { grep -c '^key ' "$work/rec/play.txt" 2>/dev/null || true; }
+sent=0
+# Sends keys (send-keys arguments) that type COUNT keys, and waits until the record holds
+# them all.
+send() {
+  local count=$1
+  shift
+  t send-keys -t velk "$@"
+  sent=$((sent + count))
+  for _ in $(seq 1 100); do
+    [ "$(keys_taken)" = "$sent" ] && return 0
+    sleep 0.1
+  done
+  fail "the record holds $(keys_taken) keys, not the $sent sent"
+}
+# Lines without the empty ones at the end.
+trim_end() { awk '{ line[NR] = $0; if ($0 != "") last = NR } END { for (i = 1; i <= last; i++) print line[i] }'; }
+# The pane's rows 1 to 24 once they have settled (two captures alike), blanks at the end cut.
+settled_rows() {
+  local before now
+  now=$(screen | head -n 24 | sed 's/ *$//')
+  for _ in $(seq 1 50); do
+    before=$now
+    sleep 0.15
+    now=$(screen | head -n 24 | sed 's/ *$//')
+    [ "$now" = "$before" ] && break
+  done
+  printf '%s\n' "$now" | trim_end
+}
+# Replays the record as it is now in a fresh folder NAME; gives its status.
+replay() {
+  rm -rf "$work/$1"
+  mkdir "$work/$1"
+  cp "$work/rec/HERO.ORIG" "$work/$1/HERO.KMB"
+  cp "$work/rec/REC.VLK" "$work/rec/play.txt" "$work/$1/"
+  local status=0
+  (cd "$work/$1" && "$velk" --replay=play.txt --trace=trace.txt >/dev/null 2>"$work/$1/errors.txt") ||
+    status=$?
+  echo "$status"
+}
+# Rows 1 to 24 of the replay's last key frame.
+last_wait_rows() {
+  awk '$1 == "frame" { key = ($3 == "key"); if (key) n = 0; next }
+       key && /^\|/ { rows[++n] = substr($0, 2) }
+       END { for (i = 1; i <= 24; i++) print rows[i] }' "$work/$1/trace.txt" | trim_end
+}
+
+type_line 'clear'
+type_line "cd '$work/rec' && ( '$velk' --display=terminal --record=play.txt HERO REC; echo \"status=\$?\" ); cd '$work'"
+wait_for '[PASSWORD]' "the recorded play's password prompt"
+send 3 -l 'さくら'
+send 1 Enter
+for _ in $(seq 1 200); do
+  settled_rows >"$work/rec/pane.txt"
+  grep -qxF 'THE END' "$work/rec/pane.txt" && break
+  send 1 Z
+done
+grep -qxF 'THE END' "$work/rec/pane.txt" || fail "the recorded play never reached its end"
+grep -qxF 'key さ' "$work/rec/play.txt" || fail "the record does not hold the password's さ"
+grep -q '^time ' "$work/rec/play.txt" || fail "the record holds no reading of the time of day"
+
+part=$(replay part)
+[ "$part" = 3 ] || fail "the replay of the record so far ended with $part, not 3: $(cat "$work/part/errors.txt")"
+last_wait_rows part >"$work/part/rows.txt"
+diff "$work/rec/pane.txt" "$work/part/rows.txt" >&2 ||
+  fail "the replay's trace at END's wait is not what the pane showed"
+
+t send-keys -t velk z
+wait_for 'status=0' "the end of the recorded play"
+cmp -s "$work/rec/HERO.KMB" "$work/rec/HERO.ORIG" && fail "the won battle did not write the character file"
+whole=$(replay whole)
+[ "$whole" = 0 ] || fail "the replay ended with $whole, not 0: $(cat "$work/whole/errors.txt")"
+cmp -s "$work/whole/HERO.KMB" "$work/rec/HERO.KMB" ||
+  fail "the replay's character file differs from the played one"
+last_wait_rows whole >"$work/whole/rows.txt"
+diff "$work/rec/pane.txt" "$work/whole/rows.txt" >&2 ||
+  fail "the whole replay's trace at END's wait is not what the pane showed"
+echo "recorded play: $sent keys, $(grep -c '^time ' "$work/rec/play.txt") time lines, replayed alike"
 
 echo "PASS: terminal display under tmux"

@@ -2,7 +2,9 @@
 # The real window under Xvfb: plays a small quest with a battle, types with xdotool, takes
 # screenshots of the window and checks their pixels: the portraits' colours at their places,
 # glyph pixels in the status table's row, and the green hit mark over the struck portrait.
-# Then ends the run as the desktop would and expects status 0.
+# Then ends the run as the desktop would and expects status 0. Last, a recorded play of a
+# quest with a password and a battle, replayed headless: the same character file, and the
+# replay's snapshot of the quest's last wait is the picture the window showed there.
 #
 #   bash window_xvfb.sh VELK_BINARY SOURCE_DIR
 #
@@ -217,4 +219,128 @@ wait "$velk_pid" || status=$?
 velk_pid=""
 [ "$status" = 0 ] || fail "velk ended with status $status on close: $(cat "$work/velk.log")"
 cmp -s "$work/HERO.KMB" "$work/HERO.ORIG" || fail "the character file changed"
+
+# --- a recorded play, replayed headless ------------------------------------------------------
+# A quest with a password and a battle, played in the window with the real time of day (the
+# battle's reseeds read it) and recorded. Each key is typed once the record shows that the key
+# before it was taken: the record is written out at every key wait. At the quest's END the
+# record so far is replayed headless (its keys run out at that wait, status 3), and the
+# window shows exactly the replay's snapshot of that wait; after the last key, the whole
+# record replays to the same character file, and its snapshot of END's wait is the same
+# picture again. The last screen is a red block (cells of 8 pixels from (8, 8)) over "THE END".
+mkdir "$work/rec"
+cp "$work/HERO.ORIG" "$work/rec/HERO.KMB"
+cp "$work/HERO.ORIG" "$work/rec/HERO.ORIG"
+{
+  crlf "PRINT" "RECORD TEST" "PASS" "sakura" "VS" "OGRE" "-" "100" "OGRE IS DOWN" "HERO IS DOWN"
+  for _ in $(seq 1 16); do crlf "1111111111111111"; done
+  crlf "CLS" "0" "CG" "2" "8" "22" "22" "PRINT" "" "PRINT" "THE END" "END"
+} >"$work/rec/REC.VLK"
+cp "$work/rec/REC.VLK" "$work/rec/REC.ORIG"
+
+# Replays the record as it is now in a fresh folder NAME, with snapshots; gives its status.
+replay() {
+  rm -rf "$work/$1"
+  mkdir "$work/$1"
+  cp "$work/rec/HERO.ORIG" "$work/$1/HERO.KMB"
+  cp "$work/rec/REC.ORIG" "$work/$1/REC.VLK"
+  cp "$work/rec/play.txt" "$work/$1/play.txt"
+  local status=0
+  (cd "$work/$1" && "$velk" --replay=play.txt --trace=trace.txt --snapshots=shots \
+    >/dev/null 2>"$work/$1/errors.txt") || status=$?
+  echo "$status"
+}
+# The replay's snapshot of its last key wait, as raw RGB in FILE.
+last_wait_picture() {
+  local frame
+  frame=$(awk '$1 == "frame" && $3 == "key" { n = $2 } END { print n }' "$work/$1/trace.txt")
+  [ -n "$frame" ] || fail "the replay in $1 has no key frame"
+  convert "$(printf '%s/%s/shots/frame-%06d.png' "$work" "$1" "$frame")" -depth 8 "rgb:$2"
+}
+# The window's picture at screen scale (640 x 400), as raw RGB in FILE.
+window_picture() {
+  xwd -silent -id "$wid" >"$work/shot.xwd"
+  convert "$work/shot.xwd" -sample 640x400 -depth 8 "rgb:$1"
+}
+keys_taken() { grep -c '^key ' "$work/rec/play.txt" 2>/dev/null || true; }
+typed=0
+# Types one xdotool key and waits until the record holds it: velk took it and waits again.
+type_key() {
+  xdotool key --delay 30 "$1"
+  typed=$((typed + 1))
+  for _ in $(seq 1 100); do
+    [ "$(keys_taken)" = "$typed" ] && return 0
+    kill -0 "$velk_pid" 2>/dev/null || fail "velk ended early: $(cat "$work/rec/velk.log")"
+    sleep 0.1
+  done
+  fail "the record holds $(keys_taken) keys, not the $typed typed"
+}
+
+cd "$work/rec"
+"$velk" --display=window --record=play.txt HERO REC >"$work/rec/velk.log" 2>&1 &
+velk_pid=$!
+wid=""
+for _ in $(seq 1 100); do
+  wid=$(xdotool search --onlyvisible --name 'velk' 2>/dev/null | head -n 1) || true
+  [ -n "$wid" ] && break
+  kill -0 "$velk_pid" 2>/dev/null || fail "velk ended before its window appeared: $(cat "$work/rec/velk.log")"
+  sleep 0.1
+done
+[ -n "$wid" ] || fail "no velk window appeared for the recorded play"
+xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+for _ in $(seq 1 50); do
+  [ -s "$work/rec/play.txt" ] && break
+  sleep 0.1
+done
+for key in s a k u r a Return; do type_key "$key"; done
+# A screenshot once the window has drawn the wait's screen: two in a row alike.
+settled_shot() {
+  shoot recorded
+  for _ in $(seq 1 50); do
+    cp "$work/shot.rgb" "$work/before.rgb"
+    sleep 0.15
+    shoot recorded
+    cmp -s "$work/shot.rgb" "$work/before.rgb" && return 0
+  done
+  fail "the window never settled"
+}
+# Z for every tactic and every key after a round, until the red block of the end shows.
+red_block=""
+for _ in $(seq 1 200); do
+  settled_shot
+  if [ "$(pixel 12 12)" = "$red" ]; then red_block=yes; break; fi
+  type_key Z
+done
+[ -n "$red_block" ] || fail "the recorded play never reached its end"
+grep -q '^time ' "$work/rec/play.txt" || fail "the record holds no reading of the time of day"
+grep -q '^clock ' "$work/rec/play.txt" && fail "the record holds a clock line without --clock"
+
+# The record so far, replayed: its keys run out at END's wait, the screen the window shows.
+part=$(replay part)
+[ "$part" = 3 ] || fail "the replay of the record so far ended with $part, not 3: $(cat "$work/part/errors.txt")"
+last_wait_picture part "$work/part.rgb"
+same=""
+for _ in $(seq 1 50); do
+  window_picture "$work/window.rgb"
+  if cmp -s "$work/window.rgb" "$work/part.rgb"; then same=yes; break; fi
+  sleep 0.1
+done
+[ -n "$same" ] || fail "the window's last screen is not the replay's snapshot of END's wait"
+
+# The last key ends the play; the whole record replays to the same character file.
+xdotool key --delay 30 Z
+status=0
+wait "$velk_pid" || status=$?
+velk_pid=""
+[ "$status" = 0 ] || fail "the recorded play ended with status $status: $(cat "$work/rec/velk.log")"
+cmp -s "$work/rec/HERO.KMB" "$work/rec/HERO.ORIG" && fail "the won battle did not write the character file"
+whole=$(replay whole)
+[ "$whole" = 0 ] || fail "the replay ended with $whole, not 0: $(cat "$work/whole/errors.txt")"
+cmp -s "$work/whole/HERO.KMB" "$work/rec/HERO.KMB" ||
+  fail "the replay's character file differs from the played one"
+last_wait_picture whole "$work/whole.rgb"
+cmp -s "$work/whole.rgb" "$work/window.rgb" ||
+  fail "the replay's snapshot of END's wait is not what the window showed"
+echo "recorded play: $typed keys, $(grep -c '^time ' "$work/rec/play.txt") time lines, replayed alike"
+
 echo "window test passed (first ordinary hit at frame $hit_frame over the $struck)"
