@@ -157,44 +157,8 @@ bool LineReader::ReadRestOfPiece(std::string& piece, size_t most) {
 }
 
 bool LineReader::ReadField(std::string& field, bool& endedLine) {
-  while (Peek() == ' ') ++position_;
-  if (Peek() == kEnd) return false;
-  lastStart_ = Offset();
-  field.clear();
-  int next;
-  // The field's bytes are taken a window at a time, up to the blank, comma, CR or 0x1A
-  // that ends it.
-  for (;;) {
-    if (position_ == filled_ && !Refill()) {
-      next = kEnd;
-      break;
-    }
-    size_t scan = position_;
-    while (scan < filled_) {
-      const char byte = data_[scan];
-      if (byte == ' ' || byte == ',' || byte == '\r' || byte == '\x1A') break;
-      ++scan;
-    }
-    field.append(data_ + position_, scan - position_);
-    position_ = scan;
-    if (scan < filled_) {
-      next = Peek();
-      break;
-    }
-  }
-  if (next == ' ') {
-    while (Peek() == ' ') ++position_;
-    next = Peek();
-  }
-  endedLine = false;
-  if (next == ',') {
-    ++position_;
-  } else if (next == '\r') {
-    ++position_;
-    if (Peek() == '\n') ++position_;
-    endedLine = true;
-  }
-  return true;
+  uint64_t length;
+  return ReadFieldKeeping(field, static_cast<size_t>(-1), length, endedLine);
 }
 
 // ReadLineSlowly's rule, with a bound on the bytes kept.

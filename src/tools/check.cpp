@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <set>
 #include <string_view>
 
 #include "console/encoding.h"
@@ -462,25 +461,14 @@ std::string Counted(int64_t count, const char* singular) {
 // with the reason.
 bool CheckScenarioFile(const std::string& file, std::ostream& out, int64_t& errors,
                        int64_t& warnings, std::string& reason) {
-  ToolFile opened;
-  if (!opened.Open(file, reason)) return false;
   ReportOrder order([&](const Diagnostic& found) {
     out << file << ":" << found.line << ": " << SeverityName(found.severity) << ": "
         << found.message << "\n";
     if (found.severity == Severity::kError) ++errors;
     if (found.severity == Severity::kWarning) ++warnings;
   });
-  try {
-    TextReader reader(opened.fd());
-    Walk(reader, order, nullptr).Run();
-  } catch (const UnreadableFile& failure) {
-    reason = failure.reason;
-    return false;
-  } catch (const FatalError& failure) {
-    reason = "a read failed: the runner would stop with " + FatalErrorText(failure.number);
-    return false;
-  }
-  return true;
+  return ReadToolFile(file, reason,
+                      [&](TextReader& reader) { Walk(reader, order, nullptr).Run(); });
 }
 
 }  // namespace

@@ -164,19 +164,7 @@ SheetReading ReadSheet(TextReader& reader) {
 
 // Reads the named file's sheet; false when the file cannot be read, with the reason.
 bool ReadSheetFile(const std::string& file, SheetReading& reading, std::string& reason) {
-  ToolFile opened;
-  if (!opened.Open(file, reason)) return false;
-  try {
-    TextReader reader(opened.fd());
-    reading = ReadSheet(reader);
-  } catch (const UnreadableFile& failure) {
-    reason = failure.reason;
-    return false;
-  } catch (const FatalError& failure) {
-    reason = "a read failed: the runner would stop with " + FatalErrorText(failure.number);
-    return false;
-  }
-  return true;
+  return ReadToolFile(file, reason, [&](TextReader& reader) { reading = ReadSheet(reader); });
 }
 
 }  // namespace

@@ -4,6 +4,11 @@
 
 #include <string>
 
+#include "console/run_end.h"
+#include "tools/byte_source.h"
+#include "tools/field_reads.h"
+#include "tools/text_reader.h"
+
 namespace velk::tools {
 
 class ToolFile {
@@ -23,5 +28,24 @@ class ToolFile {
  private:
   int fd_ = -1;
 };
+
+// Opens the file and hands a reader over it to `read`. False, with the reason, when the
+// file cannot be opened or one of its reads fails.
+template <typename Read>
+bool ReadToolFile(const std::string& file, std::string& reason, Read&& read) {
+  ToolFile opened;
+  if (!opened.Open(file, reason)) return false;
+  try {
+    TextReader reader(opened.fd());
+    read(reader);
+  } catch (const UnreadableFile& failure) {
+    reason = failure.reason;
+    return false;
+  } catch (const FatalError& failure) {
+    reason = "a read failed: the runner would stop with " + FatalErrorText(failure.number);
+    return false;
+  }
+  return true;
+}
 
 }  // namespace velk::tools
