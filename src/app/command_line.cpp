@@ -192,7 +192,7 @@ constexpr Option kOptions[] = {
     {"--check", Takes::kNothing, "FILE...", "report what a scenario holds, without running it",
      ChooseTool<Tool::kCheck>},
     {"--show", Takes::kNothing, "FILE", "show a character file", ChooseTool<Tool::kShow>},
-    {"--make", Takes::kNothing, "CHARACTER", "make CHARACTER.KMB, on the screen or from the options:",
+    {"--make", Takes::kNothing, "CHARACTER", "make CHARACTER.KMB: asked on the screen, or from these:",
      ChooseTool<Tool::kMake>},
     {"--name", Takes::kValue, "TEXT", "--make: the character's name",
      [](CommandLine& line, const std::string& value) -> Refusal {

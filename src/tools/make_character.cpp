@@ -27,8 +27,8 @@ std::optional<std::string> RefusedText(const std::string& cp932, size_t limit, S
       return "it is " + size + " bytes long, and at most " + most +
              " fit on one line of the battle screen";
     }
-    return size + SJIS("バイトあります。戦いの画面の一行に収まるのは") + most +
-           SJIS("バイト（全角") + std::to_string(limit / 2) + SJIS("文字）までです");
+    return SJIS("長すぎます（") + size + SJIS("バイト）。") + most + SJIS("バイト（全角") +
+           std::to_string(limit / 2) + SJIS("文字）まで");
   }
   for (size_t i = 0; i < cp932.size(); ++i) {
     const unsigned char byte = static_cast<unsigned char>(cp932[i]);

@@ -192,10 +192,10 @@ void MakeCharacter(const MakerRequest& request, const std::function<float()>& ra
                   size_t limit) {
     return given ? *given : AskText(prompt, limit);
   };
-  const std::string limits = SJIS("（") + std::to_string(kNameLimit) + SJIS("バイトまで）");
+  const std::string limits = SJIS("（") + std::to_string(kNameLimit) + SJIS("バイトまで）：");
   character.name = text(request.name, SJIS("名前") + limits, kNameLimit);
   const std::string techniqueLimits =
-      SJIS("（") + std::to_string(kTechniqueLimit) + SJIS("バイトまで）");
+      SJIS("（") + std::to_string(kTechniqueLimit) + SJIS("バイトまで）：");
   character.firstTechnique =
       text(request.firstTechnique, SJIS("一つ目の技") + techniqueLimits, kTechniqueLimit);
   character.secondTechnique =
