@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@ const char* ToolName(Tool tool) {
       return "check";
     case Tool::kShow:
       return "show";
+    case Tool::kMake:
+      return "make";
     case Tool::kHelp:
       return "help";
     case Tool::kVersion:
@@ -333,6 +336,63 @@ TEST(ParseCommandLineTest, RefusedLinesSayWhy) {
   }
 }
 
+// --make and the options that go with it: what each sets, and the lines refused.
+TEST(ParseCommandLineTest, MakeTakesOneNameAndItsOwnOptions) {
+  struct MakeCase {
+    std::vector<std::string> arguments;
+    std::string file;
+    std::optional<std::string> name;
+    std::optional<std::pair<std::string, std::string>> techniques;
+    std::optional<uint32_t> seed;
+    bool force;
+  };
+  using Pair = std::pair<std::string, std::string>;
+  const std::vector<MakeCase> accepted = {
+      {{"--make", "hero"}, "hero", std::nullopt, std::nullopt, std::nullopt, false},
+      {{"hero", "--make", "--seed=7"}, "hero", std::nullopt, std::nullopt, 7u, false},
+      {{"--make", "hero", "--name=ユウキ", "--techniques=剣,蹴り", "--force"},
+       "hero", "ユウキ", Pair{"剣", "蹴り"}, std::nullopt, true},
+      // Only the first comma parts the techniques; an empty one is the maker's to refuse.
+      {{"--make", "h", "--name", "A", "--techniques", "a,b,c", "--seed", "16777215"},
+       "h", "A", Pair{"a", "b,c"}, 16777215u, false},
+      {{"--make", "h", "--name=", "--techniques=,"}, "h", "", Pair{"", ""}, std::nullopt, false},
+  };
+  for (const MakeCase& c : accepted) {
+    std::string error;
+    const auto line = ParseCommandLine(c.arguments, error);
+    ASSERT_TRUE(line.has_value()) << Joined(c.arguments) << ": " << error;
+    EXPECT_EQ(line->tool, Tool::kMake) << Joined(c.arguments);
+    EXPECT_EQ(line->files, std::vector<std::string>{c.file}) << Joined(c.arguments);
+    EXPECT_EQ(line->make.name, c.name) << Joined(c.arguments);
+    EXPECT_EQ(line->make.techniques, c.techniques) << Joined(c.arguments);
+    EXPECT_EQ(line->make.seed, c.seed) << Joined(c.arguments);
+    EXPECT_EQ(line->make.force, c.force) << Joined(c.arguments);
+  }
+  const std::string together =
+      "--make takes --name and --techniques together (or neither, to ask on the screen)";
+  const std::string withMake = "--name, --techniques, --portrait, --seed and --force go with --make";
+  const std::vector<Refused> refused = {
+      {{"--make"}, "--make needs one character name"},
+      {{"--make", "A", "B"}, "--make needs one character name"},
+      {{"--make", "A", "--name=X"}, together},
+      {{"--make", "A", "--techniques=a,b"}, together},
+      {{"--make", "A", "--name=X", "--techniques=ab"}, "bad --techniques 'ab' (FIRST,SECOND)"},
+      {{"--make", "A", "--seed=16777216"}, "bad --seed '16777216' (0 to 16777215)"},
+      {{"--make", "A", "--seed=-1"}, "bad --seed '-1' (0 to 16777215)"},
+      {{"--make", "A", "--seed="}, "bad --seed '' (0 to 16777215)"},
+      {{"--make", "A", "--keys=x"}, "--keys and --keys-file are for --display=headless"},
+      {{"HERO", "--force"}, withMake},
+      {{"HERO", "SAMPLE", "--seed=1"}, withMake},
+      {{"--show", "A.KMB", "--portrait=a.png"}, withMake},
+      {{"--make=A"}, "the option '--make' takes no value"},
+  };
+  for (const Refused& c : refused) {
+    std::string error;
+    EXPECT_FALSE(ParseCommandLine(c.arguments, error).has_value()) << Joined(c.arguments);
+    EXPECT_EQ(error, c.error) << Joined(c.arguments);
+  }
+}
+
 TEST(TakeReplayTest, TakesTheWordsOptionsKeysAndTimeOfTheRecord) {
   struct Case {
     std::string record;
@@ -420,6 +480,7 @@ TEST(UsageTextTest, ListsEveryOption) {
       "usage: velk [OPTION...] [CHARACTER [SCENARIO]]\n"
       "       velk --check SCENARIO.VLK...\n"
       "       velk --show CHARACTER.KMB\n"
+      "       velk --make CHARACTER [--name=TEXT --techniques=FIRST,SECOND] [--portrait=IMAGE.png]\n"
       "Runs a quest: CHARACTER.KMB plays SCENARIO.VLK (asked for when not given).\n"
       "  --display=auto|window|terminal|headless  where the screen goes (default auto)\n"
       "  --keys=TEXT        headless: the keys to type (\\r Return, \\e Esc, \\b Backspace,\n"
@@ -439,6 +500,12 @@ TEST(UsageTextTest, ListsEveryOption) {
       "  --fullscreen       window: start in fullscreen\n"
       "  --check FILE...    report what a scenario holds, without running it\n"
       "  --show FILE        show a character file\n"
+      "  --make CHARACTER   make CHARACTER.KMB: asked on the screen, or from these:\n"
+      "  --name=TEXT        --make: the character's name\n"
+      "  --techniques=FIRST,SECOND  --make: the two techniques\n"
+      "  --portrait=IMAGE.png  --make: the portrait from a PNG of any size\n"
+      "  --seed=N           --make: draw the values from this seed\n"
+      "  --force            --make: write over an existing file\n"
       "  -h, --help, -V, --version\n");
 }
 

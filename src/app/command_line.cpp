@@ -71,7 +71,32 @@ Refusal SetScale(CommandLine& line, const std::string& value) {
   return std::nullopt;
 }
 
-// --check, --show, --help and --version: the last one given wins.
+// --techniques=FIRST,SECOND: the comma parts the two; neither may be left out here (an empty
+// one is refused with the rest of the checks of a new character's texts).
+Refusal SetTechniques(CommandLine& line, const std::string& value) {
+  const size_t comma = value.find(',');
+  if (comma == std::string::npos) return "bad --techniques '" + value + "' (FIRST,SECOND)";
+  line.make.techniques = std::pair(value.substr(0, comma), value.substr(comma + 1));
+  line.make.given = true;
+  return std::nullopt;
+}
+
+Refusal SetSeed(CommandLine& line, const std::string& value) {
+  uint32_t seed = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9' || seed > 0xFFFFFFu) {
+      seed = 0x1000000u;
+      break;
+    }
+    seed = seed * 10 + static_cast<uint32_t>(c - '0');
+  }
+  if (value.empty() || seed > 0xFFFFFFu) return "bad --seed '" + value + "' (0 to 16777215)";
+  line.make.seed = seed;
+  line.make.given = true;
+  return std::nullopt;
+}
+
+// --check, --show, --make, --help and --version: the last one given wins.
 template <Tool kTool>
 Refusal ChooseTool(CommandLine& line, const std::string&) {
   line.tool = kTool;
@@ -167,6 +192,28 @@ constexpr Option kOptions[] = {
     {"--check", Takes::kNothing, "FILE...", "report what a scenario holds, without running it",
      ChooseTool<Tool::kCheck>},
     {"--show", Takes::kNothing, "FILE", "show a character file", ChooseTool<Tool::kShow>},
+    {"--make", Takes::kNothing, "CHARACTER", "make CHARACTER.KMB: asked on the screen, or from these:",
+     ChooseTool<Tool::kMake>},
+    {"--name", Takes::kValue, "TEXT", "--make: the character's name",
+     [](CommandLine& line, const std::string& value) -> Refusal {
+       line.make.name = value;
+       line.make.given = true;
+       return std::nullopt;
+     }},
+    {"--techniques", Takes::kValue, "FIRST,SECOND", "--make: the two techniques", SetTechniques},
+    {"--portrait", Takes::kValue, "IMAGE.png", "--make: the portrait from a PNG of any size",
+     [](CommandLine& line, const std::string& value) -> Refusal {
+       line.make.portrait = value;
+       line.make.given = true;
+       return std::nullopt;
+     }},
+    {"--seed", Takes::kValue, "N", "--make: draw the values from this seed", SetSeed},
+    {"--force", Takes::kNothing, "", "--make: write over an existing file",
+     [](CommandLine& line, const std::string&) -> Refusal {
+       line.make.force = true;
+       line.make.given = true;
+       return std::nullopt;
+     }},
     {"--help", Takes::kNothing, "", "", ChooseTool<Tool::kHelp>, 'h'},
     {"--version", Takes::kNothing, "", "", ChooseTool<Tool::kVersion>, 'V'},
 };
@@ -284,10 +331,24 @@ std::string CommandText(const std::vector<std::string>& arguments) {
   return text;
 }
 
-// --check wants one file or more, --show exactly one.
+// --check wants one file or more, --show and --make exactly one.
 Refusal CheckToolFiles(Tool tool, const std::vector<std::string>& words) {
   if (tool == Tool::kCheck && words.empty()) return "--check needs one or more scenario files";
   if (tool == Tool::kShow && words.size() != 1) return "--show needs one character file";
+  if (tool == Tool::kMake && words.size() != 1) return "--make needs one character name";
+  return std::nullopt;
+}
+
+// --name, --techniques, --portrait, --seed and --force go with --make; the form for scripts
+// gives both the name and the techniques.
+Refusal CheckMakeOptions(const CommandLine& line) {
+  if (line.tool != Tool::kMake) {
+    if (line.make.given) return "--name, --techniques, --portrait, --seed and --force go with --make";
+    return std::nullopt;
+  }
+  if (line.make.name.has_value() != line.make.techniques.has_value()) {
+    return "--make takes --name and --techniques together (or neither, to ask on the screen)";
+  }
   return std::nullopt;
 }
 
@@ -351,6 +412,7 @@ const char* UsageText() {
       "usage: velk [OPTION...] [CHARACTER [SCENARIO]]\n"
       "       velk --check SCENARIO.VLK...\n"
       "       velk --show CHARACTER.KMB\n"
+      "       velk --make CHARACTER [--name=TEXT --techniques=FIRST,SECOND] [--portrait=IMAGE.png]\n"
       "Runs a quest: CHARACTER.KMB plays SCENARIO.VLK (asked for when not given).\n" +
       OptionLines();
   return text.c_str();
@@ -364,6 +426,25 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
   std::optional<std::vector<std::string>> taken = TakeOptions(arguments, line, error);
   if (!taken) return std::nullopt;
   std::vector<std::string> words = std::move(*taken);
+  if (Refusal refusal = CheckMakeOptions(line)) {
+    error = *refusal;
+    return std::nullopt;
+  }
+  if (line.tool == Tool::kMake) {
+    if (Refusal refusal = CheckToolFiles(line.tool, words)) {
+      error = *refusal;
+      return std::nullopt;
+    }
+    if (line.keys && line.display != DisplayChoice::kHeadless) {
+      error = "--keys and --keys-file are for --display=headless";
+      return std::nullopt;
+    }
+    line.files = std::move(words);
+    line.displayOptions.fast = line.settings.fast;
+    line.displayOptions.mute = line.settings.mute;
+    line.displayOptions.title = "velk --make " + line.files.front();
+    return line;
+  }
   if (line.tool == Tool::kCheck || line.tool == Tool::kShow) {
     if (Refusal refusal = CheckToolFiles(line.tool, words)) {
       error = *refusal;

@@ -1,8 +1,10 @@
 // The command line: options first, then the words of the command tail.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -11,7 +13,17 @@
 namespace velk {
 
 enum class DisplayChoice { kAuto, kWindow, kTerminal, kHeadless };
-enum class Tool { kRun, kCheck, kShow, kHelp, kVersion };
+enum class Tool { kRun, kCheck, kShow, kMake, kHelp, kVersion };
+
+// --make and the options that go with it alone. The texts are as given (UTF-8).
+struct MakeOptions {
+  std::optional<std::string> name;                          // --name
+  std::optional<std::pair<std::string, std::string>> techniques;  // --techniques=FIRST,SECOND
+  std::optional<std::string> portrait;                      // --portrait: a PNG
+  std::optional<uint32_t> seed;                             // --seed
+  bool force = false;                                       // --force
+  bool given = false;  // any of them was given
+};
 
 struct CommandLine {
   Tool tool = Tool::kRun;
@@ -20,7 +32,8 @@ struct CommandLine {
   DisplayOptions displayOptions;
   std::optional<std::string> keys;  // the scripted keys, as bytes
   std::string tail;                 // the words joined with one blank, Shift_JIS
-  std::vector<std::string> files;   // --check and --show
+  std::vector<std::string> files;   // --check and --show; --make: the character
+  MakeOptions make;
   std::string replayPath;           // --replay: the record to play
   // The options given that change the play, as "--name[=VALUE]", for a play record.
   std::vector<std::string> playOptions;

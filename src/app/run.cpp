@@ -1,12 +1,14 @@
 #include "app/run.h"
 
 #include <cstdio>
+#include <functional>
 #include <new>
 #include <optional>
 #include <string>
 
 #include "data/game.h"
 #include "app/start_up.h"
+#include "battle/random.h"
 #include "console/command_groups.h"
 #include "console/encoding.h"
 #include "console/fatal_error_stop.h"
@@ -31,11 +33,18 @@ std::string ErrorStopLine(int number) {
   return "velk: " + where + ": " + Utf8FromCp932(FatalErrorMessage(number)) + "\n";
 }
 
-}  // namespace
-
-int RunGame(Display& display, const RunSettings& settings, const std::string& tail) {
+// The console on the display, the body, and the end every run takes: the files closed, the
+// records finished, the display told. A fatal error of the body is shown by the game's
+// error stop, or (without `waitOnError`) only written to standard error.
+int RunOnConsole(Display& display, const RunSettings& settings, bool waitOnError,
+                 const std::function<void()>& body) {
   int status = 0;
   std::string errorLine;
+  auto stop = [&](int number) {
+    errorLine = ErrorStopLine(number);
+    if (!waitOnError) throw RunEnded{number};
+    FatalErrorStop(number);
+  };
   try {
     SetUpConsole(display, settings);  // a display may already end the run here (Ctrl+C)
     if (!OpenRecords() || !StartPlayRecord() || !OpenTranscript()) {
@@ -43,13 +52,11 @@ int RunGame(Display& display, const RunSettings& settings, const std::string& ta
     }
     game = Game{};
     try {
-      StartUp(tail);
+      body();
     } catch (const FatalError& error) {
-      errorLine = ErrorStopLine(error.number);
-      FatalErrorStop(error.number);
+      stop(error.number);
     } catch (const std::bad_alloc&) {
-      errorLine = ErrorStopLine(7);
-      FatalErrorStop(7);
+      stop(7);
     }
   } catch (const RunEnded& end) {
     status = end.status;
@@ -65,6 +72,24 @@ int RunGame(Display& display, const RunSettings& settings, const std::string& ta
   display.Finish(status);
   if (!errorLine.empty()) std::fputs(LocaleFromUtf8(errorLine).c_str(), stderr);
   return status;
+}
+
+}  // namespace
+
+int RunGame(Display& display, const RunSettings& settings, const std::string& tail) {
+  return RunOnConsole(display, settings, true, [&] { StartUp(tail); });
+}
+
+int RunMaker(Display& display, const RunSettings& settings, std::optional<uint32_t> seed,
+             bool waitOnError, const MakerBody& make) {
+  return RunOnConsole(display, settings, waitOnError, [&] {
+    if (seed) {
+      game.randomState = *seed & 0xFFFFFFu;
+    } else {
+      ReseedFromClock();
+    }
+    make(NextRandom);
+  });
 }
 
 }  // namespace velk

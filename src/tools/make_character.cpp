@@ -1,0 +1,168 @@
+#include "tools/make_character.h"
+
+#include <png.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "console/encoding.h"
+
+namespace velk::tools {
+namespace {
+
+float Draw(const ValueRange& range, const std::function<float()>& random) {
+  return range.low + std::floor(random() * (range.high - range.low + 1));
+}
+
+}  // namespace
+
+std::optional<std::string> RefusedText(const std::string& cp932, size_t limit, Said said) {
+  const bool english = said == Said::kEnglish;
+  if (cp932.empty()) return english ? "it is empty" : SJIS("空です");
+  if (cp932.size() > limit) {
+    const std::string size = std::to_string(cp932.size()), most = std::to_string(limit);
+    if (english) {
+      return "it is " + size + " bytes long, and at most " + most +
+             " fit on one line of the battle screen";
+    }
+    return SJIS("長すぎます（") + size + SJIS("バイト）。") + most + SJIS("バイト（全角") +
+           std::to_string(limit / 2) + SJIS("文字）まで");
+  }
+  for (size_t i = 0; i < cp932.size(); ++i) {
+    const unsigned char byte = static_cast<unsigned char>(cp932[i]);
+    if (IsLeadByte(byte)) {
+      if (i + 1 == cp932.size()) {
+        return english ? "it ends in half a character" : SJIS("文字の半分で終わっています");
+      }
+      ++i;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      return english ? "it holds a control character" : SJIS("制御文字があります");
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> StrictCp932(const std::string& utf8, std::string& error) {
+  std::string cp932;
+  for (size_t i = 0; i < utf8.size();) {
+    const size_t length = Utf8SequenceLength(static_cast<unsigned char>(utf8[i]));
+    if (length == 0 || i + length > utf8.size()) {
+      error = "'" + utf8 + "' is not UTF-8 text";
+      return std::nullopt;
+    }
+    const std::string character = utf8.substr(i, length);
+    const std::string converted = Cp932FromUtf8(character);
+    if (converted == "?" && character != "?") {
+      error = "'" + character + "' has no Shift_JIS (CP932) form";
+      return std::nullopt;
+    }
+    cp932 += converted;
+    i += length;
+  }
+  return cp932;
+}
+
+void DrawStartingValues(Character& character, const std::function<float()>& random) {
+  character.hitPoints = Draw(kHitPointsRange, random);
+  character.attack = Draw(kAttackRange, random);
+  character.defence = Draw(kDefenceRange, random);
+  character.extra1 = Draw(kExtraRange, random);
+  character.extra2 = Draw(kExtraRange, random);
+  character.extra3 = 0;
+  character.experience = 0;
+  character.level = 1;
+}
+
+PortraitRows StartingPortrait() {
+  return {{
+      "0000000000000000",
+      "0000088888800000",
+      "0000888888880000",
+      "0008877777788000",
+      "0008777777778000",
+      "0007717777177000",
+      "0007777777777000",
+      "0007777227777000",
+      "0000777777770000",
+      "0000077777700000",
+      "0000055555500000",
+      "0005555555555000",
+      "0055575555755500",
+      "0055555555555500",
+      "0000999009990000",
+      "0000999009990000",
+  }};
+}
+
+int NearestPictureColour(const Rgb& colour) {
+  int nearest = 0;
+  long best = -1;
+  for (int c = 0; c < kPictureColours; ++c) {
+    const Rgb& candidate = GraphicsColourRgb(c);
+    long distance = 0;
+    for (size_t k = 0; k < 3; ++k) {
+      const long d = static_cast<long>(colour[k]) - static_cast<long>(candidate[k]);
+      distance += d * d;
+    }
+    if (best < 0 || distance < best) {
+      best = distance;
+      nearest = c;
+    }
+  }
+  return nearest;
+}
+
+std::optional<PortraitRows> PortraitFromPng(const std::string& path, std::string& error) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+    error = "cannot read " + path + " as a PNG picture (" + image.message + ")";
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  image.format = PNG_FORMAT_RGB;  // transparency over black
+  const size_t width = image.width, height = image.height;
+  std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
+  if (width == 0 || height == 0 ||
+      png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
+    error = "cannot read " + path + " as a PNG picture (" + image.message + ")";
+    png_image_free(&image);
+    return std::nullopt;
+  }
+  png_image_free(&image);
+  constexpr size_t kSide = kPortraitRows;
+  // The pixels cell (cx, cy) covers: from floor(c * side / 16), at least one.
+  auto span = [](size_t cell, size_t side) {
+    const size_t first = std::min(cell * side / kSide, side - 1);
+    const size_t last = std::max(first + 1, (cell + 1) * side / kSide);
+    return std::pair<size_t, size_t>{first, last};
+  };
+  PortraitRows rows;
+  for (size_t cy = 0; cy < kSide; ++cy) {
+    const auto [y0, y1] = span(cy, height);
+    for (size_t cx = 0; cx < kSide; ++cx) {
+      const auto [x0, x1] = span(cx, width);
+      std::array<double, 3> sum{};
+      for (size_t y = y0; y < y1; ++y) {
+        for (size_t x = x0; x < x1; ++x) {
+          for (size_t k = 0; k < 3; ++k) sum[k] += pixels[(y * width + x) * 3 + k];
+        }
+      }
+      const double count = static_cast<double>((y1 - y0) * (x1 - x0));
+      Rgb mean;
+      for (size_t k = 0; k < 3; ++k) mean[k] = static_cast<uint8_t>(std::lround(sum[k] / count));
+      rows[cy].push_back(static_cast<char>('0' + NearestPictureColour(mean)));
+    }
+  }
+  return rows;
+}
+
+bool FileExists(const std::string& hostPath) {
+  struct stat info;
+  return lstat(hostPath.c_str(), &info) == 0;
+}
+
+}  // namespace velk::tools
