@@ -343,4 +343,79 @@ cmp -s "$work/whole.rgb" "$work/window.rgb" ||
   fail "the replay's snapshot of END's wait is not what the window showed"
 echo "recorded play: $typed keys, $(grep -c '^time ' "$work/rec/play.txt") time lines, replayed alike"
 
+# --- the kana mode: a password of hiragana typed as romaji -----------------------------------
+# F2 switches the kana mode on; the title shows it and the romaji not yet converted; "sakura"
+# then answers the password さくら and the gate opens.
+mkdir "$work/kana"
+cp "$work/HERO.ORIG" "$work/kana/HERO.KMB"
+crlf "PRINT" "KANA TEST" "PASS" "さくら" "PRINT" "GATE OPEN" "WAIT" "END" |
+  iconv -f UTF-8 -t CP932 >"$work/kana/KANA.VLK"
+# Starts velk in the current folder with the given words and waits for its window.
+start_window() {
+  "$velk" --display=window "$@" >velk.log 2>&1 &
+  velk_pid=$!
+  wid=""
+  for _ in $(seq 1 100); do
+    wid=$(xdotool search --onlyvisible --name 'velk' 2>/dev/null | head -n 1) || true
+    [ -n "$wid" ] && break
+    kill -0 "$velk_pid" 2>/dev/null || fail "velk ended before its window appeared: $(cat velk.log)"
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "no velk window appeared for $*"
+  xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+}
+# Waits until the transcript (written out at every key wait) holds the line.
+wait_text() {
+  for _ in $(seq 1 100); do
+    grep -qxF "$1" transcript.txt 2>/dev/null && return 0
+    kill -0 "$velk_pid" 2>/dev/null || fail "velk ended early: $(cat velk.log)"
+    sleep 0.1
+  done
+  fail "the transcript never showed '$1': $(cat transcript.txt 2>/dev/null)"
+}
+# Ends the run with keys after the quest's END and expects status 0.
+end_run() {
+  for _ in $(seq 1 50); do
+    kill -0 "$velk_pid" 2>/dev/null || break
+    xdotool key Return 2>/dev/null || true
+    sleep 0.1
+  done
+  local status=0
+  wait "$velk_pid" || status=$?
+  velk_pid=""
+  [ "$status" = 0 ] || fail "$1 ended with status $status: $(cat velk.log)"
+}
+# Waits until the window title holds the text.
+wait_title() {
+  local title=""
+  for _ in $(seq 1 50); do
+    title=$(xdotool getwindowname "$wid")
+    case "$title" in *"$1"*) return 0 ;; esac
+    sleep 0.1
+  done
+  fail "the window title '$title' does not show '$1'"
+}
+cd "$work/kana"
+start_window --transcript=transcript.txt HERO KANA
+wait_text "[パスワードを入力してください]"
+xdotool key F2
+wait_title "かな"
+xdotool key --delay 30 s
+wait_title "かな [s]"
+xdotool key --delay 30 a k u r a
+for _ in $(seq 1 50); do
+  shoot kana-typed
+  [ "$(count 80 32 24 16 "$white")" -gt 20 ] && break  # three "*" after "[PASSWORD]"
+  sleep 0.1
+done
+[ "$(count 80 32 24 16 "$white")" -gt 20 ] || fail "no three asterisks after the prompt"
+[ "$(count 104 32 16 16 "$white")" = 0 ] || fail "more than three characters were typed"
+case "$(xdotool getwindowname "$wid")" in *"["*) fail "romaji left pending after 'sakura'" ;; esac
+xdotool key Return
+wait_text "GATE OPEN"
+grep -qxF '[PASSWORD]***' transcript.txt || fail "the entry was not three characters: $(cat transcript.txt)"
+shoot kana-gate
+end_run "the kana run"
+echo "kana mode: さくら typed as sakura opened the gate"
+
 echo "window test passed (first ordinary hit at frame $hit_frame over the $struck)"

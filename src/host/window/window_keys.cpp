@@ -16,6 +16,8 @@ WindowCommand CommandOfKey(SDL_Keycode key, Uint16 modifiers) {
     return WindowCommand::kToggleFullscreen;
   }
   if (key == SDLK_F12) return WindowCommand::kScreenshot;
+  if (key == SDLK_F2) return WindowCommand::kKana;
+  if (key == SDLK_F3) return WindowCommand::kKatakana;
   return WindowCommand::kNone;
 }
 
@@ -54,5 +56,12 @@ std::string BytesOfKey(SDL_Keycode key, Uint16 modifiers) {
 }
 
 std::string BytesOfText(const char* utf8) { return Cp932FromUtf8(utf8); }
+
+std::string TitleWithKana(const std::string& title, bool kanaOn, const KanaComposer& kana) {
+  if (!kanaOn) return title;
+  std::string shown = title + (kana.script == KanaScript::kKatakana ? " - カナ" : " - かな");
+  if (!kana.Pending().empty()) shown += " [" + kana.Pending() + "]";
+  return shown;
+}
 
 }  // namespace velk

@@ -5,10 +5,14 @@
 
 #include <string>
 
+#include "console/kana_input.h"
+
 namespace velk {
 
 // What a key press does in the window besides typing.
-enum class WindowCommand { kNone, kToggleFullscreen, kScreenshot };
+// F2 switches the kana mode on and off, F3 switches it between hiragana and katakana (and
+// on, when it is off).
+enum class WindowCommand { kNone, kToggleFullscreen, kScreenshot, kKana, kKatakana };
 
 WindowCommand CommandOfKey(SDL_Keycode key, Uint16 modifiers);
 
@@ -20,5 +24,9 @@ std::string BytesOfKey(SDL_Keycode key, Uint16 modifiers);
 // The bytes of typed text (UTF-8, from the keyboard or an input method) in CP932: a
 // double-byte character gives its two bytes.
 std::string BytesOfText(const char* utf8);
+
+// The window title with the kana mode shown after it: " - かな" or " - カナ", and the
+// romaji not yet converted in brackets.
+std::string TitleWithKana(const std::string& title, bool kanaOn, const KanaComposer& kana);
 
 }  // namespace velk
