@@ -17,15 +17,17 @@ skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*"; exit 1; }
 
 command -v Xvfb >/dev/null || skip "Xvfb is not installed (tools/install-deps.sh installs it)"
-for tool in xdotool xwd convert od; do
+for tool in xdotool xwd convert od xclip iconv; do
   command -v "$tool" >/dev/null || fail "$tool is missing (tools/install-deps.sh installs it)"
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/velk-xvfb.XXXXXX")
 xvfb_pid=""
 velk_pid=""
+xclip_pid=""
 cleanup() {
   [ -n "$velk_pid" ] && kill "$velk_pid" 2>/dev/null || true
+  [ -n "$xclip_pid" ] && kill "$xclip_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -417,5 +419,44 @@ grep -qxF '[PASSWORD]***' transcript.txt || fail "the entry was not three charac
 shoot kana-gate
 end_run "the kana run"
 echo "kana mode: さくら typed as sakura opened the gate"
+
+# --- paste: the clipboard's text answers two passwords ---------------------------------------
+# The clipboard holds ひéみつ: é has no Shift_JIS form and is dropped (with a bell), so Ctrl+V
+# types ひみつ for the first gate, and Shift+Insert the same for the second.
+mkdir "$work/paste"
+cp "$work/HERO.ORIG" "$work/paste/HERO.KMB"
+crlf "PRINT" "PASTE TEST" "PASS" "ひみつ" "PRINT" "FIRST GATE" "PASS" "ひみつ" "PRINT" "SECOND GATE" \
+  "WAIT" "END" | iconv -f UTF-8 -t CP932 >"$work/paste/PASTE.VLK"
+printf 'ひéみつ' >"$work/paste/clip.txt"
+xclip -quiet -selection clipboard -i "$work/paste/clip.txt" >/dev/null 2>&1 &
+xclip_pid=$!
+for _ in $(seq 1 50); do
+  [ "$(xclip -selection clipboard -o 2>/dev/null || true)" = "ひéみつ" ] && break
+  sleep 0.1
+done
+[ "$(xclip -selection clipboard -o 2>/dev/null || true)" = "ひéみつ" ] || fail "the clipboard could not be set"
+cd "$work/paste"
+start_window --transcript=transcript.txt HERO PASTE
+wait_text "[パスワードを入力してください]"
+xdotool key ctrl+v
+for _ in $(seq 1 50); do
+  shoot paste-typed
+  [ "$(count 80 32 24 16 "$white")" -gt 20 ] && break  # three "*" after "[PASSWORD]"
+  sleep 0.1
+done
+[ "$(count 80 32 24 16 "$white")" -gt 20 ] || fail "Ctrl+V typed no three characters"
+[ "$(count 104 32 16 16 "$white")" = 0 ] || fail "Ctrl+V typed more than three characters"
+xdotool key Return
+wait_text "FIRST GATE"
+xdotool key shift+Insert
+xdotool key Return
+wait_text "SECOND GATE"
+grep -c -xF '[PASSWORD]***' transcript.txt | grep -qx 2 || fail "the pasted entries were not three characters: $(cat transcript.txt)"
+shoot paste-gate
+end_run "the paste run"
+kill "$xclip_pid" 2>/dev/null || true
+wait "$xclip_pid" 2>/dev/null || true
+xclip_pid=""
+echo "paste: Ctrl+V and Shift+Insert answered ひみつ from the clipboard"
 
 echo "window test passed (first ordinary hit at frame $hit_frame over the $struck)"

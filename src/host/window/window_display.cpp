@@ -185,6 +185,7 @@ class WindowDisplay final : public Display {
   void TypeKey(const std::string& bytes);
   void TypeText(const char* utf8);
   void SwitchKana(WindowCommand command);
+  void Paste();
   void ShowTitle();
   void Redraw();
   void Render();
@@ -340,6 +341,9 @@ void WindowDisplay::HandleEvent(const SDL_Event& event) {
         case WindowCommand::kKatakana:
           if (event.key.repeat == 0) SwitchKana(CommandOfKey(key, modifiers));
           break;
+        case WindowCommand::kPaste:
+          Paste();
+          break;
         case WindowCommand::kNone:
           TypeKey(BytesOfKey(key, modifiers));
           break;
@@ -385,6 +389,25 @@ void WindowDisplay::TypeText(const char* utf8) {
     Type(Cp932FromUtf8(kana_.Type(*c)));
   }
   ShowTitle();
+}
+
+// Ctrl+V, Shift+Insert: the clipboard's text is typed, as if an input method had sent it;
+// a character with no CP932 form is dropped with a bell of the window's own (the game's
+// count of bells is not touched).
+void WindowDisplay::Paste() {
+  char* text = SDL_GetClipboardText();
+  if (text == nullptr) return;
+  int dropped = 0;
+  const std::string bytes = BytesOfPaste(text, dropped);
+  SDL_free(text);
+  if (kanaOn_) {
+    Type(Cp932FromUtf8(kana_.Flush()));
+    ShowTitle();
+  }
+  Type(bytes);
+  if (dropped > 0 && !options_.mute && OpenAudio() && SDL_GetQueuedAudioSize(audio_) == 0) {
+    QueueTone(kBellToneMs, 0);
+  }
 }
 
 void WindowDisplay::SwitchKana(WindowCommand command) {
