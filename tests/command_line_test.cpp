@@ -79,6 +79,7 @@ std::vector<std::string> Changes(const CommandLine& line) {
   flag("practice", line.settings.practice, plain.settings.practice);
   flag("fast", line.settings.fast, plain.settings.fast);
   flag("mute", line.settings.mute, plain.settings.mute);
+  flag("calm", line.settings.calm, plain.settings.calm);
   if (line.settings.clock) {
     const TimeOfDay& t = *line.settings.clock;
     char text[32];
@@ -174,6 +175,8 @@ TEST(ParseCommandLineTest, AcceptedLinesSetTheirFields) {
       {{"--display=window", "--display=auto"}, {"title=velk"}},
       {{"--fast"}, {"fast=1", "display.fast=1", "title=velk"}},
       {{"--mute"}, {"mute=1", "display.mute=1", "title=velk"}},
+      {{"--calm"}, {"calm=1", "title=velk"}},
+      {{"HERO", "--ca"}, {"calm=1", "title=velk - HERO.KMB", "tail=HERO"}},
       {{"--no-shell"}, {"noShell=1", "playOption=--no-shell", "title=velk"}},
       {{"--practice"}, {"practice=1", "playOption=--practice", "title=velk"}},
       {{"--fullscreen"}, {"fullscreen=1", "title=velk"}},
@@ -493,6 +496,7 @@ TEST(UsageTextTest, ListsEveryOption) {
       "  --replay=FILE      play a record headless: its keys and times in turn\n"
       "  --transcript=FILE  write every text the screen shows, as UTF-8 lines\n"
       "  --fast             pauses and bells as short as possible\n"
+      "  --calm             each hit flash as one steady frame of the same length\n"
       "  --mute             no sound\n"
       "  --no-shell         do not run the scenario's DOS lines\n"
       "  --practice         play without ever writing the character file\n"

@@ -99,5 +99,33 @@ TEST(TerminalKeys, CtrlCIsReportedAndNotQueued) {
   EXPECT_EQ(std::vector<uint8_t>(keys.begin(), keys.end()), std::vector<uint8_t>{'a'});
 }
 
+TEST(TerminalKeys, KanaModeWithCtrlKAndCtrlL) {
+  const Case cases[] = {
+      {"Ctrl+K, romaji, Return", "\x0Bsakura\r", "\x82\xB3\x82\xAD\x82\xE7\x0D"},  // さくら
+      {"Ctrl+L: katakana", "\x0Ckitte", "\x83\x4C\x83\x62\x83\x65"},             // キッテ
+      {"Ctrl+L in hiragana mode switches to katakana and back", "\x0B\x0Cka\x0Cka",
+       "\x83\x4A\x82\xA9"},                                                    // カか
+      {"DEL takes back a pending letter", "\x0Bky\x7Fo", "\x82\xB1"},             // こ
+      {"Backspace with nothing pending is typed", "\x0Bka\x08", "\x82\xA9\x08"},
+      {"an arrow converts the pending n first", "\x0Bn\x1B[A", "\x82\xF1\x1E"},  // ん up
+      {"capitals and digits stay as they are", "\x0BZ1", "Z1"},
+      {"UTF-8 from an input method passes", "\x0Bk\xE3\x81\x82", "k\x82\xA0"},
+      {"Ctrl+K again: pending letters typed, then plain letters", "\x0Bs\x0Bka", "ska"},
+      {"Ctrl+K on and off is never queued", "\x0B\x0B" "ab", "ab"},
+      {"Ctrl+L on, Ctrl+K off", "\x0C\x0B" "ab", "ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Decode(c.typed), Bytes(c.keys));
+  }
+  KeyDecoder decoder;
+  std::deque<uint8_t> keys;
+  decoder.Feed(0x0B, keys);
+  decoder.Feed('k', keys);
+  EXPECT_TRUE(decoder.KanaOn());
+  EXPECT_EQ(decoder.Kana().Pending(), "k");
+  EXPECT_FALSE(decoder.Pending());  // pending romaji waits for no escape timeout
+}
+
 }  // namespace
 }  // namespace velk::terminal

@@ -172,6 +172,86 @@ TEST_F(WindowDisplayTest, F12SavesAScreenshotInTheCurrentDirectory) {
   std::filesystem::remove_all(dir);
 }
 
+TEST_F(WindowDisplayTest, KanaModeTurnsRomajiIntoCp932Kana) {
+  struct Step {
+    const char* name;
+    std::function<void()> push;
+    std::string keys;  // what the queue holds after the step
+  };
+  const Step steps[] = {
+      {"F2, then sakura and Return",
+       [] { PushKey(SDLK_F2); for (const char* c : {"s", "a", "k", "u", "r", "a"}) PushText(c);
+            PushKey(SDLK_RETURN); },
+       "\x82\xB3\x82\xAD\x82\xE7\x0D"},  // さくら Return
+      {"Backspace edits pending romaji: k y Backspace o",
+       [] { PushText("k"); PushText("y"); PushKey(SDLK_BACKSPACE); PushText("o"); },
+       "\x82\xB1"},  // こ, not きょ
+      {"Backspace with nothing pending is the game's",
+       [] { PushKey(SDLK_BACKSPACE); }, "\x08"},
+      {"a pending n is converted before Return", [] { PushText("n"); PushKey(SDLK_RETURN); },
+       "\x82\xF1\x0D"},  // ん Return
+      {"F3: katakana, several letters in one text event", [] { PushKey(SDLK_F3); PushText("kitte"); },
+       "\x83\x4C\x83\x62\x83\x65"},  // キッテ
+      {"capitals stay capitals in kana mode", [] { PushText("Z"); }, "Z"},
+      {"input method text passes as it is", [] { PushText("\xE6\x88\xA6"); }, "\x90\xED"},  // 戦
+      {"F3 again: hiragana", [] { PushKey(SDLK_F3); PushText("ka"); }, "\x82\xA9"},  // か
+      {"F2 off: pending letters are typed as they are, then plain letters",
+       [] { PushText("s"); PushKey(SDLK_F2); PushText("ka"); }, "ska"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    std::deque<uint8_t> keys;
+    step.push();
+    display->PollKeys(keys);
+    EXPECT_EQ(std::string(keys.begin(), keys.end()), step.keys);
+  }
+}
+
+TEST(WindowKanaTitleTest, TheTitleShowsTheModeAndThePendingRomaji) {
+  KanaComposer kana;
+  EXPECT_EQ(TitleWithKana("velk", false, kana), "velk");
+  EXPECT_EQ(TitleWithKana("velk", true, kana), "velk - かな");
+  kana.Type('k');
+  kana.Type('y');
+  EXPECT_EQ(TitleWithKana("velk", true, kana), "velk - かな [ky]");
+  kana.script = KanaScript::kKatakana;
+  EXPECT_EQ(TitleWithKana("velk", true, kana), "velk - カナ [ky]");
+  EXPECT_EQ(CommandOfKey(SDLK_F2, KMOD_NONE), WindowCommand::kKana);
+  EXPECT_EQ(CommandOfKey(SDLK_F3, KMOD_NONE), WindowCommand::kKatakana);
+  EXPECT_EQ(BytesOfKey(SDLK_F2, KMOD_NONE), "");
+  EXPECT_EQ(BytesOfKey(SDLK_F3, KMOD_NONE), "");
+}
+
+TEST(WindowPasteTest, PastedTextBecomesTypedBytes) {
+  struct Case {
+    const char* name;
+    const char* pasted;
+    std::string bytes;
+    int dropped;
+  };
+  const Case cases[] = {
+      {"plain letters", "sakura", "sakura", 0},
+      {"hiragana and kanji", "\xE3\x81\xB2\xE3\x81\xBF\xE3\x81\xA4\xE6\x88\xA6",
+       "\x82\xD0\x82\xDD\x82\xC2\x90\xED", 0},  // ひみつ戦
+      {"no CP932 form: dropped", "a\xC3\xA9" "b\xF0\x9F\x98\x80" "c", "abc", 2},  // é, an emoji
+      {"a question mark stays", "?", "?", 0},
+      {"line ends are Return", "a\nb\r\nc\rd", "a\x0D" "b\x0D" "c\x0D" "d", 0},
+      {"no UTF-8: dropped", "x\xFFy", "xy", 1},
+      {"empty", "", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int dropped = -1;
+    EXPECT_EQ(BytesOfPaste(c.pasted, dropped), c.bytes);
+    EXPECT_EQ(dropped, c.dropped);
+  }
+  EXPECT_EQ(CommandOfKey(SDLK_v, KMOD_LCTRL), WindowCommand::kPaste);
+  EXPECT_EQ(CommandOfKey(SDLK_INSERT, KMOD_LSHIFT), WindowCommand::kPaste);
+  EXPECT_EQ(CommandOfKey(SDLK_v, KMOD_NONE), WindowCommand::kNone);
+  EXPECT_EQ(CommandOfKey(SDLK_INSERT, KMOD_NONE), WindowCommand::kNone);
+  EXPECT_EQ(BytesOfKey(SDLK_v, KMOD_LCTRL), "");  // no 0x16 besides the paste
+}
+
 TEST(WindowDisplayOpenTest, NoDisplayGivesNoWindow) {
   setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
   EXPECT_EQ(MakeWindowDisplay(DisplayOptions{}), nullptr);

@@ -165,6 +165,11 @@ constexpr Option kOptions[] = {
        line.settings.fast = true;
        return std::nullopt;
      }},
+    {"--calm", Takes::kNothing, "", "each hit flash as one steady frame of the same length",
+     [](CommandLine& line, const std::string&) -> Refusal {
+       line.settings.calm = true;
+       return std::nullopt;
+     }},
     {"--mute", Takes::kNothing, "", "no sound",
      [](CommandLine& line, const std::string&) -> Refusal {
        line.settings.mute = true;

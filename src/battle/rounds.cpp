@@ -146,6 +146,13 @@ float CriticalDamage(float characterAttack) {
 void ShowHitMark(Side side) { HitBox(side, 4); }
 
 void ShowHitFlash(Side side) {
+  if (console.settings.calm) {
+    // One steady frame in the flash's first colour, as long as the twenty flash pauses.
+    HitBox(side, 4);
+    for (int pause = 0; pause < 20; ++pause) Pause(PauseKind::kFlash);
+    HitBox(side, 1);
+    return;
+  }
   for (int cycle = 0; cycle < 10; ++cycle) {
     HitBox(side, 4);
     Pause(PauseKind::kFlash);

@@ -96,6 +96,7 @@ struct RunSettings {
   bool noShell = false;
   bool fast = false;
   bool mute = false;
+  bool calm = false;               // --calm: a hit flash is one steady frame
   bool practice = false;           // --practice: the character file is never written
   std::optional<TimeOfDay> clock;  // --clock: every reading gives this
   std::string tracePath;           // --trace

@@ -17,15 +17,17 @@ skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*"; exit 1; }
 
 command -v Xvfb >/dev/null || skip "Xvfb is not installed (tools/install-deps.sh installs it)"
-for tool in xdotool xwd convert od; do
+for tool in xdotool xwd convert od xclip iconv; do
   command -v "$tool" >/dev/null || fail "$tool is missing (tools/install-deps.sh installs it)"
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/velk-xvfb.XXXXXX")
 xvfb_pid=""
 velk_pid=""
+xclip_pid=""
 cleanup() {
   [ -n "$velk_pid" ] && kill "$velk_pid" 2>/dev/null || true
+  [ -n "$xclip_pid" ] && kill "$xclip_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -342,5 +344,119 @@ last_wait_picture whole "$work/whole.rgb"
 cmp -s "$work/whole.rgb" "$work/window.rgb" ||
   fail "the replay's snapshot of END's wait is not what the window showed"
 echo "recorded play: $typed keys, $(grep -c '^time ' "$work/rec/play.txt") time lines, replayed alike"
+
+# --- the kana mode: a password of hiragana typed as romaji -----------------------------------
+# F2 switches the kana mode on; the title shows it and the romaji not yet converted; "sakura"
+# then answers the password さくら and the gate opens.
+mkdir "$work/kana"
+cp "$work/HERO.ORIG" "$work/kana/HERO.KMB"
+crlf "PRINT" "KANA TEST" "PASS" "さくら" "PRINT" "GATE OPEN" "WAIT" "END" |
+  iconv -f UTF-8 -t CP932 >"$work/kana/KANA.VLK"
+# Starts velk in the current folder with the given words and waits for its window.
+start_window() {
+  "$velk" --display=window "$@" >velk.log 2>&1 &
+  velk_pid=$!
+  wid=""
+  for _ in $(seq 1 100); do
+    wid=$(xdotool search --onlyvisible --name 'velk' 2>/dev/null | head -n 1) || true
+    [ -n "$wid" ] && break
+    kill -0 "$velk_pid" 2>/dev/null || fail "velk ended before its window appeared: $(cat velk.log)"
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "no velk window appeared for $*"
+  xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+}
+# Waits until the transcript (written out at every key wait) holds the line.
+wait_text() {
+  for _ in $(seq 1 100); do
+    grep -qxF "$1" transcript.txt 2>/dev/null && return 0
+    kill -0 "$velk_pid" 2>/dev/null || fail "velk ended early: $(cat velk.log)"
+    sleep 0.1
+  done
+  fail "the transcript never showed '$1': $(cat transcript.txt 2>/dev/null)"
+}
+# Ends the run with keys after the quest's END and expects status 0.
+end_run() {
+  for _ in $(seq 1 50); do
+    kill -0 "$velk_pid" 2>/dev/null || break
+    xdotool key Return 2>/dev/null || true
+    sleep 0.1
+  done
+  local status=0
+  wait "$velk_pid" || status=$?
+  velk_pid=""
+  [ "$status" = 0 ] || fail "$1 ended with status $status: $(cat velk.log)"
+}
+# Waits until the window title holds the text.
+wait_title() {
+  local title=""
+  for _ in $(seq 1 50); do
+    title=$(xdotool getwindowname "$wid")
+    case "$title" in *"$1"*) return 0 ;; esac
+    sleep 0.1
+  done
+  fail "the window title '$title' does not show '$1'"
+}
+cd "$work/kana"
+start_window --transcript=transcript.txt HERO KANA
+wait_text "[パスワードを入力してください]"
+xdotool key F2
+wait_title "かな"
+xdotool key --delay 30 s
+wait_title "かな [s]"
+xdotool key --delay 30 a k u r a
+for _ in $(seq 1 50); do
+  shoot kana-typed
+  [ "$(count 80 32 24 16 "$white")" -gt 20 ] && break  # three "*" after "[PASSWORD]"
+  sleep 0.1
+done
+[ "$(count 80 32 24 16 "$white")" -gt 20 ] || fail "no three asterisks after the prompt"
+[ "$(count 104 32 16 16 "$white")" = 0 ] || fail "more than three characters were typed"
+case "$(xdotool getwindowname "$wid")" in *"["*) fail "romaji left pending after 'sakura'" ;; esac
+xdotool key Return
+wait_text "GATE OPEN"
+grep -qxF '[PASSWORD]***' transcript.txt || fail "the entry was not three characters: $(cat transcript.txt)"
+shoot kana-gate
+end_run "the kana run"
+echo "kana mode: さくら typed as sakura opened the gate"
+
+# --- paste: the clipboard's text answers two passwords ---------------------------------------
+# The clipboard holds ひéみつ: é has no Shift_JIS form and is dropped (with a bell), so Ctrl+V
+# types ひみつ for the first gate, and Shift+Insert the same for the second.
+mkdir "$work/paste"
+cp "$work/HERO.ORIG" "$work/paste/HERO.KMB"
+crlf "PRINT" "PASTE TEST" "PASS" "ひみつ" "PRINT" "FIRST GATE" "PASS" "ひみつ" "PRINT" "SECOND GATE" \
+  "WAIT" "END" | iconv -f UTF-8 -t CP932 >"$work/paste/PASTE.VLK"
+printf 'ひéみつ' >"$work/paste/clip.txt"
+xclip -quiet -selection clipboard -i "$work/paste/clip.txt" >/dev/null 2>&1 &
+xclip_pid=$!
+for _ in $(seq 1 50); do
+  [ "$(xclip -selection clipboard -o 2>/dev/null || true)" = "ひéみつ" ] && break
+  sleep 0.1
+done
+[ "$(xclip -selection clipboard -o 2>/dev/null || true)" = "ひéみつ" ] || fail "the clipboard could not be set"
+cd "$work/paste"
+start_window --transcript=transcript.txt HERO PASTE
+wait_text "[パスワードを入力してください]"
+xdotool key ctrl+v
+for _ in $(seq 1 50); do
+  shoot paste-typed
+  [ "$(count 80 32 24 16 "$white")" -gt 20 ] && break  # three "*" after "[PASSWORD]"
+  sleep 0.1
+done
+[ "$(count 80 32 24 16 "$white")" -gt 20 ] || fail "Ctrl+V typed no three characters"
+[ "$(count 104 32 16 16 "$white")" = 0 ] || fail "Ctrl+V typed more than three characters"
+xdotool key Return
+wait_text "FIRST GATE"
+xdotool key shift+Insert
+xdotool key Return
+wait_text "SECOND GATE"
+grep -c -xF '[PASSWORD]***' transcript.txt | grep -qx 2 || fail "the pasted entries were not three characters: $(cat transcript.txt)"
+shoot paste-gate
+end_run "the paste run"
+kill "$xclip_pid" 2>/dev/null || true
+wait "$xclip_pid" 2>/dev/null || true
+xclip_pid=""
+echo "paste: Ctrl+V and Shift+Insert answered ひみつ from the clipboard"
 
 echo "window test passed (first ordinary hit at frame $hit_frame over the $struck)"

@@ -366,6 +366,7 @@ class TerminalDisplay final : public Display {
   void EndRun(int status);
   bool WaitEvent(int timeoutMs);
   void ReadInput();
+  void ShowKanaMode();
   void Draw();
   void CheckSize();
   void WaitUntilLargeEnough();
@@ -391,6 +392,8 @@ class TerminalDisplay final : public Display {
   bool inputClosed_ = false;
   bool ending_ = false;  // RunEnded has been thrown
   bool open_ = false;
+  std::string kanaShown_;  // the kana mode as the terminal's title last showed it
+  bool titlePushed_ = false;  // the terminal's own title is kept on its title stack
   Clock::time_point lastInput_{};
   Clock::time_point lastBell_{};
   SavedActions oldActions_{};
@@ -415,6 +418,7 @@ bool TerminalDisplay::Open() {
 
 void TerminalDisplay::Close() {
   if (!open_) return;
+  if (titlePushed_) WriteRaw(outputFd_, "\x1b[23;2t");  // the terminal's own title again
   open_ = false;
   RestoreTerminal();
   alarm(0);
@@ -476,7 +480,30 @@ void TerminalDisplay::ReadInput() {
     for (ssize_t i = 0; i < n; ++i) {
       if (!decoder_.Feed(buffer[i], typed_)) EndRun(130);  // Ctrl+C as a byte
     }
+    ShowKanaMode();
   }
+}
+
+// The kana mode and the romaji not yet converted, in the terminal's title: "velk - かな [k]".
+// The terminal's own title is pushed on its title stack when the mode is first used.
+void TerminalDisplay::ShowKanaMode() {
+  const KanaComposer& kana = decoder_.Kana();
+  std::string shown;
+  if (decoder_.KanaOn()) {
+    shown = kana.script == KanaScript::kKatakana ? "velk - カナ" : "velk - かな";
+    if (!kana.Pending().empty()) shown += " [" + kana.Pending() + "]";
+  } else if (titlePushed_) {
+    shown = "velk";
+  }
+  if (shown == kanaShown_) return;
+  kanaShown_ = shown;
+  std::string out;
+  if (!titlePushed_) {
+    out += "\x1b[22;2t";
+    titlePushed_ = true;
+  }
+  out += "\x1b]2;" + shown + "\x07";
+  WriteRaw(outputFd_, out.data(), out.size());
 }
 
 void TerminalDisplay::Draw() {

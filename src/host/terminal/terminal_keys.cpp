@@ -6,6 +6,8 @@ namespace velk::terminal {
 namespace {
 
 constexpr size_t kLongestSequence = 16;  // longer escape sequences are dropped
+constexpr uint8_t kKanaKey = ControlKeyOf('k');      // Ctrl+K: kana mode on and off
+constexpr uint8_t kKatakanaKey = ControlKeyOf('l');  // Ctrl+L: hiragana or katakana
 
 void Append(std::deque<uint8_t>& keys, const std::string& bytes) {
   for (char c : bytes) keys.push_back(static_cast<uint8_t>(c));
@@ -13,7 +15,35 @@ void Append(std::deque<uint8_t>& keys, const std::string& bytes) {
 
 }  // namespace
 
+// The kana mode's part of a byte in the ground state; true when the byte is taken.
+bool KeyDecoder::Kana(uint8_t byte, std::deque<uint8_t>& keys) {
+  if (byte == kKanaKey || byte == kKatakanaKey) {
+    if (byte == kKanaKey) {
+      kanaOn_ = !kanaOn_;
+      kana_.script = KanaScript::kHiragana;
+    } else if (!kanaOn_) {
+      kanaOn_ = true;
+      kana_.script = KanaScript::kKatakana;
+    } else {
+      kana_.script =
+          kana_.script == KanaScript::kKatakana ? KanaScript::kHiragana : KanaScript::kKatakana;
+    }
+    if (!kanaOn_) Append(keys, Cp932FromUtf8(kana_.Flush()));
+    return true;
+  }
+  if (!kanaOn_) return false;
+  if (byte >= 0x20 && byte < 0x7F) {
+    Append(keys, Cp932FromUtf8(kana_.Type(static_cast<char>(byte))));
+    return true;
+  }
+  if ((byte == 0x7F || byte == kKeyBackspace) && kana_.TakeBack()) return true;
+  // Any other key: what is pending is typed as it stands, then the key.
+  Append(keys, Cp932FromUtf8(kana_.Flush()));
+  return false;
+}
+
 void KeyDecoder::Ground(uint8_t byte, std::deque<uint8_t>& keys) {
+  if (Kana(byte, keys)) return;
   if (byte == kKeyEscape) {
     state_ = State::kEscape;
     held_.assign(1, static_cast<char>(byte));

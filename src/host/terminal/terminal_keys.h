@@ -1,12 +1,15 @@
 // Turns the bytes a terminal sends for typed keys into the keys of the console: bytes as
 // typed, UTF-8 characters as their Shift_JIS bytes, the arrow keys as the console's cursor
-// codes, Backspace as 0x08. Ctrl+C is reported, not queued.
+// codes, Backspace as 0x08. Ctrl+C is reported, not queued. Ctrl+K switches the kana mode
+// on and off, Ctrl+L between hiragana and katakana (and on): in it, romaji typed becomes
+// kana (console/kana_input.h), queued as its Shift_JIS bytes.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <string>
 
+#include "console/kana_input.h"
 #include "console/key_codes.h"
 
 namespace velk::terminal {
@@ -25,14 +28,21 @@ class KeyDecoder {
   // an unfinished UTF-8 character is "?").
   void Flush(std::deque<uint8_t>& keys);
 
+  // The kana mode: on or off, and the romaji typed and not yet converted.
+  bool KanaOn() const { return kanaOn_; }
+  const KanaComposer& Kana() const { return kana_; }
+
  private:
   enum class State { kGround, kEscape, kCsi, kSs3, kUtf8 };
   void Ground(uint8_t byte, std::deque<uint8_t>& keys);
   void Finish(uint8_t final, std::deque<uint8_t>& keys);
+  bool Kana(uint8_t byte, std::deque<uint8_t>& keys);
 
   State state_ = State::kGround;
   std::string held_;       // the bytes of the sequence so far
   size_t utf8Needed_ = 0;  // the length of the UTF-8 character being read
+  bool kanaOn_ = false;
+  KanaComposer kana_;
 };
 
 }  // namespace velk::terminal

@@ -55,6 +55,8 @@ int SDL_WaitEventTimeout(SDL_Event* event, int timeout) {
   VELK_SDL(SDL_WaitEventTimeout, 0, event, timeout);
 }
 void SDL_StartTextInput(void) { VELK_SDL_VOID(SDL_StartTextInput); }
+char* SDL_GetClipboardText(void) { VELK_SDL(SDL_GetClipboardText, nullptr, ); }
+void SDL_free(void* memory) { VELK_SDL_VOID(SDL_free, memory); }
 
 SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
   VELK_SDL(SDL_CreateWindow, nullptr, title, x, y, w, h, flags);

@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/encoding.h"
+#include "console/kana_input.h"
+#include "console/key_codes.h"
 #include "console/run_end.h"
 #include "console/screen_image.h"
 #include "host/window/window_display.h"
@@ -179,6 +182,11 @@ class WindowDisplay final : public Display {
   static bool BlinkOn(Uint64 now) { return (now / kBlinkPhaseMs) % 2 == 0; }
 
   void HandleEvent(const SDL_Event& event);
+  void TypeKey(const std::string& bytes);
+  void TypeText(const char* utf8);
+  void SwitchKana(WindowCommand command);
+  void Paste();
+  void ShowTitle();
   void Redraw();
   void Render();
   void SaveScreenshot();
@@ -201,6 +209,9 @@ class WindowDisplay final : public Display {
   bool blinkShown_ = true;    // the blink phase of the composed screen
   std::deque<uint8_t> typed_;  // keys typed and not yet handed over
   Uint64 bellEnd_ = 0;        // when the last bell's tone and gap are over
+  bool kanaOn_ = false;       // romaji typed becomes kana
+  KanaComposer kana_;
+  std::string titleShown_;    // the title last given to the window
 };
 
 bool WindowDisplay::Open() {
@@ -220,6 +231,7 @@ bool WindowDisplay::Open() {
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kImageWidth * scale, kImageHeight * scale, flags);
   if (window_ == nullptr) return false;
+  titleShown_ = title;
   SDL_SetWindowMinimumSize(window_, kImageWidth / 2, kImageHeight / 2);
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -325,18 +337,101 @@ void WindowDisplay::HandleEvent(const SDL_Event& event) {
         case WindowCommand::kScreenshot:
           if (event.key.repeat == 0) SaveScreenshot();
           break;
+        case WindowCommand::kKana:
+        case WindowCommand::kKatakana:
+          if (event.key.repeat == 0) SwitchKana(CommandOfKey(key, modifiers));
+          break;
+        case WindowCommand::kPaste:
+          Paste();
+          break;
         case WindowCommand::kNone:
-          Type(BytesOfKey(key, modifiers));
+          TypeKey(BytesOfKey(key, modifiers));
           break;
       }
       break;
     }
     case SDL_TEXTINPUT:
-      Type(BytesOfText(event.text.text));
+      TypeText(event.text.text);
       break;
     default:
       break;
   }
+}
+
+// A key that types no character. In kana mode Backspace first takes back a pending romaji
+// letter; any other such key converts what is pending as it stands before it is typed.
+void WindowDisplay::TypeKey(const std::string& bytes) {
+  if (bytes.empty()) return;
+  if (kanaOn_) {
+    if (bytes.size() == 1 && static_cast<uint8_t>(bytes[0]) == kKeyBackspace && kana_.TakeBack()) {
+      ShowTitle();
+      return;
+    }
+    Type(Cp932FromUtf8(kana_.Flush()));
+    ShowTitle();
+  }
+  Type(bytes);
+}
+
+// Typed text: in kana mode its ASCII characters go through the romaji conversion, and the
+// text of an input method passes as it is.
+void WindowDisplay::TypeText(const char* utf8) {
+  if (!kanaOn_) {
+    Type(BytesOfText(utf8));
+    return;
+  }
+  for (const char* c = utf8; *c != '\0'; ++c) {
+    if (static_cast<unsigned char>(*c) >= 0x80) {
+      Type(Cp932FromUtf8(kana_.Flush()));
+      Type(BytesOfText(c));
+      break;
+    }
+    Type(Cp932FromUtf8(kana_.Type(*c)));
+  }
+  ShowTitle();
+}
+
+// Ctrl+V, Shift+Insert: the clipboard's text is typed, as if an input method had sent it;
+// a character with no CP932 form is dropped with a bell of the window's own (the game's
+// count of bells is not touched).
+void WindowDisplay::Paste() {
+  char* text = SDL_GetClipboardText();
+  if (text == nullptr) return;
+  int dropped = 0;
+  const std::string bytes = BytesOfPaste(text, dropped);
+  SDL_free(text);
+  if (kanaOn_) {
+    Type(Cp932FromUtf8(kana_.Flush()));
+    ShowTitle();
+  }
+  Type(bytes);
+  if (dropped > 0 && !options_.mute && OpenAudio() && SDL_GetQueuedAudioSize(audio_) == 0) {
+    QueueTone(kBellToneMs, 0);
+  }
+}
+
+void WindowDisplay::SwitchKana(WindowCommand command) {
+  if (command == WindowCommand::kKana) {
+    kanaOn_ = !kanaOn_;
+    kana_.script = KanaScript::kHiragana;
+  } else if (!kanaOn_) {
+    kanaOn_ = true;
+    kana_.script = KanaScript::kKatakana;
+  } else {
+    kana_.script =
+        kana_.script == KanaScript::kKatakana ? KanaScript::kHiragana : KanaScript::kKatakana;
+  }
+  if (!kanaOn_) Type(Cp932FromUtf8(kana_.Flush()));
+  ShowTitle();
+}
+
+void WindowDisplay::ShowTitle() {
+  if (window_ == nullptr) return;
+  const std::string title =
+      TitleWithKana(options_.title.empty() ? "velk" : options_.title, kanaOn_, kana_);
+  if (title == titleShown_) return;
+  titleShown_ = title;
+  SDL_SetWindowTitle(window_, title.c_str());
 }
 
 // Composes the screen again when the console changed or the blink phase turned, and paints
@@ -397,7 +492,8 @@ void WindowDisplay::ToggleFullscreen() {
 
 void WindowDisplay::SetTitle(const std::string& utf8Title) {
   options_.title = utf8Title;
-  if (window_ != nullptr) SDL_SetWindowTitle(window_, utf8Title.c_str());
+  titleShown_.clear();
+  ShowTitle();
 }
 
 // F12: the composed screen as a PNG in the current directory, named in the title bar.
@@ -417,7 +513,8 @@ void WindowDisplay::SaveScreenshot() {
   const std::string note = SaveScreenPng(shown, name)
                                ? " - screenshot saved: " + name
                                : " - screenshot could not be saved: " + name;
-  SDL_SetWindowTitle(window_, (title + note).c_str());
+  titleShown_ = TitleWithKana(title, kanaOn_, kana_) + note;
+  SDL_SetWindowTitle(window_, titleShown_.c_str());
 }
 
 }  // namespace

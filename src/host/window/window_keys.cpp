@@ -3,6 +3,8 @@
 #include "console/encoding.h"
 #include "console/key_codes.h"
 
+#include <string_view>
+
 namespace velk {
 namespace {
 
@@ -16,6 +18,12 @@ WindowCommand CommandOfKey(SDL_Keycode key, Uint16 modifiers) {
     return WindowCommand::kToggleFullscreen;
   }
   if (key == SDLK_F12) return WindowCommand::kScreenshot;
+  if (key == SDLK_v && (modifiers & KMOD_CTRL) != 0 && (modifiers & (KMOD_ALT | KMOD_GUI)) == 0) {
+    return WindowCommand::kPaste;
+  }
+  if (key == SDLK_INSERT && (modifiers & KMOD_SHIFT) != 0) return WindowCommand::kPaste;
+  if (key == SDLK_F2) return WindowCommand::kKana;
+  if (key == SDLK_F3) return WindowCommand::kKatakana;
   return WindowCommand::kNone;
 }
 
@@ -54,5 +62,37 @@ std::string BytesOfKey(SDL_Keycode key, Uint16 modifiers) {
 }
 
 std::string BytesOfText(const char* utf8) { return Cp932FromUtf8(utf8); }
+
+std::string BytesOfPaste(const char* utf8, int& dropped) {
+  dropped = 0;
+  const std::string_view text(utf8 != nullptr ? utf8 : "");
+  std::string bytes;
+  for (size_t i = 0; i < text.size();) {
+    const auto first = static_cast<unsigned char>(text[i]);
+    if (first == '\r' || first == '\n') {
+      bytes += static_cast<char>(kKeyReturn);
+      i += (first == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+      continue;
+    }
+    size_t length = Utf8SequenceLength(first);
+    if (length == 0 || i + length > text.size()) length = 1;
+    const std::string_view character = text.substr(i, length);
+    i += length;
+    const std::string converted = Cp932FromUtf8(character);
+    if (converted == "?" && character != "?") {
+      ++dropped;
+      continue;
+    }
+    bytes += converted;
+  }
+  return bytes;
+}
+
+std::string TitleWithKana(const std::string& title, bool kanaOn, const KanaComposer& kana) {
+  if (!kanaOn) return title;
+  std::string shown = title + (kana.script == KanaScript::kKatakana ? " - カナ" : " - かな");
+  if (!kana.Pending().empty()) shown += " [" + kana.Pending() + "]";
+  return shown;
+}
 
 }  // namespace velk

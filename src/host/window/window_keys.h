@@ -5,10 +5,15 @@
 
 #include <string>
 
+#include "console/kana_input.h"
+
 namespace velk {
 
 // What a key press does in the window besides typing.
-enum class WindowCommand { kNone, kToggleFullscreen, kScreenshot };
+// F2 switches the kana mode on and off, F3 switches it between hiragana and katakana (and
+// on, when it is off).
+// Ctrl+V and Shift+Insert paste the clipboard's text.
+enum class WindowCommand { kNone, kToggleFullscreen, kScreenshot, kKana, kKatakana, kPaste };
 
 WindowCommand CommandOfKey(SDL_Keycode key, Uint16 modifiers);
 
@@ -20,5 +25,13 @@ std::string BytesOfKey(SDL_Keycode key, Uint16 modifiers);
 // The bytes of typed text (UTF-8, from the keyboard or an input method) in CP932: a
 // double-byte character gives its two bytes.
 std::string BytesOfText(const char* utf8);
+
+// Pasted text (UTF-8) as the bytes typed: each character in CP932, a line end (LF, CR or CR
+// LF) as Return; a character with no CP932 form is dropped and counted in `dropped`.
+std::string BytesOfPaste(const char* utf8, int& dropped);
+
+// The window title with the kana mode shown after it: " - かな" or " - カナ", and the
+// romaji not yet converted in brackets.
+std::string TitleWithKana(const std::string& title, bool kanaOn, const KanaComposer& kana);
 
 }  // namespace velk
