@@ -287,5 +287,85 @@ TEST_F(ShellTest, TheInteractiveShellHasNoLengthLimit) {
   EXPECT_EQ(Row(6), std::string(40, 'y'));
 }
 
+// The folder the test runs in.
+std::string WorkingFolder() {
+  char folder[4096];
+  return getcwd(folder, sizeof folder) != nullptr ? folder : "";
+}
+
+// Lines of one interactive shell, then "pwd": where the last line starts.
+struct FolderCase {
+  const char* name;
+  std::vector<std::string> lines;
+  const char* folder;  // under the scratch folder; "" for the scratch folder itself
+};
+
+void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.name; }
+
+class ShellFolderBase : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    previous_ = WorkingFolder();
+    ASSERT_EQ(mkdir((dir_ / "sub").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((dir_ / "sub/deeper").c_str(), 0700), 0);
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+    // The scratch folder as the shell names it (a linked temporary folder resolved).
+    scratch_ = WorkingFolder();
+  }
+  void TearDown() override {
+    EXPECT_EQ(chdir(previous_.c_str()), 0);
+    ConsoleTest::TearDown();
+  }
+  // The row that follows the last "$ pwd".
+  std::string AfterLastPwd() {
+    std::string found = "(no pwd)";
+    for (int row = 1; row < 24; ++row) {
+      if (Row(row) == "$ pwd") found = Row(row + 1);
+    }
+    return found;
+  }
+  ScratchDirectory dir_;
+  std::string previous_, scratch_;
+};
+
+class ShellFolderTest : public ShellFolderBase, public ::testing::WithParamInterface<FolderCase> {};
+
+TEST_P(ShellFolderTest, EachLineStartsWhereTheLineBeforeEnded) {
+  const FolderCase& c = GetParam();
+  std::string keys;
+  for (const std::string& line : c.lines) keys += line + "\r";
+  Start(keys + "pwd\rexit\r");
+  RunShell("");
+  const std::string expected = scratch_ + (*c.folder != '\0' ? "/" + std::string(c.folder) : "");
+  EXPECT_EQ(AfterLastPwd(), expected);
+  EXPECT_EQ(WorkingFolder(), scratch_);  // the run itself stays where it was
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ShellFolderTest,
+    ::testing::Values(
+        FolderCase{"NoCdStaysInTheRunsFolder", {}, ""},
+        FolderCase{"CdLastsToTheNextLine", {"cd sub"}, "sub"},
+        FolderCase{"CdsAddUp", {"cd sub", "echo x", "cd deeper"}, "sub/deeper"},
+        FolderCase{"CdBack", {"cd sub/deeper", "cd ../.."}, ""},
+        FolderCase{"MissingFolderLeavesTheFolder", {"cd sub", "cd missing"}, "sub"},
+        FolderCase{"FailingLineStillCounts", {"cd sub; false"}, "sub"},
+        FolderCase{"LineThatLeavesTheShellKeepsTheFolder", {"cd sub", "cd deeper; exit 3"}, "sub"},
+        FolderCase{"SubshellCdDoesNotLast", {"(cd sub)"}, ""},
+        FolderCase{"BlankLineKeepsTheFolder", {"cd sub", "   "}, "sub"}),
+    [](const ::testing::TestParamInfo<FolderCase>& param) { return std::string(param.param.name); });
+
+// A new interactive shell starts again in the run's own folder; a single command line
+// never moves either.
+TEST_F(ShellFolderBase, ANewShellStartsInTheRunsFolder) {
+  Start("cd sub\rexit\rpwd\rexit\r");
+  RunShell("");
+  RunShell("cd sub");
+  RunShell("");
+  EXPECT_EQ(AfterLastPwd(), scratch_);
+  EXPECT_EQ(WorkingFolder(), scratch_);
+}
+
 }  // namespace
 }  // namespace velk

@@ -138,46 +138,107 @@ void ShowOutputUntilTheShellEnds(int pipe, pid_t shell) {
   writer.Write("", 0, true);
 }
 
+// What the pipe holds now, without waiting for more.
+std::string ReadWhatIsThere(int pipe) {
+  std::string text;
+  int left = 0;
+  while (ioctl(pipe, FIONREAD, &left) == 0 && left > 0) {
+    char buffer[4096];
+    const ssize_t got = read(pipe, buffer, std::min(static_cast<size_t>(left), sizeof buffer));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    text.append(buffer, static_cast<size_t>(got));
+  }
+  return text;
+}
+
+// The folder the run is in, as the host names it; empty when it cannot be told.
+std::string CurrentFolder() {
+  std::string folder(4096, '\0');
+  while (getcwd(folder.data(), folder.size()) == nullptr) {
+    if (errno != ERANGE) return "";
+    folder.resize(folder.size() * 2);
+  }
+  folder.resize(folder.find('\0'));
+  return folder;
+}
+
+// The shell's script when the line starts in a given folder: the folder it ended in is
+// written to descriptor 3, which the line itself (and what it leaves running) does not hold.
+constexpr const char* kInFolderScript =
+    "cd \"$1\" || exit; eval \"$2\" 3>&-; status=$?; pwd >&3; exit $status";
+
 }  // namespace
 
-void RunShellCommand(const std::string& line) {
+void RunShellCommand(const std::string& line, std::string* folder) {
   std::string command = Utf8FromCp932(line);
   int output[2];
   if (pipe2(output, O_CLOEXEC) != 0) RaiseFatal(StartErrorNumber(errno));
+  int ended[2] = {-1, -1};
+  if (folder != nullptr && pipe2(ended, O_CLOEXEC) != 0) {
+    const int error = errno;
+    close(output[0]);
+    close(output[1]);
+    RaiseFatal(StartErrorNumber(error));
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, output[1], 1);
   posix_spawn_file_actions_adddup2(&actions, output[1], 2);
-  const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+  if (folder != nullptr) posix_spawn_file_actions_adddup2(&actions, ended[1], 3);
+  const char* plain[] = {"sh", "-c", command.c_str(), nullptr};
+  const char* inFolder[] = {"sh", "-c", kInFolderScript, "sh", folder != nullptr ? folder->c_str() : "",
+                            command.c_str(), nullptr};
   pid_t shell;
-  const int spawned = SpawnInOwnGroup(shell, "/bin/sh", actions, const_cast<char**>(argv));
+  const int spawned = SpawnInOwnGroup(shell, "/bin/sh", actions,
+                                      const_cast<char**>(folder != nullptr ? inFolder : plain));
   posix_spawn_file_actions_destroy(&actions);
   close(output[1]);
-  if (spawned != 0) {
+  if (ended[1] >= 0) close(ended[1]);
+  auto closeReading = [&] {
     close(output[0]);
+    if (ended[0] >= 0) close(ended[0]);
+  };
+  if (spawned != 0) {
+    closeReading();
     RaiseFatal(StartErrorNumber(spawned));
   }
   try {
     ShowOutputUntilTheShellEnds(output[0], shell);
   } catch (...) {
     // The run ends while the command runs: the command goes, and all it started.
-    close(output[0]);
+    closeReading();
     EndCommandGroup(shell);
     throw;
   }
-  close(output[0]);
+  if (folder != nullptr) {
+    // The shell has ended, so what it wrote is all there; a line that left the shell
+    // early (its own "exit") wrote nothing, and the folder stays as it was.
+    std::string endedIn = ReadWhatIsThere(ended[0]);
+    if (!endedIn.empty() && endedIn.back() == '\n') {
+      endedIn.pop_back();
+      if (!endedIn.empty() && endedIn.find('\n') == std::string::npos) *folder = endedIn;
+    }
+  }
+  closeReading();
   ReapCommandGroup(shell);  // what it left in the background stays until the run ends
 }
 
 void RunInteractiveShell() {
+  // Each line starts where the line before it ended; the run stays where it is.
+  std::string folder = CurrentFolder();
   for (;;) {
     std::string line = ReadEditedLine("$ ");
     size_t first = line.find_first_not_of(' ');
     if (first == std::string::npos) continue;
     size_t last = line.find_last_not_of(' ');
     if (line.substr(first, last - first + 1) == "exit") return;
-    RunShellCommand(line);
+    if (folder.empty()) {
+      RunShellCommand(line);
+    } else {
+      RunShellCommand(line, &folder);
+    }
   }
 }
 
