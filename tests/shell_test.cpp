@@ -287,6 +287,49 @@ TEST_F(ShellTest, TheInteractiveShellHasNoLengthLimit) {
   EXPECT_EQ(Row(6), std::string(40, 'y'));
 }
 
+// A display that hands its device over: the empty DOS line is its business alone.
+class HandingOver final : public Display {
+ public:
+  void Show(const Console&) override {}
+  void PollKeys(std::deque<uint8_t>&) override {}
+  bool WaitForKeys(std::deque<uint8_t>&) override {
+    ++keyWaits;
+    return false;
+  }
+  void SoundBell() override {}
+  void Pause(PauseKind) override {}
+  void SetGraphicsHidden(bool hidden) override { calls += hidden ? 'H' : 's'; }
+  void Finish(int) override {}
+  bool RunInteractiveShell() override {
+    calls += 'R';
+    return true;
+  }
+  std::string calls;
+  int keyWaits = 0;
+};
+
+TEST_F(ShellTest, ADisplayThatHandsOverRunsTheEmptyLineItself) {
+  HandingOver display;
+  SetUpConsole(display, RunSettings{});
+  RunShell("");
+  EXPECT_EQ(display.calls, "R");  // no "$ " loop, the graphics never hidden
+  EXPECT_EQ(display.keyWaits, 0);
+  EXPECT_EQ(Row(1), "");
+  RunShell("true");  // a command line is still run by the console
+  EXPECT_EQ(display.calls, "RHs");
+}
+
+TEST_F(ShellTest, NoShellHandsNothingOver) {
+  HandingOver display;
+  RunSettings settings;
+  settings.noShell = true;
+  SetUpConsole(display, settings);
+  RunShell("");
+  EXPECT_EQ(display.calls, "");
+  EXPECT_FATAL(RunShell(std::string(125, 'x')), 5);
+  EXPECT_EQ(display.calls, "");
+}
+
 // The folder the test runs in.
 std::string WorkingFolder() {
   char folder[4096];

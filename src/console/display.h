@@ -77,6 +77,11 @@ class Display {
 
   // The files of the run are known: a display with a title shows them there.
   virtual void SetTitle(const std::string& /*utf8Title*/) {}
+
+  // The empty DOS line: a display that hands its device over to the player's own shell
+  // runs that shell until it ends, shows the screen again unchanged and returns true;
+  // false (the default) when it does not, and the "$ " loop of console/shell.h runs.
+  virtual bool RunInteractiveShell() { return false; }
 };
 
 }  // namespace velk

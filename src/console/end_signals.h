@@ -53,6 +53,10 @@ class EndSignalWatch final : public Display {
   void SetGraphicsHidden(bool hidden) override { display_.SetGraphicsHidden(hidden); }
   void Finish(int status) override { display_.Finish(status); }
   void SetTitle(const std::string& utf8Title) override { display_.SetTitle(utf8Title); }
+  bool RunInteractiveShell() override {
+    EndRunOnSignal();
+    return display_.RunInteractiveShell();
+  }
 
  private:
   // Throws RunEnded once, when a signal has been noted.

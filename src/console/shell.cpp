@@ -245,6 +245,7 @@ void RunInteractiveShell() {
 void RunShell(const std::string& line) {
   if (line.size() > kLongestShellLine) RaiseFatal(5);
   if (console.settings.noShell) return;
+  if (line.empty() && console.display->RunInteractiveShell()) return;
   HideGraphics(true);
   if (line.empty()) {
     RunInteractiveShell();

@@ -14,6 +14,9 @@
 # too few file descriptors stops with ERR=67 and puts the terminal back. Last, a recorded
 # play of a quest with a password and a battle, replayed headless: the same character file,
 # and the replay's trace shows at the quest's last wait the rows the pane showed there.
+# Then the empty DOS line: the player's $SHELL gets the terminal in its own modes (cd /tmp
+# and pwd, read and cat from the terminal), and after exit the game screen is back as it
+# was and the run ends 0 with the modes put back; with --no-shell no shell is run.
 #
 #   bash terminal_tmux.sh VELK_BINARY SOURCE_DIR
 #
@@ -449,5 +452,54 @@ last_wait_rows whole >"$work/whole/rows.txt"
 diff "$work/rec/pane.txt" "$work/whole/rows.txt" >&2 ||
   fail "the whole replay's trace at END's wait is not what the pane showed"
 echo "recorded play: $sent keys, $(grep -c '^time ' "$work/rec/play.txt") time lines, replayed alike"
+
+# --- 8: the empty DOS line hands the terminal to the player's own shell ------------------
+# $SHELL is a script of ours, so that its prompt tells it from the pane's shell. In it: the
+# terminal's modes as found at the start, a cd that lasts, a program reading the terminal,
+# and after exit the game screen as it was and the run going on to its end.
+{
+  crlf PRINT "before the hand-over" DOS ""
+  crlf PRINT "after the hand-over" END
+} >"$work/HANDOVER.VLK"
+printf '#!/bin/sh\nPS1="hand$ " exec /bin/sh -i\n' >"$work/myshell"
+chmod +x "$work/myshell"
+type_line 'clear'
+type_line "export SHELL='$work/myshell'"
+run_velk 20 HERO HANDOVER
+wait_for 'hand$' "the player's own shell"
+type_line "stty -g > '$work/modes-21.txt'"
+check_modes_back "the hand-over" 21
+type_line 'cd /tmp'
+type_line 'pwd'
+for _ in $(seq 1 150); do screen | grep -qxF '/tmp' && break; sleep 0.1; done
+screen | grep -qxF '/tmp' || fail "pwd after cd /tmp did not show /tmp in the handed-over shell"
+type_line 'read x; echo "got <$x>"'
+sleep 0.2
+type_line 'typed here'
+wait_for 'got <typed here>' "a program reading the handed-over terminal"
+type_line 'cat; echo "cat ended"'
+sleep 0.2
+type_line 'to cat'
+t send-keys -t velk C-d
+wait_for 'cat ended' "cat ended by Ctrl+D"
+type_line 'exit'
+wait_for 'after the hand-over' "the game screen after the shell"
+screen | grep -qF 'hand$' && fail "the handed-over shell's lines stayed on the game screen"
+expect_row 1 "before the hand-over" "the game text from before the hand-over"
+expect_row 2 "after the hand-over" "the game text after it"
+[ "$(flag cursor_flag)" = 0 ] || fail "the cursor shows on the game screen after the hand-over"
+t send-keys -t velk z
+wait_for 'status=0' "the end of the run after the hand-over"
+check_modes_back "the end after the hand-over" 20
+echo "hand-over: the shell had the terminal, pwd showed /tmp, the screen came back"
+
+# --- 9: --no-shell hands nothing over ---------------------------------------------------
+type_line 'clear'
+run_velk 22 --no-shell HERO HANDOVER
+wait_for 'after the hand-over' "the quest with --no-shell"
+screen | grep -qF 'hand$' && fail "--no-shell ran the player's shell"
+t send-keys -t velk z
+wait_for 'status=0' "the end of the run with --no-shell"
+check_modes_back "the end with --no-shell" 22
 
 echo "PASS: terminal display under tmux"

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -354,6 +355,8 @@ class TerminalDisplay final : public Display {
     Draw();
   }
 
+  bool RunInteractiveShell() override;
+
   void Finish(int) override {
     if (!open_) return;
     Draw();  // the last screen stays in the terminal
@@ -429,6 +432,80 @@ void TerminalDisplay::Close() {
   shared.interrupted = 0;
   shared.endSignal = 0;
   displayActive = false;
+}
+
+// The player's own shell, with the terminal: its modes as found at the start, the shell's
+// own process group in the foreground until the shell ends (a shell that stops is let go
+// on), then raw mode and the screen drawn again. The run's own folder is not the shell's
+// business: a cd there ends with it.
+bool TerminalDisplay::RunInteractiveShell() {
+  if (!open_) return false;
+  HandleSignals();
+  const char* chosen = getenv("SHELL");
+  const std::string program = chosen != nullptr && *chosen != '\0' ? chosen : "/bin/sh";
+  const char* argv[] = {program.c_str(), nullptr};
+  RestoreTerminal();
+  // tcsetpgrp from a group that is not (or no longer) in the foreground must not stop velk.
+  sigset_t ttou;
+  sigset_t old;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &old);
+  const pid_t ownGroup = getpgrp();
+  const pid_t shell = fork();
+  if (shell == 0) {
+    setpgid(0, 0);
+    tcsetpgrp(inputFd_, getpid());
+    for (int fd : {0, 1, 2}) {
+      const int from = fd == 0 ? inputFd_ : outputFd_;
+      if (from != fd) dup2(from, fd);
+    }
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    for (const SignalHandling& handling : kSignalHandling) sigaction(handling.signal, &plain, nullptr);
+    sigaction(SIGPIPE, &plain, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execvp(argv[0], const_cast<char**>(argv));
+    _exit(127);
+  }
+  if (shell > 0) {
+    setpgid(shell, shell);  // whichever of the two comes first
+    tcsetpgrp(inputFd_, shell);
+    bool hungUp = false;
+    for (;;) {
+      int status = 0;
+      const pid_t got = waitpid(shell, &status, WUNTRACED);
+      if (got < 0 && errno == EINTR) {
+        if (shared.endSignal && !hungUp) {
+          // The run is asked to end: so is the shell, as a closed terminal would.
+          kill(-shell, SIGHUP);
+          kill(-shell, SIGCONT);
+          hungUp = true;
+        }
+        continue;
+      }
+      if (got < 0) break;
+      if (WIFSTOPPED(status)) {
+        // Stopped (by suspend, or before it had the terminal): it has the terminal, and goes on.
+        tcsetpgrp(inputFd_, shell);
+        kill(-shell, SIGCONT);
+        continue;
+      }
+      break;
+    }
+    tcsetpgrp(inputFd_, ownGroup);
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  EnterRawMode();
+  CheckSize();
+  WriteRaw(outputFd_, "\x1b[0m\x1b[H\x1b[2J");
+  writer_.Invalidate();
+  Draw();
+  HandleSignals();
+  return true;
 }
 
 void TerminalDisplay::EndRun(int status) {

@@ -16,6 +16,9 @@
 //   the signals above, abort().
 // - Ctrl+Z stops the commands' groups, puts the terminal back and stops; fg sets raw mode
 //   again, continues the groups and redraws.
+// - The empty DOS line hands the terminal to the player's own shell ($SHELL, else /bin/sh):
+//   the modes put back as for Ctrl+Z, the shell's own process group in the foreground
+//   until the shell ends, then raw mode again and the screen drawn again unchanged.
 // - A resize redraws; below 80 x 25 a notice is shown, and drawing waits until the
 //   terminal is large enough again (keys typed meanwhile are kept).
 #pragma once
