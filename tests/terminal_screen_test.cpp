@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
@@ -703,20 +704,61 @@ TEST_F(PtyTest, TooSmallShowsANoticeAndWaits) {
   auto console = BlankConsole();
   PutText(*console, 3, 1, "READY");
   ModelTerminal term(20, 60);
-  std::thread show([&] { display_->Show(*console); });
   const std::string notice = ReadUntil("60x20");
-  EXPECT_NE(notice.find("80x25"), std::string::npos);
-  // Keys typed meanwhile are kept.
+  EXPECT_NE(notice.find("80x24"), std::string::npos);
+  // A key typed while the notice shows is read and dropped: no game input. It is in the
+  // terminal's input before the display waits, and read before the terminal grows.
   ASSERT_EQ(write(master_, "k", 1), 1);
+  int unread = 0;
+  while (ioctl(slave_, FIONREAD, &unread) == 0 && unread == 0) sched_yield();
+  std::thread show([&] { display_->Show(*console); });
+  while (ioctl(slave_, FIONREAD, &unread) == 0 && unread > 0) sched_yield();
   SetSize(80, 25);
   kill(getpid(), SIGWINCH);
   show.join();
   term = ModelTerminal();
   term.Feed("\x1b[?7l" + ReadUntil("READY"));
   EXPECT_EQ(term.RowText(2), "READY");
-  EXPECT_EQ(TakeKeys(1), std::vector<uint8_t>{'k'});
+  ASSERT_EQ(write(master_, "m", 1), 1);
+  EXPECT_EQ(TakeKeys(1), std::vector<uint8_t>{'m'});
   display_->Finish(0);
 }
+
+// 80 x 24 is large enough: row 25 is never written by text, and nothing is drawn there.
+struct SizeCase {
+  int columns, rows;
+  bool enough;
+};
+
+class PtySizeTest : public PtyTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(PtySizeTest, TheNoticeOnlyBelow80x24) {
+  const SizeCase& c = GetParam();
+  SetSize(c.columns, c.rows);
+  Open();
+  auto console = BlankConsole();
+  PutText(*console, 24, 1, "LAST ROW");
+  const std::string size = std::to_string(c.columns) + "x" + std::to_string(c.rows);
+  if (c.enough) {
+    display_->Show(*console);
+    ModelTerminal term(c.rows, c.columns);
+    term.Feed("\x1b[?7l" + ReadUntil("LAST ROW"));
+    EXPECT_EQ(term.RowText(23), "LAST ROW");  // rows count from 0 here
+    display_->Finish(0);
+  } else {
+    std::thread show([&] { display_->Show(*console); });
+    EXPECT_NE(ReadUntil(size).find("velk needs 80x24"), std::string::npos);
+    SetSize(80, 25);
+    kill(getpid(), SIGWINCH);
+    show.join();
+    display_->Finish(0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PtySizeTest,
+                         ::testing::Values(SizeCase{80, 24, true}, SizeCase{120, 24, true},
+                                           SizeCase{80, 25, true}, SizeCase{79, 24, false},
+                                           SizeCase{80, 23, false}));
 
 }  // namespace
 }  // namespace velk::terminal

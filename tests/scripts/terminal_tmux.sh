@@ -228,12 +228,25 @@ check_screen() {
 }
 check_screen "first drawing"
 
-# A terminal smaller than 80 x 25: a notice, then the screen again when it has grown.
+# A terminal smaller than 80 x 24: a notice, then the screen again when it has grown; a
+# key typed while the notice shows does not end the quest's WAIT.
 t resize-window -t velk -x 60 -y 20
-wait_for 'velk needs 80x25' "the notice of a small terminal"
+wait_for 'velk needs 80x24' "the notice of a small terminal"
+t send-keys -t velk x
+t resize-window -t velk -x 80 -y 24
+wait_for 'ABC' "the screen at 80 x 24"
+screen | grep -qF 'velk needs' && fail "the notice shows at 80 x 24"
+[ "$(screen | wc -l)" = 24 ] || fail "the pane is not 24 rows"
+expect_row 4 "こんにちは、世界" "the text at 80 x 24"
+expect_row 5 "ABC" "the text at 80 x 24"
+t resize-window -t velk -x 79 -y 24
+wait_for 'velk needs 80x24, this terminal is 79x24' "the notice at 79 x 24"
+t send-keys -t velk y
 t resize-window -t velk -x 80 -y 25
 wait_for 'ABC' "the redraw after the resize"
 check_screen "after the resize"
+sleep 0.3
+screen | grep -qF '[PASSWORD]' && fail "a key typed while the notice showed was taken as game input"
 
 # Ctrl+Z: stopped with the modes put back, fg draws the screen again.
 t send-keys -t velk C-z

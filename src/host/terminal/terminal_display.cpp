@@ -136,7 +136,9 @@ void RestoreTerminal() {
   sigaddset(&ttou, SIGTTOU);
   sigprocmask(SIG_BLOCK, &ttou, &old);
   WriteRaw(shared.outputFd, "\x1b[0m\x1b[?7h\x1b[?25h");
-  WriteRaw(shared.outputFd, shared.rows > kTextRows ? "\x1b[26;1H" : "\x1b[25;1H\x1b[2K");
+  WriteRaw(shared.outputFd, shared.rows > kTextRows    ? "\x1b[26;1H"
+                            : shared.rows == kTextRows ? "\x1b[25;1H\x1b[2K"
+                                                       : "\x1b[24;1H\r\n");
   tcsetattr(shared.inputFd, TCSADRAIN, &shared.saved);
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
@@ -558,6 +560,11 @@ void TerminalDisplay::ReadInput() {
       if (!decoder_.Feed(buffer[i], typed_)) EndRun(130);  // Ctrl+C as a byte
     }
     ShowKanaMode();
+    if (tooSmall_) {
+      // The player cannot see what the keys would answer: none of them is game input.
+      decoder_.Flush(typed_);
+      typed_.clear();
+    }
   }
 }
 
@@ -587,7 +594,7 @@ void TerminalDisplay::Draw() {
   if (!open_ || console_ == nullptr || tooSmall_) return;
   BuildFrame(*console_, graphicsHidden_, frame_);
   std::string out;
-  writer_.Render(frame_, out);
+  writer_.Render(frame_, out, rows_);
   WriteRaw(outputFd_, out.data(), out.size());
 }
 
@@ -601,9 +608,10 @@ void TerminalDisplay::CheckSize() {
     columns_ = kTextColumns;
   }
   shared.rows = rows_;
-  const bool small = rows_ < kTextRows || columns_ < kTextColumns;
+  // Row 25 is never written by text: 24 rows are enough.
+  const bool small = rows_ < kTextRows - 1 || columns_ < kTextColumns;
   if (small) {
-    std::string notice = "velk needs 80x25, this terminal is " + std::to_string(columns_) + "x" +
+    std::string notice = "velk needs 80x24, this terminal is " + std::to_string(columns_) + "x" +
                          std::to_string(rows_);
     if (static_cast<int>(notice.size()) > columns_) notice.resize(static_cast<size_t>(columns_));
     const std::string out = "\x1b[0m\x1b[H\x1b[2J" + notice;
@@ -615,7 +623,11 @@ void TerminalDisplay::CheckSize() {
 
 void TerminalDisplay::WaitUntilLargeEnough() {
   while (tooSmall_ && open_) {
-    WaitEvent(-1);  // keys typed meanwhile are kept
+    WaitEvent(-1);
+    if (tooSmall_) {
+      decoder_.Flush(typed_);
+      typed_.clear();  // keys typed while the notice shows are no game input
+    }
     HandleSignals();
   }
 }

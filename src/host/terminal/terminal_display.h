@@ -19,8 +19,9 @@
 // - The empty DOS line hands the terminal to the player's own shell ($SHELL, else /bin/sh):
 //   the modes put back as for Ctrl+Z, the shell's own process group in the foreground
 //   until the shell ends, then raw mode again and the screen drawn again unchanged.
-// - A resize redraws; below 80 x 25 a notice is shown, and drawing waits until the
-//   terminal is large enough again (keys typed meanwhile are kept).
+// - A resize redraws; below 80 x 24 (row 25 is never written by text) a notice is shown,
+//   and drawing waits until the terminal is large enough again; keys typed while the
+//   notice shows are dropped, not taken as game input.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,6 @@
 #include "host/terminal/terminal_screen.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "console/encoding.h"
@@ -182,7 +183,7 @@ void ScreenWriter::SetPen(const TermCell& cell, std::string& out) {
   if (!params.empty()) out += "\x1b[" + params + "m";
 }
 
-void ScreenWriter::Render(const Frame& frame, std::string& out) {
+void ScreenWriter::Render(const Frame& frame, std::string& out, int rows) {
   const bool all = !valid_;
   if (all) {
     out += "\x1b[0m\x1b[H\x1b[2J";
@@ -190,7 +191,7 @@ void ScreenWriter::Render(const Frame& frame, std::string& out) {
     cursorRow_ = 0;
     cursorColumn_ = 0;
   }
-  for (int row = 0; row < kTextRows; ++row) {
+  for (int row = 0; row < std::min(rows, kTextRows); ++row) {
     int drawnUpTo = -1;  // the last column written on this row
     for (int column = 0; column < kTextColumns; ++column) {
       const int index = row * kTextColumns + column;

@@ -73,7 +73,9 @@ class ScreenWriter {
 
   // Appends to out the bytes that make the terminal show the frame; nothing when the
   // terminal shows it already.
-  void Render(const Frame& frame, std::string& out);
+  // Only the first `rows` rows are written (a terminal of 24 rows has no room for row 25,
+  // which text never uses).
+  void Render(const Frame& frame, std::string& out, int rows = kTextRows);
 
  private:
   void MoveTo(int row, int column, std::string& out);
