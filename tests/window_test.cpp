@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "console/run_end.h"
@@ -256,6 +258,53 @@ TEST(WindowDisplayOpenTest, NoDisplayGivesNoWindow) {
   setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
   EXPECT_EQ(MakeWindowDisplay(DisplayOptions{}), nullptr);
   unsetenv("SDL_VIDEODRIVER");
+}
+
+// A desktop that cannot be reached, as a terminal multiplexer keeps DISPLAY after the
+// session ended, or none named at all: no window, from no other driver SDL would try (its
+// off-screen one opens windows nobody sees), and nothing of SDL's or the desktop
+// libraries' on standard error, where the terminal display would show it next.
+TEST(WindowDisplayOpenTest, UnreachableOrNoDesktopGivesNoWindowAndNoNoise) {
+  struct Case {
+    const char* display;  // nullptr: unset
+    const char* wayland;
+  };
+  const Case cases[] = {
+      {":999", nullptr},
+      {nullptr, "velk-no-such-wayland"},
+      {":999", "velk-no-such-wayland"},
+      {nullptr, nullptr},
+  };
+  auto saved = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+  };
+  const std::optional<std::string> display = saved("DISPLAY");
+  const std::optional<std::string> wayland = saved("WAYLAND_DISPLAY");
+  const std::optional<std::string> runtime = saved("XDG_RUNTIME_DIR");
+  auto put = [](const char* name, const std::optional<std::string>& value) {
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  };
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("XDG_RUNTIME_DIR");  // libwayland's complaint about it is part of the noise
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("DISPLAY=") + (c.display ? c.display : "(unset)") +
+                 " WAYLAND_DISPLAY=" + (c.wayland ? c.wayland : "(unset)"));
+    put("DISPLAY", c.display ? std::optional<std::string>(c.display) : std::nullopt);
+    put("WAYLAND_DISPLAY", c.wayland ? std::optional<std::string>(c.wayland) : std::nullopt);
+    testing::internal::CaptureStderr();
+    std::unique_ptr<Display> opened = MakeWindowDisplay(DisplayOptions{});
+    const std::string noise = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(opened, nullptr);
+    EXPECT_EQ(noise, "");
+  }
+  put("DISPLAY", display);
+  put("WAYLAND_DISPLAY", wayland);
+  put("XDG_RUNTIME_DIR", runtime);
 }
 
 }  // namespace

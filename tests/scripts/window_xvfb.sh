@@ -25,7 +25,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/velk-xvfb.XXXXXX")
 xvfb_pid=""
 velk_pid=""
 xclip_pid=""
+tmux_sock=""
 cleanup() {
+  [ -n "$tmux_sock" ] && tmux -S "$tmux_sock" kill-server 2>/dev/null || true
   [ -n "$velk_pid" ] && kill "$velk_pid" 2>/dev/null || true
   [ -n "$xclip_pid" ] && kill "$xclip_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
@@ -49,6 +51,56 @@ crlf() { printf '%s\r\n' "$@"; }
 } >"$work/TEST.VLK"
 cp "$work/HERO.KMB" "$work/HERO.ORIG"
 clock="10:00:00.00"
+
+# --- a desktop that cannot be reached: the terminal instead -------------------------------
+# A terminal multiplexer keeps DISPLAY (and WAYLAND_DISPLAY) after the desktop session
+# ended. --display=auto then plays in the terminal, with nothing of SDL's or the desktop
+# libraries' on the screen, and ends with status 0.
+if command -v tmux >/dev/null; then
+  dead=999
+  while [ -e "/tmp/.X11-unix/X$dead" ] || [ -e "/tmp/.X$dead-lock" ]; do dead=$((dead + 1)); done
+  mkdir "$work/dead"
+  cp "$work/HERO.ORIG" "$work/dead/HERO.KMB"
+  crlf "PRINT" "IN THE TERMINAL" "WAIT" "PRINT" "SECOND LINE" "WAIT" "END" >"$work/dead/DEAD.VLK"
+  tmux_sock="$work/tmux.sock"
+  tmux -S "$tmux_sock" -f /dev/null new-session -d -s dead -x 80 -y 25 -c "$work/dead" \
+    "env -i PATH='$PATH' HOME='$work/dead' TERM=screen LANG=C.UTF-8 LC_ALL=C.UTF-8 \
+       DISPLAY=:$dead WAYLAND_DISPLAY=velk-gone-wayland PS1='sh\$ ' bash --norc --noprofile -i"
+  pane() { tmux -S "$tmux_sock" capture-pane -p -t dead; }
+  pane_shows() {
+    for _ in $(seq 1 100); do
+      pane | grep -qF -- "$1" && return 0
+      sleep 0.1
+    done
+    fail "the pane never showed '$1':
+$(pane)"
+  }
+  pane_shows 'sh$'
+  tmux -S "$tmux_sock" send-keys -t dead -l "'$velk' --display=auto HERO DEAD; echo \"status=\$?\""
+  tmux -S "$tmux_sock" send-keys -t dead Enter
+  pane_shows "IN THE TERMINAL"
+  screen_then=$(pane)
+  case "$screen_then" in
+    *error*|*XDG_RUNTIME_DIR*|*wayland*|*SDL*|*"no window"*)
+      fail "the terminal shows noise from the window's try:
+$screen_then" ;;
+  esac
+  tmux -S "$tmux_sock" send-keys -t dead Enter
+  pane_shows "SECOND LINE"
+  for _ in $(seq 1 5); do  # the WAIT, then the key after END
+    pane | grep -q "^status=" && break
+    tmux -S "$tmux_sock" send-keys -t dead Enter
+    sleep 0.3
+  done
+  pane_shows "status="
+  pane | grep -qx "status=0" || fail "the terminal run did not end with status 0:
+$(pane)"
+  tmux -S "$tmux_sock" kill-server 2>/dev/null || true
+  tmux_sock=""
+  echo "dead display :$dead: --display=auto played in the terminal, no noise, status 0"
+else
+  echo "dead display: tmux is not installed, not checked"
+fi
 
 # --- where the first ordinary hit comes, from a scripted run with the same clock ---------
 # Return for WAIT, then Z for every tactic and every key after a round.

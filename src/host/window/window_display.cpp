@@ -6,9 +6,12 @@
 // run of bells. Waiting sleeps in SDL's event wait; the screen is composed again only when
 // the console changed or a blink is due.
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -27,6 +30,26 @@
 namespace velk {
 
 namespace {
+
+// Standard error sent to /dev/null while it lives, and put back after.
+class QuietStderr {
+ public:
+  QuietStderr() : saved_(dup(STDERR_FILENO)) {
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_;
+};
 
 // One bell: a tone, then silence until the next may start, so that a run of bells is
 // heard one by one.
@@ -181,6 +204,7 @@ class WindowDisplay final : public Display {
 
   static bool BlinkOn(Uint64 now) { return (now / kBlinkPhaseMs) % 2 == 0; }
 
+  bool InitVideo();
   void HandleEvent(const SDL_Event& event);
   void TypeKey(const std::string& bytes);
   void TypeText(const char* utf8);
@@ -214,10 +238,36 @@ class WindowDisplay final : public Display {
   std::string titleShown_;    // the title last given to the window
 };
 
+// The desktop's video: only the drivers the environment names (x11 for DISPLAY, wayland
+// for WAYLAND_DISPLAY), so that a display that cannot be reached fails here and the run
+// goes on elsewhere, never on a driver SDL would try next (its off-screen one opens
+// "windows" nobody sees). SDL_VIDEODRIVER, when the person sets it, is theirs: a hint does
+// not override it. What SDL and the X library print while a driver is tried goes nowhere;
+// a failed try shows only velk's one line.
+bool WindowDisplay::InitVideo() {
+  std::vector<const char*> drivers;
+  if (std::getenv("DISPLAY") != nullptr) drivers.push_back("x11");
+  if (std::getenv("WAYLAND_DISPLAY") != nullptr) drivers.push_back("wayland");
+  if (drivers.empty()) {
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr) return false;  // no desktop named
+    drivers.push_back(nullptr);  // the person's own choice
+  }
+  for (const char* driver : drivers) {
+    if (driver != nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    bool up = false;
+    {
+      QuietStderr quiet;
+      up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    if (up) return true;
+  }
+  return false;
+}
+
 bool WindowDisplay::Open() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (!InitVideo()) return false;
   videoUp_ = true;
 
   int scale = std::clamp(options_.scale, 1, 16);
