@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "console/end_signals.h"
 #include "console/run_end.h"
 #include "host/window/window_display.h"
 #include "host/window/window_keys.h"
@@ -146,6 +148,63 @@ TEST_F(WindowDisplayTest, ClosingTheWindowEndsTheRunWithStatusZero) {
     }
     display->Finish(0);
     display.reset();
+  }
+}
+
+TEST_F(WindowDisplayTest, CtrlCEndsTheRunWithStatus130AsInTheTerminal) {
+  // Whatever the display is doing when Ctrl+C is typed.
+  const std::function<void(Display&)> calls[] = {
+      [](Display& d) { std::deque<uint8_t> keys; d.WaitForKeys(keys); },
+      [](Display& d) { std::deque<uint8_t> keys; d.PollKeys(keys); },
+      [](Display& d) { d.Pause(PauseKind::kHitPause); },
+      [](Display& d) { d.SoundBell(); },
+  };
+  for (size_t i = 0; i < std::size(calls); ++i) {
+    SCOPED_TRACE(i);
+    if (!display) {
+      DisplayOptions options;
+      options.fast = true;
+      display = MakeWindowDisplay(options);
+    }
+    ASSERT_NE(display, nullptr);
+    PushKey(SDLK_c, KMOD_LCTRL);
+    try {
+      calls[i](*display);
+      ADD_FAILURE() << "the run went on after Ctrl+C";
+    } catch (const RunEnded& ended) {
+      EXPECT_EQ(ended.status, 130);
+    }
+    display->Finish(130);
+    display.reset();
+  }
+  // c alone, and with AltGr (Ctrl with Alt), types; Ctrl+C is the window's.
+  EXPECT_EQ(CommandOfKey(SDLK_c, KMOD_LCTRL), WindowCommand::kInterrupt);
+  EXPECT_EQ(CommandOfKey(SDLK_c, KMOD_RCTRL), WindowCommand::kInterrupt);
+  EXPECT_EQ(CommandOfKey(SDLK_c, KMOD_NONE), WindowCommand::kNone);
+  EXPECT_EQ(CommandOfKey(SDLK_c, KMOD_LCTRL | KMOD_RALT), WindowCommand::kNone);
+}
+
+// SDL is kept from turning SIGTERM and SIGINT into a closed window (status 0): the run's
+// own handlers take them, and a key wait, which sleeps in SDL's event wait, ends with
+// 128 + the signal.
+TEST_F(WindowDisplayTest, AnEndSignalDuringAKeyWaitEndsTheRunWithItsStatus) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    EndSignalWatch watched(*display);
+    std::deque<uint8_t> keys;
+    PushKey(SDLK_ESCAPE);
+    ASSERT_TRUE(watched.WaitForKeys(keys));  // a first wait, as a run makes
+    keys.clear();
+    raise(signal);
+    try {
+      display->WaitForKeys(keys);  // in the wait already when the signal came
+      ADD_FAILURE() << "the key wait went on after the signal";
+    } catch (const RunEnded& ended) {
+      EXPECT_EQ(ended.status, 128 + signal);
+    }
+    display->Finish(0);  // as the run's end does, before the watch goes
+    display = MakeWindowDisplay(DisplayOptions{});
+    ASSERT_NE(display, nullptr);
   }
 }
 

@@ -2,7 +2,7 @@
 # The real window under Xvfb: plays a small quest with a battle, types with xdotool, takes
 # screenshots of the window and checks their pixels: the portraits' colours at their places,
 # glyph pixels in the status table's row, and the green hit mark over the struck portrait.
-# Then ends the run as the desktop would and expects status 0. Last, a recorded play of a
+# Then ends the run with SIGTERM and expects status 143. Last, a recorded play of a
 # quest with a password and a battle, replayed headless: the same character file, and the
 # replay's snapshot of the quest's last wait is the picture the window showed there.
 #
@@ -266,12 +266,12 @@ done
 [ "$(at -100 -100)" = "0 0 0" ] || fail "the letterbox is not black"
 [ "$(at 0 -1)" = "0 0 0" ] && [ "$(at 640 0)" = "0 0 0" ] || fail "the picture is not at (180, 150)"
 
-# Closing: the run ends at once with status 0, the character file untouched.
+# SIGTERM: the run ends as in the terminal, with status 143, the character file untouched.
 kill -TERM "$velk_pid"
 status=0
 wait "$velk_pid" || status=$?
 velk_pid=""
-[ "$status" = 0 ] || fail "velk ended with status $status on close: $(cat "$work/velk.log")"
+[ "$status" = 143 ] || fail "velk ended with status $status on SIGTERM: $(cat "$work/velk.log")"
 cmp -s "$work/HERO.KMB" "$work/HERO.ORIG" || fail "the character file changed"
 
 # --- a recorded play, replayed headless ------------------------------------------------------
@@ -510,5 +510,40 @@ kill "$xclip_pid" 2>/dev/null || true
 wait "$xclip_pid" 2>/dev/null || true
 xclip_pid=""
 echo "paste: Ctrl+V and Shift+Insert answered ひみつ from the clipboard"
+
+# --- Ctrl+C and SIGTERM end the run in order, as in the terminal --------------------------
+# During a key wait and while a shell command runs: the status 130 (Ctrl+C typed in the window) or 143
+# (SIGTERM), the play record closed with that status (so the run ended in order, not by the
+# last-resort exit), the transcript whole, and the character file untouched.
+mkdir "$work/ends"
+crlf "PRINT" "ENDS TEST" "WAIT" "PRINT" "SHELL" "DOS" "echo started > started.txt; sleep 30" "PRINT" "NEVER" "END" \
+  >"$work/ends/ENDS.VLK"
+cd "$work/ends"
+for way in ctrl+c-at-wait SIGTERM-at-wait ctrl+c-in-shell SIGTERM-in-shell; do
+  rm -f HERO.KMB record.txt transcript.txt started.txt
+  cp "$work/HERO.ORIG" HERO.KMB
+  start_window --record=record.txt --transcript=transcript.txt HERO ENDS
+  wait_text "ENDS TEST"
+  case "$way" in
+    *in-shell)
+      xdotool key Return
+      for _ in $(seq 1 100); do [ -e started.txt ] && break; sleep 0.1; done
+      [ -e started.txt ] || fail "$way: the shell command did not start" ;;
+  esac
+  case "$way" in
+    ctrl+c*) xdotool key ctrl+c; want=130 ;;
+    SIGTERM*) kill -TERM "$velk_pid"; want=143 ;;
+  esac
+  status=0
+  wait "$velk_pid" || status=$?
+  velk_pid=""
+  [ "$status" = "$want" ] || fail "$way: status $status, not $want: $(cat velk.log)"
+  [ "$(tail -n 1 record.txt)" = "# the run ended with status $want" ] ||
+    fail "$way: the record does not end in order: $(tail -n 3 record.txt)"
+  grep -qxF "ENDS TEST" transcript.txt || fail "$way: the transcript lost its text"
+  ! grep -qxF "NEVER" transcript.txt || fail "$way: the run went on after it was ended"
+  cmp -s HERO.KMB "$work/HERO.ORIG" || fail "$way: the character file changed"
+  echo "$way: status $want, the record closed in order, the character file whole"
+done
 
 echo "window test passed (first ordinary hit at frame $hit_frame over the $struck)"

@@ -7,6 +7,7 @@
 // the console changed or a blink is due.
 #include <SDL.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +67,28 @@ constexpr Uint64 kBlinkPhaseMs = 333;
 // A burst of drawing is shown once it is done, or every this often while it goes on.
 constexpr Uint64 kRedrawIntervalMs = 20;
 
+// The end signals that a handler of the run (console/end_signals.h) notes. SDL is told to
+// leave them alone, so that they end the run with 128 + the signal as in the terminal, not
+// as a closed window. The run's handler notes the signal for the run's next call of the
+// display, but a key wait sleeps in SDL's event wait, which goes on waiting through a
+// signal; so while the window is open its handler is chained behind one that notes the
+// signal here too, and the window's waits look at the note every kSignalLookMs.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int kEndSignalCount = sizeof kEndSignals / sizeof kEndSignals[0];
+constexpr int kSignalLookMs = 50;
+volatile sig_atomic_t seenSignal = 0;
+struct sigaction chained[kEndSignalCount];
+
+void NoteEndSignal(int signal) {
+  seenSignal = signal;
+  for (int i = 0; i < kEndSignalCount; ++i) {
+    if (kEndSignals[i] == signal && chained[i].sa_handler != SIG_DFL &&
+        chained[i].sa_handler != SIG_IGN) {
+      chained[i].sa_handler(signal);
+    }
+  }
+}
+
 class WindowDisplay final : public Display {
  public:
   explicit WindowDisplay(const DisplayOptions& options) : options_(options) {}
@@ -96,6 +120,7 @@ class WindowDisplay final : public Display {
   }
 
   bool WaitForKeys(std::deque<uint8_t>& keys) override {
+    WatchSignals();
     for (;;) {
       HandlePendingEvents();
       MoveKeys(keys);
@@ -103,10 +128,8 @@ class WindowDisplay final : public Display {
       Redraw();
       ReleaseIdleAudio();
       SDL_Event event;
-      const int timeout = WaitTimeout();
-      if (timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout)) {
-        HandleEvent(event);
-      }
+      if (SDL_WaitEventTimeout(&event, WaitTimeout())) HandleEvent(event);
+      EndOnSignal();
     }
   }
 
@@ -168,6 +191,7 @@ class WindowDisplay final : public Display {
 
   // Lets time pass until deadline, handling events and keeping the screen up to date.
   void WaitUntil(Uint64 deadline) {
+    WatchSignals();
     for (;;) {
       HandlePendingEvents();
       Redraw();
@@ -176,10 +200,12 @@ class WindowDisplay final : public Display {
       Uint64 wait = deadline - now;
       const int blink = BlinkTimeout();
       if (blink >= 0) wait = std::min<Uint64>(wait, static_cast<Uint64>(blink));
+      if (SignalsChained()) wait = std::min<Uint64>(wait, kSignalLookMs);
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<Uint64>(wait, 1)))) {
         HandleEvent(event);
       }
+      EndOnSignal();
     }
   }
 
@@ -190,8 +216,50 @@ class WindowDisplay final : public Display {
     return static_cast<int>(kBlinkPhaseMs - now % kBlinkPhaseMs) + 1;
   }
 
+  // Chains the window's note behind the run's handlers of the end signals, the first
+  // time the window waits (the run installs them after the window opened).
+  void WatchSignals() {
+    if (signalsWatched_) return;
+    signalsWatched_ = true;
+    seenSignal = 0;
+    for (int i = 0; i < kEndSignalCount; ++i) {
+      struct sigaction now {};
+      sigaction(kEndSignals[i], nullptr, &now);
+      if ((now.sa_flags & SA_SIGINFO) != 0 || now.sa_handler == SIG_DFL ||
+          now.sa_handler == SIG_IGN) {
+        continue;
+      }
+      chained[i] = now;
+      struct sigaction noting = now;
+      noting.sa_handler = NoteEndSignal;
+      chainedOn_[i] = sigaction(kEndSignals[i], &noting, nullptr) == 0;
+    }
+  }
+
+  // Puts the run's handlers back, where the note is still the window's.
+  void UnwatchSignals() {
+    for (int i = 0; i < kEndSignalCount; ++i) {
+      if (!chainedOn_[i]) continue;
+      chainedOn_[i] = false;
+      struct sigaction now {};
+      sigaction(kEndSignals[i], nullptr, &now);
+      if (now.sa_handler == NoteEndSignal) sigaction(kEndSignals[i], &chained[i], nullptr);
+    }
+    signalsWatched_ = false;
+  }
+
+  // Ends the run with 128 + the signal, once an end signal has come during a wait.
+  void EndOnSignal() {
+    if (seenSignal == 0) return;
+    const int signal = seenSignal;
+    seenSignal = 0;
+    alarm(0);  // the run's last resort: it ends in order from here
+    throw RunEnded{128 + signal};
+  }
+
   // How long a key wait may sleep: until the next blink, or until the bell's sound has
-  // ended so that the audio device can be let go; else for ever.
+  // ended so that the audio device can be let go, and no longer than the look at the end
+  // signals.
   int WaitTimeout() const {
     int timeout = BlinkTimeout();
     if (audio_ != 0) {
@@ -199,7 +267,12 @@ class WindowDisplay final : public Display {
       const int untilQuiet = bellEnd_ > now ? static_cast<int>(bellEnd_ - now) + 20 : 20;
       timeout = timeout < 0 ? untilQuiet : std::min(timeout, untilQuiet);
     }
+    if (SignalsChained()) timeout = timeout < 0 ? kSignalLookMs : std::min(timeout, kSignalLookMs);
     return timeout;
+  }
+
+  bool SignalsChained() const {
+    return std::find(std::begin(chainedOn_), std::end(chainedOn_), true) != std::end(chainedOn_);
   }
 
   static bool BlinkOn(Uint64 now) { return (now / kBlinkPhaseMs) % 2 == 0; }
@@ -236,6 +309,8 @@ class WindowDisplay final : public Display {
   bool kanaOn_ = false;       // romaji typed becomes kana
   KanaComposer kana_;
   std::string titleShown_;    // the title last given to the window
+  bool signalsWatched_ = false;  // the end signals' handlers were looked at
+  bool chainedOn_[kEndSignalCount] = {};  // the window's note is chained before them
 };
 
 // The desktop's video: only the drivers the environment names (x11 for DISPLAY, wayland
@@ -267,6 +342,7 @@ bool WindowDisplay::InitVideo() {
 bool WindowDisplay::Open() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the run's own end them (see above)
   if (!InitVideo()) return false;
   videoUp_ = true;
 
@@ -298,6 +374,7 @@ bool WindowDisplay::Open() {
 }
 
 void WindowDisplay::Close() {
+  UnwatchSignals();
   if (audio_ != 0) {
     SDL_CloseAudioDevice(audio_);
     audio_ = 0;
@@ -394,6 +471,8 @@ void WindowDisplay::HandleEvent(const SDL_Event& event) {
         case WindowCommand::kPaste:
           Paste();
           break;
+        case WindowCommand::kInterrupt:
+          throw RunEnded{128 + SIGINT};
         case WindowCommand::kNone:
           TypeKey(BytesOfKey(key, modifiers));
           break;
