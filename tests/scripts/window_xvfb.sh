@@ -546,4 +546,26 @@ for way in ctrl+c-at-wait SIGTERM-at-wait ctrl+c-in-shell SIGTERM-in-shell; do
   echo "$way: status $want, the record closed in order, the character file whole"
 done
 
+# --- a scale larger than the screen --------------------------------------------------------
+# On the 1600 x 1000 screen --scale=4 (2560 x 1600) cannot be had: the window takes the
+# largest that fits, 2 (1280 x 800), and says so on stderr; --scale=2 says nothing.
+mkdir "$work/scale"
+cp "$work/HERO.ORIG" "$work/scale/HERO.KMB"
+crlf "PRINT" "SCALE TEST" "WAIT" "END" >"$work/scale/SCALE.VLK"
+cd "$work/scale"
+for asked in 4 2; do
+  start_window --scale="$asked" --transcript=transcript.txt HERO SCALE
+  wait_text "SCALE TEST"
+  size=$(xdotool getwindowgeometry "$wid" | awk '/Geometry:/ { print $2 }')
+  [ "$size" = 1280x800 ] || fail "--scale=$asked: the window is $size, not 1280x800"
+  end_run "the --scale=$asked run"
+  said="velk: --scale=$asked is larger than the screen allows; the window takes --scale=2"
+  if [ "$asked" = 4 ]; then
+    grep -qxF "$said" velk.log || fail "--scale=4: stderr did not say the scale taken: $(cat velk.log)"
+  else
+    [ ! -s velk.log ] || fail "--scale=2: stderr was not empty: $(cat velk.log)"
+  fi
+  echo "--scale=$asked: a 1280x800 window$([ "$asked" = 4 ] && echo ", and stderr said so")"
+done
+
 echo "window test passed (first ordinary hit at frame $hit_frame over the $struck)"

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -350,6 +351,12 @@ bool WindowDisplay::Open() {
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
     while (scale > 1 && (kImageWidth * scale > usable.w || kImageHeight * scale > usable.h)) --scale;
+  }
+  if (scale != options_.scale && !options_.fullscreen) {
+    std::fprintf(stderr,
+                 "velk: --scale=%d is larger than the screen allows; the window takes "
+                 "--scale=%d\n",
+                 options_.scale, scale);
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
