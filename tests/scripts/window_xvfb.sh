@@ -568,4 +568,32 @@ for asked in 4 2; do
   echo "--scale=$asked: a 1280x800 window$([ "$asked" = 4 ] && echo ", and stderr said so")"
 done
 
+# --- the title: the files' names as they are on disk -----------------------------------------
+# Typed in lower case and with their extensions, the names become the files' own in the title;
+# when the character is not there, the title names no file made up from the words typed.
+mkdir "$work/title"
+cp "$work/HERO.ORIG" "$work/title/HERO.KMB"
+crlf "PRINT" "TITLE TEST" "WAIT" "END" >"$work/title/TITLE.VLK"
+cd "$work/title"
+start_window --transcript=transcript.txt hero.kmb title.vlk
+wait_text "TITLE TEST"
+title=$(xdotool getwindowname "$wid")
+[ "$title" = "velk - HERO.KMB / TITLE.VLK" ] || fail "the title is '$title'"
+end_run "the title run"
+start_window --transcript=transcript.txt NOHERO.KMB TITLE
+for _ in $(seq 1 100); do grep -q "ERR=53" transcript.txt 2>/dev/null && break; sleep 0.1; done
+grep -q "ERR=53" transcript.txt || fail "no error for the missing character: $(cat transcript.txt)"
+title=$(xdotool getwindowname "$wid")
+[ "$title" = "velk" ] || fail "with the character missing the title is '$title'"
+for _ in $(seq 1 50); do
+  kill -0 "$velk_pid" 2>/dev/null || break
+  xdotool key Return 2>/dev/null || true
+  sleep 0.1
+done
+status=0
+wait "$velk_pid" || status=$?
+velk_pid=""
+[ "$status" = 53 ] || fail "the missing character ended with status $status"
+echo "title: 'velk - HERO.KMB / TITLE.VLK' for hero.kmb title.vlk, 'velk' while the character is missing"
+
 echo "window test passed (first ordinary hit at frame $hit_frame over the $struck)"
