@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,8 +13,11 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "console/end_signals.h"
 #include "console/run_end.h"
 #include "host/window/window_display.h"
 #include "host/window/window_keys.h"
@@ -147,6 +151,63 @@ TEST_F(WindowDisplayTest, ClosingTheWindowEndsTheRunWithStatusZero) {
   }
 }
 
+TEST_F(WindowDisplayTest, CtrlCEndsTheRunWithStatus130AsInTheTerminal) {
+  // Whatever the display is doing when Ctrl+C is typed.
+  const std::function<void(Display&)> calls[] = {
+      [](Display& d) { std::deque<uint8_t> keys; d.WaitForKeys(keys); },
+      [](Display& d) { std::deque<uint8_t> keys; d.PollKeys(keys); },
+      [](Display& d) { d.Pause(PauseKind::kHitPause); },
+      [](Display& d) { d.SoundBell(); },
+  };
+  for (size_t i = 0; i < std::size(calls); ++i) {
+    SCOPED_TRACE(i);
+    if (!display) {
+      DisplayOptions options;
+      options.fast = true;
+      display = MakeWindowDisplay(options);
+    }
+    ASSERT_NE(display, nullptr);
+    PushKey(SDLK_c, KMOD_LCTRL);
+    try {
+      calls[i](*display);
+      ADD_FAILURE() << "the run went on after Ctrl+C";
+    } catch (const RunEnded& ended) {
+      EXPECT_EQ(ended.status, 130);
+    }
+    display->Finish(130);
+    display.reset();
+  }
+  // c alone, and with AltGr (Ctrl with Alt), types; Ctrl+C is the window's.
+  EXPECT_EQ(CommandOfKey(SDLK_c, KMOD_LCTRL), WindowCommand::kInterrupt);
+  EXPECT_EQ(CommandOfKey(SDLK_c, KMOD_RCTRL), WindowCommand::kInterrupt);
+  EXPECT_EQ(CommandOfKey(SDLK_c, KMOD_NONE), WindowCommand::kNone);
+  EXPECT_EQ(CommandOfKey(SDLK_c, KMOD_LCTRL | KMOD_RALT), WindowCommand::kNone);
+}
+
+// SDL is kept from turning SIGTERM and SIGINT into a closed window (status 0): the run's
+// own handlers take them, and a key wait, which sleeps in SDL's event wait, ends with
+// 128 + the signal.
+TEST_F(WindowDisplayTest, AnEndSignalDuringAKeyWaitEndsTheRunWithItsStatus) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    EndSignalWatch watched(*display);
+    std::deque<uint8_t> keys;
+    PushKey(SDLK_ESCAPE);
+    ASSERT_TRUE(watched.WaitForKeys(keys));  // a first wait, as a run makes
+    keys.clear();
+    raise(signal);
+    try {
+      display->WaitForKeys(keys);  // in the wait already when the signal came
+      ADD_FAILURE() << "the key wait went on after the signal";
+    } catch (const RunEnded& ended) {
+      EXPECT_EQ(ended.status, 128 + signal);
+    }
+    display->Finish(0);  // as the run's end does, before the watch goes
+    display = MakeWindowDisplay(DisplayOptions{});
+    ASSERT_NE(display, nullptr);
+  }
+}
+
 TEST_F(WindowDisplayTest, F12SavesAScreenshotInTheCurrentDirectory) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "velk_window_test";
   std::filesystem::remove_all(dir);
@@ -256,6 +317,53 @@ TEST(WindowDisplayOpenTest, NoDisplayGivesNoWindow) {
   setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
   EXPECT_EQ(MakeWindowDisplay(DisplayOptions{}), nullptr);
   unsetenv("SDL_VIDEODRIVER");
+}
+
+// A desktop that cannot be reached, as a terminal multiplexer keeps DISPLAY after the
+// session ended, or none named at all: no window, from no other driver SDL would try (its
+// off-screen one opens windows nobody sees), and nothing of SDL's or the desktop
+// libraries' on standard error, where the terminal display would show it next.
+TEST(WindowDisplayOpenTest, UnreachableOrNoDesktopGivesNoWindowAndNoNoise) {
+  struct Case {
+    const char* display;  // nullptr: unset
+    const char* wayland;
+  };
+  const Case cases[] = {
+      {":999", nullptr},
+      {nullptr, "velk-no-such-wayland"},
+      {":999", "velk-no-such-wayland"},
+      {nullptr, nullptr},
+  };
+  auto saved = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+  };
+  const std::optional<std::string> display = saved("DISPLAY");
+  const std::optional<std::string> wayland = saved("WAYLAND_DISPLAY");
+  const std::optional<std::string> runtime = saved("XDG_RUNTIME_DIR");
+  auto put = [](const char* name, const std::optional<std::string>& value) {
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  };
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("XDG_RUNTIME_DIR");  // libwayland's complaint about it is part of the noise
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("DISPLAY=") + (c.display ? c.display : "(unset)") +
+                 " WAYLAND_DISPLAY=" + (c.wayland ? c.wayland : "(unset)"));
+    put("DISPLAY", c.display ? std::optional<std::string>(c.display) : std::nullopt);
+    put("WAYLAND_DISPLAY", c.wayland ? std::optional<std::string>(c.wayland) : std::nullopt);
+    testing::internal::CaptureStderr();
+    std::unique_ptr<Display> opened = MakeWindowDisplay(DisplayOptions{});
+    const std::string noise = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(opened, nullptr);
+    EXPECT_EQ(noise, "");
+  }
+  put("DISPLAY", display);
+  put("WAYLAND_DISPLAY", wayland);
+  put("XDG_RUNTIME_DIR", runtime);
 }
 
 }  // namespace

@@ -28,6 +28,12 @@ namespace {
 
 std::unique_ptr<velk::Display> PickDisplay(const velk::CommandLine& line) {
   using velk::DisplayChoice;
+#ifdef VELK_HAVE_WINDOW
+  // A run's window is titled "velk" until start-up has found the files and names them as
+  // they are on disk; the words typed ("hero", "HERO.KMB") are not yet the files' names.
+  velk::DisplayOptions windowOptions = line.displayOptions;
+  if (line.tool == velk::Tool::kRun) windowOptions.title = "velk";
+#endif
   switch (line.display) {
     case DisplayChoice::kHeadless:
       return velk::MakeHeadlessDisplay(line.keys.value_or(""));
@@ -38,7 +44,7 @@ std::unique_ptr<velk::Display> PickDisplay(const velk::CommandLine& line) {
     }
     case DisplayChoice::kWindow: {
 #ifdef VELK_HAVE_WINDOW
-      auto display = velk::MakeWindowDisplay(line.displayOptions);
+      auto display = velk::MakeWindowDisplay(windowOptions);
       if (!display) std::fputs("velk: no window can be opened here\n", stderr);
       return display;
 #else
@@ -51,7 +57,7 @@ std::unique_ptr<velk::Display> PickDisplay(const velk::CommandLine& line) {
   }
 #ifdef VELK_HAVE_WINDOW
   if (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr) {
-    if (auto display = velk::MakeWindowDisplay(line.displayOptions)) return display;
+    if (auto display = velk::MakeWindowDisplay(windowOptions)) return display;
   }
 #endif
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {

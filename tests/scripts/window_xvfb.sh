@@ -2,7 +2,7 @@
 # The real window under Xvfb: plays a small quest with a battle, types with xdotool, takes
 # screenshots of the window and checks their pixels: the portraits' colours at their places,
 # glyph pixels in the status table's row, and the green hit mark over the struck portrait.
-# Then ends the run as the desktop would and expects status 0. Last, a recorded play of a
+# Then ends the run with SIGTERM and expects status 143. Last, a recorded play of a
 # quest with a password and a battle, replayed headless: the same character file, and the
 # replay's snapshot of the quest's last wait is the picture the window showed there.
 #
@@ -25,7 +25,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/velk-xvfb.XXXXXX")
 xvfb_pid=""
 velk_pid=""
 xclip_pid=""
+tmux_sock=""
 cleanup() {
+  [ -n "$tmux_sock" ] && tmux -S "$tmux_sock" kill-server 2>/dev/null || true
   [ -n "$velk_pid" ] && kill "$velk_pid" 2>/dev/null || true
   [ -n "$xclip_pid" ] && kill "$xclip_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
@@ -49,6 +51,56 @@ crlf() { printf '%s\r\n' "$@"; }
 } >"$work/TEST.VLK"
 cp "$work/HERO.KMB" "$work/HERO.ORIG"
 clock="10:00:00.00"
+
+# --- a desktop that cannot be reached: the terminal instead -------------------------------
+# A terminal multiplexer keeps DISPLAY (and WAYLAND_DISPLAY) after the desktop session
+# ended. --display=auto then plays in the terminal, with nothing of SDL's or the desktop
+# libraries' on the screen, and ends with status 0.
+if command -v tmux >/dev/null; then
+  dead=999
+  while [ -e "/tmp/.X11-unix/X$dead" ] || [ -e "/tmp/.X$dead-lock" ]; do dead=$((dead + 1)); done
+  mkdir "$work/dead"
+  cp "$work/HERO.ORIG" "$work/dead/HERO.KMB"
+  crlf "PRINT" "IN THE TERMINAL" "WAIT" "PRINT" "SECOND LINE" "WAIT" "END" >"$work/dead/DEAD.VLK"
+  tmux_sock="$work/tmux.sock"
+  tmux -S "$tmux_sock" -f /dev/null new-session -d -s dead -x 80 -y 25 -c "$work/dead" \
+    "env -i PATH='$PATH' HOME='$work/dead' TERM=screen LANG=C.UTF-8 LC_ALL=C.UTF-8 \
+       DISPLAY=:$dead WAYLAND_DISPLAY=velk-gone-wayland PS1='sh\$ ' bash --norc --noprofile -i"
+  pane() { tmux -S "$tmux_sock" capture-pane -p -t dead; }
+  pane_shows() {
+    for _ in $(seq 1 100); do
+      pane | grep -qF -- "$1" && return 0
+      sleep 0.1
+    done
+    fail "the pane never showed '$1':
+$(pane)"
+  }
+  pane_shows 'sh$'
+  tmux -S "$tmux_sock" send-keys -t dead -l "'$velk' --display=auto HERO DEAD; echo \"status=\$?\""
+  tmux -S "$tmux_sock" send-keys -t dead Enter
+  pane_shows "IN THE TERMINAL"
+  screen_then=$(pane)
+  case "$screen_then" in
+    *error*|*XDG_RUNTIME_DIR*|*wayland*|*SDL*|*"no window"*)
+      fail "the terminal shows noise from the window's try:
+$screen_then" ;;
+  esac
+  tmux -S "$tmux_sock" send-keys -t dead Enter
+  pane_shows "SECOND LINE"
+  for _ in $(seq 1 5); do  # the WAIT, then the key after END
+    pane | grep -q "^status=" && break
+    tmux -S "$tmux_sock" send-keys -t dead Enter
+    sleep 0.3
+  done
+  pane_shows "status="
+  pane | grep -qx "status=0" || fail "the terminal run did not end with status 0:
+$(pane)"
+  tmux -S "$tmux_sock" kill-server 2>/dev/null || true
+  tmux_sock=""
+  echo "dead display :$dead: --display=auto played in the terminal, no noise, status 0"
+else
+  echo "dead display: tmux is not installed, not checked"
+fi
 
 # --- where the first ordinary hit comes, from a scripted run with the same clock ---------
 # Return for WAIT, then Z for every tactic and every key after a round.
@@ -214,12 +266,12 @@ done
 [ "$(at -100 -100)" = "0 0 0" ] || fail "the letterbox is not black"
 [ "$(at 0 -1)" = "0 0 0" ] && [ "$(at 640 0)" = "0 0 0" ] || fail "the picture is not at (180, 150)"
 
-# Closing: the run ends at once with status 0, the character file untouched.
+# SIGTERM: the run ends as in the terminal, with status 143, the character file untouched.
 kill -TERM "$velk_pid"
 status=0
 wait "$velk_pid" || status=$?
 velk_pid=""
-[ "$status" = 0 ] || fail "velk ended with status $status on close: $(cat "$work/velk.log")"
+[ "$status" = 143 ] || fail "velk ended with status $status on SIGTERM: $(cat "$work/velk.log")"
 cmp -s "$work/HERO.KMB" "$work/HERO.ORIG" || fail "the character file changed"
 
 # --- a recorded play, replayed headless ------------------------------------------------------
@@ -458,5 +510,90 @@ kill "$xclip_pid" 2>/dev/null || true
 wait "$xclip_pid" 2>/dev/null || true
 xclip_pid=""
 echo "paste: Ctrl+V and Shift+Insert answered ひみつ from the clipboard"
+
+# --- Ctrl+C and SIGTERM end the run in order, as in the terminal --------------------------
+# During a key wait and while a shell command runs: the status 130 (Ctrl+C typed in the window) or 143
+# (SIGTERM), the play record closed with that status (so the run ended in order, not by the
+# last-resort exit), the transcript whole, and the character file untouched.
+mkdir "$work/ends"
+crlf "PRINT" "ENDS TEST" "WAIT" "PRINT" "SHELL" "DOS" "echo started > started.txt; sleep 30" "PRINT" "NEVER" "END" \
+  >"$work/ends/ENDS.VLK"
+cd "$work/ends"
+for way in ctrl+c-at-wait SIGTERM-at-wait ctrl+c-in-shell SIGTERM-in-shell; do
+  rm -f HERO.KMB record.txt transcript.txt started.txt
+  cp "$work/HERO.ORIG" HERO.KMB
+  start_window --record=record.txt --transcript=transcript.txt HERO ENDS
+  wait_text "ENDS TEST"
+  case "$way" in
+    *in-shell)
+      xdotool key Return
+      for _ in $(seq 1 100); do [ -e started.txt ] && break; sleep 0.1; done
+      [ -e started.txt ] || fail "$way: the shell command did not start" ;;
+  esac
+  case "$way" in
+    ctrl+c*) xdotool key ctrl+c; want=130 ;;
+    SIGTERM*) kill -TERM "$velk_pid"; want=143 ;;
+  esac
+  status=0
+  wait "$velk_pid" || status=$?
+  velk_pid=""
+  [ "$status" = "$want" ] || fail "$way: status $status, not $want: $(cat velk.log)"
+  [ "$(tail -n 1 record.txt)" = "# the run ended with status $want" ] ||
+    fail "$way: the record does not end in order: $(tail -n 3 record.txt)"
+  grep -qxF "ENDS TEST" transcript.txt || fail "$way: the transcript lost its text"
+  ! grep -qxF "NEVER" transcript.txt || fail "$way: the run went on after it was ended"
+  cmp -s HERO.KMB "$work/HERO.ORIG" || fail "$way: the character file changed"
+  echo "$way: status $want, the record closed in order, the character file whole"
+done
+
+# --- a scale larger than the screen --------------------------------------------------------
+# On the 1600 x 1000 screen --scale=4 (2560 x 1600) cannot be had: the window takes the
+# largest that fits, 2 (1280 x 800), and says so on stderr; --scale=2 says nothing.
+mkdir "$work/scale"
+cp "$work/HERO.ORIG" "$work/scale/HERO.KMB"
+crlf "PRINT" "SCALE TEST" "WAIT" "END" >"$work/scale/SCALE.VLK"
+cd "$work/scale"
+for asked in 4 2; do
+  start_window --scale="$asked" --transcript=transcript.txt HERO SCALE
+  wait_text "SCALE TEST"
+  size=$(xdotool getwindowgeometry "$wid" | awk '/Geometry:/ { print $2 }')
+  [ "$size" = 1280x800 ] || fail "--scale=$asked: the window is $size, not 1280x800"
+  end_run "the --scale=$asked run"
+  said="velk: --scale=$asked is larger than the screen allows; the window takes --scale=2"
+  if [ "$asked" = 4 ]; then
+    grep -qxF "$said" velk.log || fail "--scale=4: stderr did not say the scale taken: $(cat velk.log)"
+  else
+    [ ! -s velk.log ] || fail "--scale=2: stderr was not empty: $(cat velk.log)"
+  fi
+  echo "--scale=$asked: a 1280x800 window$([ "$asked" = 4 ] && echo ", and stderr said so")"
+done
+
+# --- the title: the files' names as they are on disk -----------------------------------------
+# Typed in lower case and with their extensions, the names become the files' own in the title;
+# when the character is not there, the title names no file made up from the words typed.
+mkdir "$work/title"
+cp "$work/HERO.ORIG" "$work/title/HERO.KMB"
+crlf "PRINT" "TITLE TEST" "WAIT" "END" >"$work/title/TITLE.VLK"
+cd "$work/title"
+start_window --transcript=transcript.txt hero.kmb title.vlk
+wait_text "TITLE TEST"
+title=$(xdotool getwindowname "$wid")
+[ "$title" = "velk - HERO.KMB / TITLE.VLK" ] || fail "the title is '$title'"
+end_run "the title run"
+start_window --transcript=transcript.txt NOHERO.KMB TITLE
+for _ in $(seq 1 100); do grep -q "ERR=53" transcript.txt 2>/dev/null && break; sleep 0.1; done
+grep -q "ERR=53" transcript.txt || fail "no error for the missing character: $(cat transcript.txt)"
+title=$(xdotool getwindowname "$wid")
+[ "$title" = "velk" ] || fail "with the character missing the title is '$title'"
+for _ in $(seq 1 50); do
+  kill -0 "$velk_pid" 2>/dev/null || break
+  xdotool key Return 2>/dev/null || true
+  sleep 0.1
+done
+status=0
+wait "$velk_pid" || status=$?
+velk_pid=""
+[ "$status" = 53 ] || fail "the missing character ended with status $status"
+echo "title: 'velk - HERO.KMB / TITLE.VLK' for hero.kmb title.vlk, 'velk' while the character is missing"
 
 echo "window test passed (first ordinary hit at frame $hit_frame over the $struck)"

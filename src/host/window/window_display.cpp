@@ -6,11 +6,17 @@
 // run of bells. Waiting sleeps in SDL's event wait; the screen is composed again only when
 // the console changed or a blink is due.
 #include <SDL.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +34,26 @@ namespace velk {
 
 namespace {
 
+// Standard error sent to /dev/null while it lives, and put back after.
+class QuietStderr {
+ public:
+  QuietStderr() : saved_(dup(STDERR_FILENO)) {
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_;
+};
+
 // One bell: a tone, then silence until the next may start, so that a run of bells is
 // heard one by one.
 constexpr int kBellHz = 2000;
@@ -41,6 +67,28 @@ constexpr Uint64 kBlinkPhaseMs = 333;
 
 // A burst of drawing is shown once it is done, or every this often while it goes on.
 constexpr Uint64 kRedrawIntervalMs = 20;
+
+// The end signals that a handler of the run (console/end_signals.h) notes. SDL is told to
+// leave them alone, so that they end the run with 128 + the signal as in the terminal, not
+// as a closed window. The run's handler notes the signal for the run's next call of the
+// display, but a key wait sleeps in SDL's event wait, which goes on waiting through a
+// signal; so while the window is open its handler is chained behind one that notes the
+// signal here too, and the window's waits look at the note every kSignalLookMs.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int kEndSignalCount = sizeof kEndSignals / sizeof kEndSignals[0];
+constexpr int kSignalLookMs = 50;
+volatile sig_atomic_t seenSignal = 0;
+struct sigaction chained[kEndSignalCount];
+
+void NoteEndSignal(int signal) {
+  seenSignal = signal;
+  for (int i = 0; i < kEndSignalCount; ++i) {
+    if (kEndSignals[i] == signal && chained[i].sa_handler != SIG_DFL &&
+        chained[i].sa_handler != SIG_IGN) {
+      chained[i].sa_handler(signal);
+    }
+  }
+}
 
 class WindowDisplay final : public Display {
  public:
@@ -73,6 +121,7 @@ class WindowDisplay final : public Display {
   }
 
   bool WaitForKeys(std::deque<uint8_t>& keys) override {
+    WatchSignals();
     for (;;) {
       HandlePendingEvents();
       MoveKeys(keys);
@@ -80,10 +129,8 @@ class WindowDisplay final : public Display {
       Redraw();
       ReleaseIdleAudio();
       SDL_Event event;
-      const int timeout = WaitTimeout();
-      if (timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout)) {
-        HandleEvent(event);
-      }
+      if (SDL_WaitEventTimeout(&event, WaitTimeout())) HandleEvent(event);
+      EndOnSignal();
     }
   }
 
@@ -145,6 +192,7 @@ class WindowDisplay final : public Display {
 
   // Lets time pass until deadline, handling events and keeping the screen up to date.
   void WaitUntil(Uint64 deadline) {
+    WatchSignals();
     for (;;) {
       HandlePendingEvents();
       Redraw();
@@ -153,10 +201,12 @@ class WindowDisplay final : public Display {
       Uint64 wait = deadline - now;
       const int blink = BlinkTimeout();
       if (blink >= 0) wait = std::min<Uint64>(wait, static_cast<Uint64>(blink));
+      if (SignalsChained()) wait = std::min<Uint64>(wait, kSignalLookMs);
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<Uint64>(wait, 1)))) {
         HandleEvent(event);
       }
+      EndOnSignal();
     }
   }
 
@@ -167,8 +217,50 @@ class WindowDisplay final : public Display {
     return static_cast<int>(kBlinkPhaseMs - now % kBlinkPhaseMs) + 1;
   }
 
+  // Chains the window's note behind the run's handlers of the end signals, the first
+  // time the window waits (the run installs them after the window opened).
+  void WatchSignals() {
+    if (signalsWatched_) return;
+    signalsWatched_ = true;
+    seenSignal = 0;
+    for (int i = 0; i < kEndSignalCount; ++i) {
+      struct sigaction now {};
+      sigaction(kEndSignals[i], nullptr, &now);
+      if ((now.sa_flags & SA_SIGINFO) != 0 || now.sa_handler == SIG_DFL ||
+          now.sa_handler == SIG_IGN) {
+        continue;
+      }
+      chained[i] = now;
+      struct sigaction noting = now;
+      noting.sa_handler = NoteEndSignal;
+      chainedOn_[i] = sigaction(kEndSignals[i], &noting, nullptr) == 0;
+    }
+  }
+
+  // Puts the run's handlers back, where the note is still the window's.
+  void UnwatchSignals() {
+    for (int i = 0; i < kEndSignalCount; ++i) {
+      if (!chainedOn_[i]) continue;
+      chainedOn_[i] = false;
+      struct sigaction now {};
+      sigaction(kEndSignals[i], nullptr, &now);
+      if (now.sa_handler == NoteEndSignal) sigaction(kEndSignals[i], &chained[i], nullptr);
+    }
+    signalsWatched_ = false;
+  }
+
+  // Ends the run with 128 + the signal, once an end signal has come during a wait.
+  void EndOnSignal() {
+    if (seenSignal == 0) return;
+    const int signal = seenSignal;
+    seenSignal = 0;
+    alarm(0);  // the run's last resort: it ends in order from here
+    throw RunEnded{128 + signal};
+  }
+
   // How long a key wait may sleep: until the next blink, or until the bell's sound has
-  // ended so that the audio device can be let go; else for ever.
+  // ended so that the audio device can be let go, and no longer than the look at the end
+  // signals.
   int WaitTimeout() const {
     int timeout = BlinkTimeout();
     if (audio_ != 0) {
@@ -176,11 +268,17 @@ class WindowDisplay final : public Display {
       const int untilQuiet = bellEnd_ > now ? static_cast<int>(bellEnd_ - now) + 20 : 20;
       timeout = timeout < 0 ? untilQuiet : std::min(timeout, untilQuiet);
     }
+    if (SignalsChained()) timeout = timeout < 0 ? kSignalLookMs : std::min(timeout, kSignalLookMs);
     return timeout;
+  }
+
+  bool SignalsChained() const {
+    return std::find(std::begin(chainedOn_), std::end(chainedOn_), true) != std::end(chainedOn_);
   }
 
   static bool BlinkOn(Uint64 now) { return (now / kBlinkPhaseMs) % 2 == 0; }
 
+  bool InitVideo();
   void HandleEvent(const SDL_Event& event);
   void TypeKey(const std::string& bytes);
   void TypeText(const char* utf8);
@@ -212,18 +310,53 @@ class WindowDisplay final : public Display {
   bool kanaOn_ = false;       // romaji typed becomes kana
   KanaComposer kana_;
   std::string titleShown_;    // the title last given to the window
+  bool signalsWatched_ = false;  // the end signals' handlers were looked at
+  bool chainedOn_[kEndSignalCount] = {};  // the window's note is chained before them
 };
+
+// The desktop's video: only the drivers the environment names (x11 for DISPLAY, wayland
+// for WAYLAND_DISPLAY), so that a display that cannot be reached fails here and the run
+// goes on elsewhere, never on a driver SDL would try next (its off-screen one opens
+// "windows" nobody sees). SDL_VIDEODRIVER, when the person sets it, is theirs: a hint does
+// not override it. What SDL and the X library print while a driver is tried goes nowhere;
+// a failed try shows only velk's one line.
+bool WindowDisplay::InitVideo() {
+  std::vector<const char*> drivers;
+  if (std::getenv("DISPLAY") != nullptr) drivers.push_back("x11");
+  if (std::getenv("WAYLAND_DISPLAY") != nullptr) drivers.push_back("wayland");
+  if (drivers.empty()) {
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr) return false;  // no desktop named
+    drivers.push_back(nullptr);  // the person's own choice
+  }
+  for (const char* driver : drivers) {
+    if (driver != nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    bool up = false;
+    {
+      QuietStderr quiet;
+      up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    if (up) return true;
+  }
+  return false;
+}
 
 bool WindowDisplay::Open() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the run's own end them (see above)
+  if (!InitVideo()) return false;
   videoUp_ = true;
 
   int scale = std::clamp(options_.scale, 1, 16);
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
     while (scale > 1 && (kImageWidth * scale > usable.w || kImageHeight * scale > usable.h)) --scale;
+  }
+  if (scale != options_.scale && !options_.fullscreen) {
+    std::fprintf(stderr,
+                 "velk: --scale=%d is larger than the screen allows; the window takes "
+                 "--scale=%d\n",
+                 options_.scale, scale);
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -248,6 +381,7 @@ bool WindowDisplay::Open() {
 }
 
 void WindowDisplay::Close() {
+  UnwatchSignals();
   if (audio_ != 0) {
     SDL_CloseAudioDevice(audio_);
     audio_ = 0;
@@ -344,6 +478,8 @@ void WindowDisplay::HandleEvent(const SDL_Event& event) {
         case WindowCommand::kPaste:
           Paste();
           break;
+        case WindowCommand::kInterrupt:
+          throw RunEnded{128 + SIGINT};
         case WindowCommand::kNone:
           TypeKey(BytesOfKey(key, modifiers));
           break;

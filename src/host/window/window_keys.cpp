@@ -22,13 +22,19 @@ WindowCommand CommandOfKey(SDL_Keycode key, Uint16 modifiers) {
     return WindowCommand::kPaste;
   }
   if (key == SDLK_INSERT && (modifiers & KMOD_SHIFT) != 0) return WindowCommand::kPaste;
+  if (key == SDLK_c && (modifiers & KMOD_CTRL) != 0 && (modifiers & (KMOD_ALT | KMOD_GUI)) == 0) {
+    return WindowCommand::kInterrupt;
+  }
   if (key == SDLK_F2) return WindowCommand::kKana;
   if (key == SDLK_F3) return WindowCommand::kKatakana;
   return WindowCommand::kNone;
 }
 
 std::string BytesOfKey(SDL_Keycode key, Uint16 modifiers) {
-  if (CommandOfKey(key, modifiers) != WindowCommand::kNone) return {};
+  // Ctrl+C keeps its byte of the old keyboard, though the window takes the key to end the
+  // run, as a terminal does.
+  const WindowCommand command = CommandOfKey(key, modifiers);
+  if (command != WindowCommand::kNone && command != WindowCommand::kInterrupt) return {};
   switch (key) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:

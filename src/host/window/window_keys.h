@@ -13,7 +13,16 @@ namespace velk {
 // F2 switches the kana mode on and off, F3 switches it between hiragana and katakana (and
 // on, when it is off).
 // Ctrl+V and Shift+Insert paste the clipboard's text.
-enum class WindowCommand { kNone, kToggleFullscreen, kScreenshot, kKana, kKatakana, kPaste };
+// Ctrl+C ends the run as it does in a terminal (status 130).
+enum class WindowCommand {
+  kNone,
+  kToggleFullscreen,
+  kScreenshot,
+  kKana,
+  kKatakana,
+  kPaste,
+  kInterrupt,
+};
 
 WindowCommand CommandOfKey(SDL_Keycode key, Uint16 modifiers);
 
