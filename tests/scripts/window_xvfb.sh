@@ -65,6 +65,8 @@ if command -v tmux >/dev/null; then
   tmux_sock="$work/tmux.sock"
   tmux -S "$tmux_sock" -f /dev/null new-session -d -s dead -x 80 -y 25 -c "$work/dead" \
     "env -i PATH='$PATH' HOME='$work/dead' TERM=screen LANG=C.UTF-8 LC_ALL=C.UTF-8 \
+       ASAN_OPTIONS='${ASAN_OPTIONS:-}' LSAN_OPTIONS='${LSAN_OPTIONS:-}' \
+       UBSAN_OPTIONS='${UBSAN_OPTIONS:-}' \
        DISPLAY=:$dead WAYLAND_DISPLAY=velk-gone-wayland PS1='sh\$ ' bash --norc --noprofile -i"
   pane() { tmux -S "$tmux_sock" capture-pane -p -t dead; }
   pane_shows() {
