@@ -343,7 +343,7 @@ expect_ended running.pid "Ctrl+C while the shell line runs"
 # sanitizer build is left out: the sanitizers' own checks need descriptors too.
 n=7
 limits="5 6"
-if ldd "$velk" 2>/dev/null | grep -qE 'lib(asan|ubsan)'; then
+if ldd "$velk" 2>/dev/null | grep -E 'lib(asan|ubsan)' >/dev/null; then  # no -q: ldd must not meet a closed pipe under pipefail
   echo "note: a sanitizer build; the runs with too few descriptors are left out"
   limits=""
 fi
