@@ -178,4 +178,18 @@ std::string KanaOfRomaji(std::string_view romaji, KanaScript script) {
   return out + composer.Flush();
 }
 
+std::string SwitchKanaMode(bool kanaKey, bool& on, KanaComposer& kana) {
+  if (kanaKey) {
+    on = !on;
+    kana.script = KanaScript::kHiragana;
+  } else if (!on) {
+    on = true;
+    kana.script = KanaScript::kKatakana;
+  } else {
+    kana.script = kana.script == KanaScript::kKatakana ? KanaScript::kHiragana
+                                                       : KanaScript::kKatakana;
+  }
+  return on ? std::string() : kana.Flush();
+}
+
 }  // namespace velk

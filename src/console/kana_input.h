@@ -42,6 +42,12 @@ class KanaComposer {
   std::string pending_;
 };
 
+// The kana mode's two keys, alike in every display: the kana key switches the mode on and
+// off (hiragana when it comes on); the katakana key switches between hiragana and katakana,
+// turning the mode on first. Gives what was pending when the mode goes off, to be typed as
+// it stands.
+std::string SwitchKanaMode(bool kanaKey, bool& on, KanaComposer& kana);
+
 // The whole romaji text typed and flushed: "sakura" gives "さくら".
 std::string KanaOfRomaji(std::string_view romaji, KanaScript script = KanaScript::kHiragana);
 

@@ -129,8 +129,10 @@ for n in $(seq 91 110); do
   [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
   Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
+  # Ready once it answers, not only once its socket is there: velk tries the X display
+  # once and does not wait for it.
   for _ in $(seq 1 50); do
-    [ -e "/tmp/.X11-unix/X$n" ] && break
+    [ -e "/tmp/.X11-unix/X$n" ] && DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1 && break
     kill -0 "$xvfb_pid" 2>/dev/null || break
     sleep 0.1
   done

@@ -18,17 +18,7 @@ void Append(std::deque<uint8_t>& keys, const std::string& bytes) {
 // The kana mode's part of a byte in the ground state; true when the byte is taken.
 bool KeyDecoder::Kana(uint8_t byte, std::deque<uint8_t>& keys) {
   if (byte == kKanaKey || byte == kKatakanaKey) {
-    if (byte == kKanaKey) {
-      kanaOn_ = !kanaOn_;
-      kana_.script = KanaScript::kHiragana;
-    } else if (!kanaOn_) {
-      kanaOn_ = true;
-      kana_.script = KanaScript::kKatakana;
-    } else {
-      kana_.script =
-          kana_.script == KanaScript::kKatakana ? KanaScript::kHiragana : KanaScript::kKatakana;
-    }
-    if (!kanaOn_) Append(keys, Cp932FromUtf8(kana_.Flush()));
+    Append(keys, Cp932FromUtf8(SwitchKanaMode(byte == kKanaKey, kanaOn_, kana_)));
     return true;
   }
   if (!kanaOn_) return false;

@@ -547,17 +547,7 @@ void WindowDisplay::Paste() {
 }
 
 void WindowDisplay::SwitchKana(WindowCommand command) {
-  if (command == WindowCommand::kKana) {
-    kanaOn_ = !kanaOn_;
-    kana_.script = KanaScript::kHiragana;
-  } else if (!kanaOn_) {
-    kanaOn_ = true;
-    kana_.script = KanaScript::kKatakana;
-  } else {
-    kana_.script =
-        kana_.script == KanaScript::kKatakana ? KanaScript::kHiragana : KanaScript::kKatakana;
-  }
-  if (!kanaOn_) Type(Cp932FromUtf8(kana_.Flush()));
+  Type(Cp932FromUtf8(SwitchKanaMode(command == WindowCommand::kKana, kanaOn_, kana_)));
   ShowTitle();
 }
 

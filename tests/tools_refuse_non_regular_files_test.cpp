@@ -14,7 +14,7 @@
 namespace velk::testing {
 namespace {
 
-TEST(SpecialFilesTest, AreRefusedAtOnce) {
+TEST(NonRegularFilesTest, AreRefusedAtOnce) {
   ScratchDirectory dir;
   const std::string fifo = dir / "FIFO.VLK";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -45,7 +45,7 @@ TEST(SpecialFilesTest, AreRefusedAtOnce) {
 
 // /proc/self/mem is a regular file of the program itself whose first bytes are never mapped:
 // reading them fails.
-TEST(SpecialFilesTest, AFileWhoseReadsFailCannotBeRead) {
+TEST(NonRegularFilesTest, AFileWhoseReadsFailCannotBeRead) {
   const std::string mem = "/proc/self/mem";
   const std::string error = mem + ": error: the file cannot be read: ";
   const ToolOutcome checked = RunTool("--check " + mem);
