@@ -11,7 +11,7 @@ PLAY_BUILD ?= $(BUILD)-play
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps deps-play deps-test build build-play play test bench install clean
+.PHONY: all deps deps-play deps-test build build-play play test web bench install clean
 
 all: build
 
@@ -22,6 +22,17 @@ deps-play:
 
 deps-test:
 	@bash tools/install-deps.sh test
+
+# The page, in $(WEB_BUILD)/site: a native build generates the font and the CP932 tables
+# ($(WEB_BUILD)/host), emscripten builds the module ($(WEB_BUILD)/wasm). Debian's node does
+# not search Debian's own module folder, where emscripten's linker finds acorn.
+WEB_BUILD ?= build-web
+web: deps-test
+	cmake -S . -B $(WEB_BUILD)/host -DVELK_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(WEB_BUILD)/host -j $(JOBS) --target velk_web_sources
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD)/wasm -DCMAKE_BUILD_TYPE=Release \
+	  -DVELK_WERROR=ON -DVELK_HOST_BUILD=$(abspath $(WEB_BUILD))/host -DVELK_SITE_DIR=$(abspath $(WEB_BUILD))/site
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD)/wasm -j $(JOBS)
 
 # velk and its man page only; warnings are made errors in the build of `make test`.
 build-play: deps-play
@@ -48,4 +59,4 @@ install: build-play
 	cmake --install $(PLAY_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(PLAY_BUILD) $(BUILD)-bench
+	rm -rf $(BUILD) $(PLAY_BUILD) $(BUILD)-bench $(WEB_BUILD)

@@ -5,7 +5,8 @@
 #   console <- data <- battle <- app      the game
 #   tools   on data and console           the author and player tools
 #   host/X  on console and host/X         each display, on the console's port alone
-#   app/main.cpp                          the entry: the only file that picks a display
+#   app/main.cpp, app/web_main.cpp        the entries (native, browser): the only files that
+#                                         pick a display
 #
 # The one include against the order is named below: a lost battle ends through the finish
 # sequence of app. Prints each include that breaks the order and fails.
@@ -32,7 +33,7 @@ failures=0
 while IFS= read -r -d '' file; do
   relative=${file#"$src"/}
   folder=$(dirname "$relative")
-  if [ "$relative" = "app/main.cpp" ]; then
+  if [ "$relative" = "app/main.cpp" ] || [ "$relative" = "app/web_main.cpp" ]; then
     continue  # the entry stands on every layer
   fi
   layers=$(allowed "$folder")

@@ -5,11 +5,40 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "console/run_end.h"
 
 namespace velk {
 namespace {
+
+// The exact digits of a value and the correctly rounded reading of digits: std::to_chars and
+// std::from_chars where the C++ library has them for floating point; else (the browser
+// build's library) the C library's printf and strtof, which are exact as well. The digits
+// read never hold a decimal point, so the locale plays no part.
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+char* ScientificDigits(char* first, char* last, double value, int precision) {
+  return std::to_chars(first, last, value, std::chars_format::scientific, precision).ptr;
+}
+
+// Digits and an exponent ("125e-2") as a float; false when out of its range at either end.
+bool ReadFloat(const char* first, const char* last, float& value) {
+  return std::from_chars(first, last, value).ec != std::errc::result_out_of_range;
+}
+#else
+char* ScientificDigits(char* first, char* last, double value, int precision) {
+  return first + std::snprintf(first, static_cast<size_t>(last - first), "%.*e", precision, value);
+}
+
+bool ReadFloat(const char* first, const char* last, float& value) {
+  const std::string text(first, last);
+  value = std::strtof(text.c_str(), nullptr);
+  if (std::isinf(value)) return false;  // too large
+  // Too small: digits that are not all 0 read as 0.
+  const bool nonZero = text.find_first_of("123456789") < text.find('e');
+  return !(nonZero && value == 0.0f);
+}
+#endif
 
 // The first eight significant digits of the exact decimal expansion of a positive value,
 // cut (not rounded), and the decimal exponent of the first digit.
@@ -18,17 +47,13 @@ void LeadingDigits(float magnitude, char digits[8], int& exponent) {
   // the rounding carried into them, which leaves digits 9 to 17 all 0. Then the exact
   // expansion (at most 112 significant digits for a float) decides.
   char text[160];
-  auto result = std::to_chars(text, text + sizeof text, static_cast<double>(magnitude),
-                              std::chars_format::scientific, 16);
-  *result.ptr = '\0';
+  *ScientificDigits(text, text + sizeof text, static_cast<double>(magnitude), 16) = '\0';
   bool suspicious = true;
   for (int i = 9; i < 18; ++i) {  // text: d . dddddddddddddddd e...: digit k at text[k]
     if (text[i] != '0') suspicious = false;
   }
   if (suspicious) {
-    result = std::to_chars(text, text + sizeof text, static_cast<double>(magnitude),
-                           std::chars_format::scientific, 120);
-    *result.ptr = '\0';
+    *ScientificDigits(text, text + sizeof text, static_cast<double>(magnitude), 120) = '\0';
   }
   digits[0] = text[0];
   for (int i = 1; i < 8; ++i) digits[i] = text[i + 1];
@@ -171,7 +196,7 @@ std::optional<float> ReadNumberPrefix(std::string_view text, size_t* consumed) {
   long long total = exponent + pointExponent;
   if (total > 1000) total = 1000;
   if (total < -1000) total = -1000;
-  // The digits and the exponent, read by from_chars: correctly rounded, ties to even, the
+  // The digits and the exponent, read by ReadFloat: correctly rounded, ties to even, the
   // same in every locale.
   char normal[224];
   std::memcpy(normal, significant.data(), significant.size());
@@ -179,7 +204,7 @@ std::optional<float> ReadNumberPrefix(std::string_view text, size_t* consumed) {
   *end++ = 'e';
   end = std::to_chars(end, normal + sizeof normal, total).ptr;
   float result = 0.0f;
-  if (std::from_chars(normal, end, result).ec == std::errc::result_out_of_range) {
+  if (!ReadFloat(normal, end, result)) {
     // Out of range at one end or the other: a value of 1 or more is too large, a smaller
     // one rounds to 0.
     if (total + static_cast<long long>(significant.size()) >= 1) return std::nullopt;

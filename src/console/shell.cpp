@@ -90,7 +90,7 @@ bool HasEnded(pid_t shell) {
 // waited for beyond its end; without one (an old kernel, no descriptor left) the wait
 // for output looks again every 50 ms.
 struct ShellEndNotice {
-  explicit ShellEndNotice(pid_t shell) {
+  explicit ShellEndNotice([[maybe_unused]] pid_t shell) {
 #ifdef SYS_pidfd_open
     fd = static_cast<int>(syscall(SYS_pidfd_open, shell, 0));
 #endif

@@ -1,0 +1,52 @@
+// The browser's entry: the page calls velk_run with the words of a command line, and the
+// run plays on the browser display. Quest lines that run shell commands cannot run in a
+// browser: every run is as with --no-shell.
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/run.h"
+#include "host/browser/browser_display.h"
+
+extern "C" {
+
+// Runs the command line given as its words, one a line (UTF-8), and gives the exit status.
+// --display=headless (with --keys) makes the scripted player of the headless display, which
+// still draws the screen. The page awaits it: the run yields at every wait.
+EMSCRIPTEN_KEEPALIVE int velk_run(const char* lines) {
+  // Files saved get mode 0666 less the mask; the browser's process starts with 0777.
+  umask(022);
+  std::vector<std::string> arguments;
+  std::string all(lines);
+  size_t start = 0;
+  while (start <= all.size() && !all.empty()) {
+    const size_t end = all.find('\n', start);
+    arguments.push_back(
+        all.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  std::string error;
+  auto line = velk::ParseCommandLine(arguments, error);
+  if (!line) {
+    std::fprintf(stderr, "velk: %s\n", error.c_str());
+    return 2;
+  }
+  if (line->tool != velk::Tool::kRun || !line->replayPath.empty()) {
+    std::fputs("velk: the page plays quests; the tools and replays are the command line's\n",
+               stderr);
+    return 2;
+  }
+  line->settings.noShell = true;
+  const bool scripted = line->display == velk::DisplayChoice::kHeadless;
+  auto display = velk::MakeBrowserDisplay(
+      line->displayOptions,
+      scripted ? std::optional<std::string>(line->keys.value_or("")) : std::nullopt);
+  return velk::RunGame(*display, line->settings, line->tail);
+}
+
+}  // extern "C"

@@ -1,0 +1,270 @@
+// The browser display. The run is one thread, the browser's: every wait of the run (a key,
+// a pause, a bell's gap) unwinds to the browser through asyncify and resumes when the page
+// hands over an event or the wait's timer is due, so a wait for a key costs no CPU. The
+// page (web/velk.js, as Module.page) queues its events as text; the display takes them
+// whenever the run calls it. The screen is composed again only when the console changed or
+// the blink phase turned, and drawn into the canvas once it is.
+#include "host/browser/browser_display.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/encoding.h"
+#include "console/kana_input.h"
+#include "console/key_codes.h"
+#include "console/run_end.h"
+#include "console/screen_image.h"
+#include "host/browser/browser_keys.h"
+
+namespace velk {
+namespace {
+
+// The page's side of the display (web/velk.js).
+EM_JS(void, PageDraw, (const uint8_t* rgb, int size),
+      { Module.page.draw(HEAPU8.subarray(rgb, rgb + size)); });
+
+// The next queued event as UTF-8 into buffer; its length, or -1 when none is queued.
+EM_JS(int, PageNextEvent, (char* buffer, int room), {
+  const event = Module.page.nextEvent();
+  if (event == = null) return -1;
+  stringToUTF8(event, buffer, room);
+  return lengthBytesUTF8(event);
+});
+
+// Yields to the browser until an event is queued, or timeoutMs have passed (never, for -1).
+EM_ASYNC_JS(void, PageWaitForEvent, (int timeoutMs),
+            { await Module.page.waitForEvent(timeoutMs); });
+
+EM_JS(void, PageBell, (int toneMs), { Module.page.bell(toneMs); });
+EM_JS(void, PageTitle, (const char* utf8), { Module.page.title(UTF8ToString(utf8)); });
+EM_JS(void, PageFinish, (int status), { Module.page.finish(status); });
+EM_JS(double, PageNow, (), { return performance.now(); });
+
+// One bell: a tone, then silence until the next may start, as in the window.
+constexpr int kBellToneMs = 50;
+constexpr int kFastBellToneMs = 10;
+
+// Blinking text changes its phase every third of a second, as in the window.
+constexpr double kBlinkPhaseMs = 333;
+
+class BrowserDisplay final : public Display {
+ public:
+  BrowserDisplay(const DisplayOptions& options, std::optional<std::string> script)
+      : options_(options), script_(std::move(script)) {
+    if (script_) options_.fast = true;  // the scripted player lets no time pass
+  }
+
+  void Show(const Console& shown) override {
+    shown_ = &shown;
+    dirty_ = true;
+  }
+
+  void PollKeys(std::deque<uint8_t>& keys) override {
+    TakeEvents();
+    if (!script_) MoveKeys(keys);
+  }
+
+  bool WaitForKeys(std::deque<uint8_t>& keys) override {
+    if (script_) {
+      TakeEvents();
+      if (next_ >= script_->size()) return false;
+      keys.push_back(static_cast<uint8_t>((*script_)[next_++]));
+      return true;
+    }
+    for (;;) {
+      TakeEvents();
+      MoveKeys(keys);
+      if (!keys.empty()) return true;
+      Redraw();
+      PageWaitForEvent(BlinkTimeout());
+    }
+  }
+
+  void SoundBell() override {
+    Redraw();
+    if (script_) return;  // counted, as the headless display counts it
+    if (options_.fast) {
+      if (!options_.mute) PageBell(kFastBellToneMs);
+      return;
+    }
+    WaitUntil(bellEnd_);  // the bell before this one has been heard
+    if (!options_.mute) PageBell(kBellToneMs);
+    bellEnd_ = PageNow() + PauseMilliseconds(PauseKind::kBellGap);
+  }
+
+  void Pause(PauseKind kind) override {
+    if (kind != PauseKind::kRoundTopReseeds) Redraw();
+    if (options_.fast) {
+      TakeEvents();
+      return;
+    }
+    WaitUntil(kind == PauseKind::kBellGap ? std::max(PageNow(), bellEnd_)
+                                          : PageNow() + PauseMilliseconds(kind));
+  }
+
+  void SetGraphicsHidden(bool) override { dirty_ = true; }
+
+  void Finish(int status) override {
+    dirty_ = dirty_ || shown_ != nullptr;
+    Redraw();
+    PageFinish(status);
+  }
+
+  void SetTitle(const std::string& utf8Title) override {
+    title_ = utf8Title;
+    ShowTitle();
+  }
+
+ private:
+  // Lets time pass until deadline (performance.now()), taking the events that come.
+  void WaitUntil(double deadline) {
+    for (;;) {
+      TakeEvents();
+      Redraw();
+      const double now = PageNow();
+      if (now >= deadline) return;
+      int wait = static_cast<int>(deadline - now) + 1;
+      const int blink = BlinkTimeout();
+      if (blink >= 0) wait = std::min(wait, blink);
+      PageWaitForEvent(wait);
+    }
+  }
+
+  int BlinkTimeout() const {
+    if (!hasBlink_) return -1;
+    const double now = PageNow();
+    return static_cast<int>(kBlinkPhaseMs - std::fmod(now, kBlinkPhaseMs)) + 1;
+  }
+
+  static bool BlinkOn(double now) { return static_cast<int64_t>(now / kBlinkPhaseMs) % 2 == 0; }
+
+  void MoveKeys(std::deque<uint8_t>& keys) {
+    keys.insert(keys.end(), typed_.begin(), typed_.end());
+    typed_.clear();
+  }
+
+  void Type(const std::string& bytes) {
+    for (char byte : bytes) typed_.push_back(static_cast<uint8_t>(byte));
+  }
+
+  // Every queued event of the page: "key NAME", "text UTF-8" (a typed character, or what an
+  // input method composed), "fast on|off", "mute on|off" (the page's switches), "stop" (the
+  // page ends the run, with the status of Ctrl+C).
+  void TakeEvents() {
+    char buffer[1024];
+    for (;;) {
+      const int length = PageNextEvent(buffer, sizeof buffer);
+      if (length < 0) return;
+      const std::string event(buffer,
+                              static_cast<size_t>(std::min<int>(length, sizeof buffer - 1)));
+      if (event == "stop") throw RunEnded{130};
+      if (script_) continue;  // the scripted player types alone, fast and silent
+      if (event == "fast on" || event == "fast off") options_.fast = event == "fast on";
+      if (event == "mute on" || event == "mute off") options_.mute = event == "mute on";
+      if (event.rfind("key ", 0) == 0) TypeKey(event.substr(4));
+      if (event.rfind("text ", 0) == 0) TypeText(event.substr(5));
+    }
+  }
+
+  // A key that types no character. In kana mode Backspace first takes back a pending romaji
+  // letter; any other such key converts what is pending as it stands before it is typed.
+  void TypeKey(const std::string& name) {
+    const BrowserCommand command = CommandOfKeyName(name);
+    if (command != BrowserCommand::kNone) {
+      Type(Cp932FromUtf8(SwitchKanaMode(command == BrowserCommand::kKana, kanaOn_, kana_)));
+      ShowTitle();
+      return;
+    }
+    const std::string bytes = BytesOfKeyName(name);
+    if (bytes.empty()) return;
+    if (kanaOn_) {
+      if (static_cast<uint8_t>(bytes[0]) == kKeyBackspace && kana_.TakeBack()) {
+        ShowTitle();
+        return;
+      }
+      Type(Cp932FromUtf8(kana_.Flush()));
+      ShowTitle();
+    }
+    Type(bytes);
+  }
+
+  // Typed text: in kana mode its ASCII characters go through the romaji conversion, and the
+  // text of an input method passes as it is.
+  void TypeText(const std::string& utf8) {
+    if (!kanaOn_) {
+      Type(Cp932FromUtf8(utf8));
+      return;
+    }
+    for (size_t i = 0; i < utf8.size(); ++i) {
+      if (static_cast<unsigned char>(utf8[i]) >= 0x80) {
+        Type(Cp932FromUtf8(kana_.Flush()));
+        Type(Cp932FromUtf8(utf8.substr(i)));
+        break;
+      }
+      Type(Cp932FromUtf8(kana_.Type(utf8[i])));
+    }
+    ShowTitle();
+  }
+
+  // The page shows the files of the run, and the kana mode with its pending romaji.
+  void ShowTitle() {
+    std::string shown = title_.empty() ? "velk" : title_;
+    if (kanaOn_) {
+      shown += kana_.script == KanaScript::kKatakana ? " - カナ" : " - かな";
+      if (!kana_.Pending().empty()) shown += " [" + kana_.Pending() + "]";
+    }
+    PageTitle(shown.c_str());
+  }
+
+  // Composes the screen again when the console changed or the blink phase turned, and
+  // hands it to the page.
+  void Redraw() {
+    if (shown_ == nullptr) return;
+    const bool blink = BlinkOn(PageNow());
+    if (!dirty_ && !(hasBlink_ && blink != blinkShown_)) return;
+    ComposeScreen(*shown_, blink, rgb_);
+    blinkShown_ = blink;
+    dirty_ = false;
+    hasBlink_ = false;
+    for (int row = 0; row < kWindowRows && !hasBlink_; ++row) {
+      for (const TextCell& cell : shown_->text.cells[row]) {
+        if ((cell.colour & 16) != 0 && !(cell.kind == CellKind::kSingle && cell.byte == ' ')) {
+          hasBlink_ = true;
+          break;
+        }
+      }
+    }
+    PageDraw(rgb_.data(), static_cast<int>(rgb_.size()));
+  }
+
+  DisplayOptions options_;
+  std::optional<std::string> script_;  // the scripted keys
+  size_t next_ = 0;                    // the next scripted key
+  const Console* shown_ = nullptr;
+  std::vector<uint8_t> rgb_;
+  bool dirty_ = false;
+  bool hasBlink_ = false;
+  bool blinkShown_ = true;
+  std::deque<uint8_t> typed_;
+  double bellEnd_ = 0;
+  bool kanaOn_ = false;
+  KanaComposer kana_;
+  std::string title_;
+};
+
+}  // namespace
+
+std::unique_ptr<Display> MakeBrowserDisplay(const DisplayOptions& options,
+                                            const std::optional<std::string>& scriptedKeys) {
+  return std::make_unique<BrowserDisplay>(options, scriptedKeys);
+}
+
+}  // namespace velk

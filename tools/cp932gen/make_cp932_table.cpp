@@ -1,0 +1,160 @@
+// Writes the CP932 tables of the browser build as a C++ source, from the host's iconv
+// (glibc's CP932, the converter of every other build), so that the browser converts every
+// character exactly as the native program does. The browser's C library has no CP932.
+//   velk_make_cp932 OUTPUT.cpp
+#include <iconv.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool IsLead(unsigned byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+// Converts the whole input; false when any of it does not convert.
+bool Convert(iconv_t cd, const std::string& in, std::string& out) {
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char buffer[16];
+  char* inPtr = const_cast<char*>(in.data());
+  size_t inLeft = in.size();
+  char* outPtr = buffer;
+  size_t outLeft = sizeof buffer;
+  if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) return false;
+  if (iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1)) return false;
+  out.assign(buffer, static_cast<size_t>(outPtr - buffer));
+  return inLeft == 0;
+}
+
+std::string Utf8Of(uint32_t cp) {
+  std::string s;
+  if (cp < 0x80) {
+    s += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    s += static_cast<char>(0xC0 | cp >> 6);
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    s += static_cast<char>(0xE0 | cp >> 12);
+    s += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | cp >> 18);
+    s += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+    s += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return s;
+}
+
+// The one code point of a UTF-8 text, or -1 when it holds none or more than one.
+long OneCodePoint(const std::string& s) {
+  const auto* b = reinterpret_cast<const unsigned char*>(s.data());
+  if (s.size() == 1 && b[0] < 0x80) return b[0];
+  if (s.size() == 2 && (b[0] & 0xE0) == 0xC0) return (b[0] & 0x1F) << 6 | (b[1] & 0x3F);
+  if (s.size() == 3 && (b[0] & 0xF0) == 0xE0) {
+    return (b[0] & 0x0F) << 12 | (b[1] & 0x3F) << 6 | (b[2] & 0x3F);
+  }
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: velk_make_cp932 OUTPUT.cpp\n");
+    return 2;
+  }
+  iconv_t decode = iconv_open("UTF-8", "CP932");
+  iconv_t encode = iconv_open("CP932", "UTF-8");
+  if (decode == reinterpret_cast<iconv_t>(-1) || encode == reinterpret_cast<iconv_t>(-1)) {
+    std::fprintf(stderr, "velk_make_cp932: the host's iconv has no CP932\n");
+    return 1;
+  }
+  constexpr uint16_t kNone = 0xFFFF;
+  std::string out;
+  // Single bytes; a lead byte alone decodes to nothing.
+  std::vector<uint16_t> single(256, kNone);
+  for (unsigned b = 0; b < 256; ++b) {
+    std::string text;
+    if (IsLead(b) || !Convert(decode, std::string(1, static_cast<char>(b)), text)) continue;
+    const long cp = OneCodePoint(text);
+    if (cp < 0 || cp == kNone) {
+      std::fprintf(stderr, "velk_make_cp932: byte %02X decodes to more than one BMP character\n",
+                   b);
+      return 1;
+    }
+    single[b] = static_cast<uint16_t>(cp);
+  }
+  // Pairs: every lead byte (0x81 to 0x9F, then 0xE0 to 0xFC) with every second byte.
+  std::vector<uint16_t> pairs;
+  for (unsigned lead = 0; lead < 256; ++lead) {
+    if (!IsLead(lead)) continue;
+    for (unsigned trail = 0; trail < 256; ++trail) {
+      std::string text;
+      uint16_t value = kNone;
+      if (Convert(decode, std::string{static_cast<char>(lead), static_cast<char>(trail)}, text)) {
+        const long cp = OneCodePoint(text);
+        if (cp < 0 || cp == kNone) {
+          std::fprintf(stderr, "velk_make_cp932: %02X%02X decodes to more than one BMP character\n",
+                       lead, trail);
+          return 1;
+        }
+        value = static_cast<uint16_t>(cp);
+      }
+      pairs.push_back(value);
+    }
+  }
+  // Encoding: every code point with a CP932 form, in order, and its one or two bytes; a
+  // code point that iconv takes and writes nothing for (the tag characters) as kNone.
+  std::vector<std::pair<uint32_t, uint16_t>> encoded;
+  for (uint32_t cp = 0; cp <= 0x10FFFF; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    std::string bytes;
+    if (!Convert(encode, Utf8Of(cp), bytes)) continue;
+    if (bytes.empty()) {
+      encoded.emplace_back(cp, kNone);
+      continue;
+    }
+    if (bytes.size() > 2) {
+      std::fprintf(stderr, "velk_make_cp932: U+%04X encodes outside the table's form\n", cp);
+      return 1;
+    }
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    encoded.emplace_back(cp, bytes.size() == 1 ? b[0] : static_cast<uint16_t>(b[0] << 8 | b[1]));
+  }
+  FILE* file = std::fopen(argv[1], "w");
+  if (file == nullptr) {
+    std::perror(argv[1]);
+    return 1;
+  }
+  std::fprintf(file, "// Generated by velk_make_cp932 from the host's iconv: do not edit.\n");
+  std::fprintf(file, "#include \"host/browser/cp932_table.h\"\n\nnamespace velk::cp932 {\n\n");
+  auto table = [&](const char* name, const auto& values) {
+    const bool wide = sizeof values[0] > 2;
+    std::fprintf(file, "const %s %s[%zu] = {", wide ? "uint32_t" : "uint16_t", name, values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+      std::fprintf(file, "%s0x%04X,", i % 12 == 0 ? "\n" : " ", static_cast<unsigned>(values[i]));
+    }
+    std::fprintf(file, "\n};\n\n");
+  };
+  table("kSingle", single);
+  table("kPairs", pairs);
+  std::vector<uint32_t> from;
+  std::vector<uint16_t> to;
+  for (const auto& [cp, bytes] : encoded) {
+    from.push_back(cp);
+    to.push_back(bytes);
+  }
+  std::fprintf(file, "const size_t kEncodedCount = %zu;\n\n", encoded.size());
+  table("kEncodedFrom", from);
+  table("kEncodedTo", to);
+  std::fprintf(file, "}  // namespace velk::cp932\n");
+  if (std::fclose(file) != 0) {
+    std::perror(argv[1]);
+    return 1;
+  }
+  return 0;
+}

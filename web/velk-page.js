@@ -1,0 +1,351 @@
+// The page around the game: the canvas, the keyboard and input method, the bell, the files
+// kept in the browser's storage (IndexedDB, mounted at /velk), the runs and their ends, and
+// the scripted mode taken from the page's address. Built in front of emscripten's loader
+// (--pre-js), so that it sets up Module before the module starts.
+'use strict';
+
+(function () {
+  const FOLDER = '/velk';
+  const SEEDED = FOLDER + '/.velk-sample-given';  // the sample was put there once
+  const WIDTH = 640, HEIGHT = 400;
+  const $ = (id) => document.getElementById(id);
+  const canvas = $('canvas');
+  const context = canvas.getContext('2d', { alpha: false });
+  const image = context.createImageData(WIDTH, HEIGHT);
+  const ime = $('ime');
+  const params = new URLSearchParams(location.search);
+
+  // What tests and authors can look at: the page's state, the last exit status, the
+  // program's messages and the figures of the page.
+  const velk = window.velk = {
+    state: 'loading', status: null, messages: [], bells: 0, frames: 0,
+    figures: { firstFrameMs: null, keyToFrameMs: null },
+  };
+  function setState(state) {
+    velk.state = state;
+    document.body.dataset.state = state;
+  }
+
+  function say(text) {
+    velk.messages.push(text);
+    const line = document.createElement('div');
+    line.textContent = text;
+    $('messages').appendChild(line);
+  }
+
+  // The program's events, queued for the display to take; a wait of the run is woken by
+  // the next one.
+  const events = [];
+  let wake = null, wakeTimer = null;
+  let keyTime = null;  // when the oldest key not yet drawn was typed
+  function queue(event, time) {
+    if (velk.state !== 'running') return;
+    events.push(event);
+    if (time !== undefined && keyTime === null) keyTime = time;
+    if (wake) {
+      clearTimeout(wakeTimer);
+      const resume = wake;
+      wake = null;
+      resume();
+    }
+  }
+
+  // The bell: a short square-wave tone. Browsers let sound start only after a key or a
+  // click, so the audio context is made at the first one.
+  let audio = null;
+  function wantAudio() {
+    if (audio === null && (window.AudioContext || window.webkitAudioContext)) {
+      try { audio = new (window.AudioContext || window.webkitAudioContext)(); } catch (e) { audio = false; }
+    }
+    if (audio && audio.state === 'suspended') audio.resume();
+  }
+
+  Module.page = {
+    draw(rgb) {
+      const pixels = image.data;
+      for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) {
+        pixels[j] = rgb[i];
+        pixels[j + 1] = rgb[i + 1];
+        pixels[j + 2] = rgb[i + 2];
+        pixels[j + 3] = 255;
+      }
+      context.putImageData(image, 0, 0);
+      velk.frames++;
+      if (velk.figures.firstFrameMs === null) {
+        requestAnimationFrame(() => { velk.figures.firstFrameMs = performance.now(); });
+      }
+      if (keyTime !== null && events.length === 0) {
+        const typed = keyTime;
+        keyTime = null;
+        requestAnimationFrame(() => { velk.figures.keyToFrameMs = performance.now() - typed; });
+      }
+    },
+    nextEvent() { return events.length > 0 ? events.shift() : null; },
+    waitForEvent(timeoutMs) {
+      if (events.length > 0) return Promise.resolve();
+      return new Promise((resolve) => {
+        wake = resolve;
+        if (timeoutMs >= 0) wakeTimer = setTimeout(() => { wake = null; resolve(); }, timeoutMs);
+      });
+    },
+    bell(toneMs) {
+      velk.bells++;
+      if (!audio) return;
+      const tone = audio.createOscillator();
+      const gain = audio.createGain();
+      tone.type = 'square';
+      tone.frequency.value = 2000;
+      gain.gain.value = 0.05;
+      tone.connect(gain).connect(audio.destination);
+      tone.start();
+      tone.stop(audio.currentTime + toneMs / 1000);
+    },
+    title(text) {
+      $('title').textContent = text;
+      document.title = text;
+    },
+    finish(status) { velk.status = status; },
+  };
+
+  // The canvas at the largest whole scale that fits the screen's room (at least 1),
+  // centred on black.
+  function fit() {
+    const room = $('screen');
+    const scale = Math.max(1, Math.floor(Math.min(room.clientWidth / WIDTH, room.clientHeight / HEIGHT)));
+    canvas.style.width = WIDTH * scale + 'px';
+    canvas.style.height = HEIGHT * scale + 'px';
+  }
+  window.addEventListener('resize', fit);
+  document.addEventListener('fullscreenchange', fit);
+  $('fullscreen').addEventListener('click', () => {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else $('screen').requestFullscreen().catch(() => say('The browser refused fullscreen.'));
+    ime.focus();
+  });
+
+  // Keys: those that type no character by name, characters as typed (Shift and Caps Lock
+  // are the browser's), an input method's text when its composition ends.
+  const NAMED = new Set(['Enter', 'Backspace', 'Tab', 'Escape', 'ArrowUp', 'ArrowDown',
+                         'ArrowLeft', 'ArrowRight', 'F2', 'F3']);
+  ime.addEventListener('keydown', (e) => {
+    wantAudio();
+    if (e.isComposing || e.keyCode === 229) return;
+    if (NAMED.has(e.key)) {
+      e.preventDefault();
+      queue('key ' + e.key, e.timeStamp);
+    } else if (Array.from(e.key).length === 1 && !e.ctrlKey && !e.metaKey && !e.altKey) {
+      e.preventDefault();
+      queue('text ' + e.key, e.timeStamp);
+    }
+  });
+  ime.addEventListener('compositionend', (e) => {
+    if (e.data) queue('text ' + e.data, e.timeStamp);
+    ime.value = '';
+  });
+  ime.addEventListener('input', (e) => {
+    // Text that came without a key event of its own (a virtual keyboard).
+    if (!e.isComposing && e.inputType === 'insertText' && e.data) queue('text ' + e.data, e.timeStamp);
+    if (!e.isComposing) ime.value = '';
+  });
+  $('screen').addEventListener('click', () => { wantAudio(); ime.focus(); });
+  for (const id of ['fast', 'mute']) {
+    $(id).addEventListener('change', () => queue(id + ($(id).checked ? ' on' : ' off')));
+  }
+
+  // The folder: saved to the browser's storage after every change the page makes; the
+  // program's own saves reach it through fsync before the run goes on.
+  function persist() {
+    return new Promise((resolve) => FS.syncfs(false, (error) => {
+      if (error) say('The browser did not store the files: ' + error);
+      resolve();
+    }));
+  }
+  function names() {
+    return FS.readdir(FOLDER).filter((n) => n[0] !== '.' && FS.isFile(FS.stat(FOLDER + '/' + n).mode)).sort();
+  }
+  const isCharacter = (n) => /\.kmb$/i.test(n);
+  const isQuest = (n) => /\.vlk$/i.test(n);
+
+  function download(name) {
+    const bytes = FS.readFile(FOLDER + '/' + name);
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+
+  function listFiles() {
+    const chosen = { character: chosenName('character'), quest: chosenName('quest') };
+    const groups = [{ list: 'characters', test: isCharacter, group: 'character' },
+                    { list: 'quests', test: isQuest, group: 'quest' }];
+    for (const g of groups) {
+      const list = g.list, test = g.test, group = g.group;
+      const ul = $(list);
+      ul.textContent = '';
+      for (const name of names().filter(test)) {
+        const li = document.createElement('li');
+        const label = document.createElement('label');
+        const radio = document.createElement('input');
+        radio.type = 'radio';
+        radio.name = group;
+        radio.value = name;
+        radio.checked = chosen[group] === name;
+        label.append(radio, ' ' + name);
+        li.append(label);
+        if (group === 'character') {
+          const button = document.createElement('button');
+          button.type = 'button';
+          button.textContent = 'download';
+          button.dataset.download = name;
+          button.addEventListener('click', () => download(name));
+          li.append(button);
+        }
+        ul.append(li);
+      }
+    }
+  }
+  function chosenName(group) {
+    const radio = document.querySelector('input[name="' + group + '"]:checked');
+    return radio ? radio.value : null;
+  }
+
+  // Files added by the picker or a drop: written into the folder, stored, listed.
+  async function addFiles(files) {
+    if (!files || files.length === 0) {
+      say('Nothing was added: the drop held no files.');
+      return;
+    }
+    for (const file of files) {
+      if (/[\s/]/.test(file.name) || file.name.startsWith('.')) {
+        say(file.name + ' was not added: a file named to the game has no blank, slash or leading dot.');
+        continue;
+      }
+      FS.writeFile(FOLDER + '/' + file.name, new Uint8Array(await file.arrayBuffer()));
+      say('Added ' + file.name + '.');
+    }
+    await persist();
+    listFiles();
+  }
+  $('picker').addEventListener('change', async (e) => {
+    await addFiles(e.target.files);
+    e.target.value = '';
+  });
+  document.addEventListener('dragover', (e) => {
+    e.preventDefault();
+    document.body.classList.add('dragging');
+  });
+  document.addEventListener('dragleave', () => document.body.classList.remove('dragging'));
+  document.addEventListener('drop', (e) => {
+    e.preventDefault();
+    document.body.classList.remove('dragging');
+    addFiles(e.dataTransfer ? e.dataTransfer.files : null);
+  });
+
+  // One run: the words of its command line, awaited; its end leaves the last screen with
+  // "play again" and the character's download at hand.
+  let lastWords = null, lastCharacter = null;
+  async function play(words, character) {
+    if (velk.state === 'running') return;
+    lastWords = words;
+    lastCharacter = character;
+    events.length = 0;
+    keyTime = null;
+    velk.status = null;
+    $('ended').hidden = true;
+    setState('running');
+    for (const id of ['play', 'play-sample']) $(id).disabled = true;
+    $('stop').hidden = false;
+    ime.focus();
+    let status;
+    try {
+      status = await Module.ccall('velk_run', 'number', ['string'], [words.join('\n')], { async: true });
+    } catch (error) {
+      say('The run broke off: ' + error);
+      status = -1;
+    }
+    velk.status = status;
+    await persist();
+    listFiles();
+    $('stop').hidden = true;
+    for (const id of ['play', 'play-sample']) $(id).disabled = false;
+    $('ended-text').textContent = 'The run ended (status ' + status + ').';
+    $('download-run').hidden = !(character && FS.analyzePath(FOLDER + '/' + character).exists);
+    $('ended').hidden = false;
+    setState('ended');
+  }
+  function options() {
+    const chosen = [];
+    if ($('fast').checked) chosen.push('--fast');
+    if ($('mute').checked) chosen.push('--mute');
+    return chosen;
+  }
+  // The file that a word names as the program finds it: the exact name, else any case.
+  function fileNamed(word, test) {
+    const all = names().filter(test);
+    return all.find((n) => n === word) || all.find((n) => n.toUpperCase() === word.toUpperCase()) || null;
+  }
+  $('play-sample').addEventListener('click', () => play(options().concat(['HERO', 'SAMPLE']), fileNamed('HERO.KMB', isCharacter)));
+  $('play').addEventListener('click', () => {
+    const character = chosenName('character'), quest = chosenName('quest');
+    const words = options();
+    if (character) words.push(character);
+    if (character && quest) words.push(quest);
+    play(words, character);
+  });
+  $('again').addEventListener('click', () => play(lastWords, lastCharacter));
+  $('download-run').addEventListener('click', () => download(lastCharacter));
+  $('stop').addEventListener('click', () => queue('stop'));
+
+  // The scripted mode, from the address: keys (in the escapes of --keys), clock, trace (a
+  // file of the folder), character and quest; always fast.
+  //   index.html?keys=a\r&clock=12:00:00.00&trace=TRACE.TXT&character=HERO&quest=SAMPLE
+  function scriptedWords() {
+    const words = ['--display=headless', '--keys=' + params.get('keys'), '--fast'];
+    if (params.get('clock')) words.push('--clock=' + params.get('clock'));
+    if (params.get('trace')) words.push('--trace=' + params.get('trace'));
+    if (params.get('character')) words.push(params.get('character'));
+    if (params.get('quest')) words.push(params.get('quest'));
+    return words;
+  }
+
+  Module.print = (text) => say(text);
+  Module.printErr = (text) => say(text);
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(() => {
+    FS.mkdir(FOLDER);
+    FS.mount(IDBFS, {}, FOLDER);
+    addRunDependency('velk-folder');
+    FS.syncfs(true, (error) => {
+      if (error) say('The browser storage could not be read: ' + error);
+      if (!FS.analyzePath(SEEDED).exists) {
+        for (const name of FS.readdir('/bundled')) {
+          if (name[0] !== '.') FS.writeFile(FOLDER + '/' + name, FS.readFile('/bundled/' + name));
+        }
+        FS.writeFile(SEEDED, '');
+      }
+      FS.chdir(FOLDER);
+      persist().then(() => removeRunDependency('velk-folder'));
+    });
+  });
+  Module.onRuntimeInitialized = () => {
+    fit();
+    listFiles();
+    $('title').textContent = 'velk';
+    for (const id of ['play', 'play-sample']) $(id).disabled = false;
+    setState('ready');
+    if (params.has('keys')) play(scriptedWords(), params.get('character') ? fileNamed(params.get('character') + '.KMB', isCharacter) : null);
+  };
+  velk.download = download;
+  velk.names = () => names();
+  velk.readFile = (name) => {
+    const bytes = FS.readFile(FOLDER + '/' + name);
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+    return btoa(text);
+  };
+  velk.play = (words, character) => play(words, character);
+  fit();
+})();
