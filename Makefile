@@ -3,7 +3,8 @@
 #               velk alone, without the tests, in build-play, and plays the sample quest in
 #               a scratch folder
 #   make test   installs the test tools as well (tools/packages-test.txt), builds everything
-#               in build and runs all tests
+#               in build and the page in build-web, and runs all tests
+#   make web    builds the page alone, in build-web/site
 # The two builds have folders of their own, so that neither reconfigures the other: a
 # player who runs `make test` later keeps build-play as it was.
 BUILD ?= build
@@ -46,7 +47,8 @@ build: deps-test
 play: build-play
 	@bash tools/play-sample.sh $(PLAY_BUILD)/velk
 
-test: build
+# The page is built first: the Chromium test plays it (tests/scripts/web_chromium.sh).
+test: build web
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 
 bench: deps-test

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The page in a real headless Chromium (web_page.py drives it through Selenium), against
+# headless runs of the native program with the same keys and clock and --no-shell: the
+# sample quest played to its end, its trace, the character downloaded and kept over a
+# reload, the canvas at the first battle; a file that is no character, a quest that ends
+# early and an empty drop.
+#
+#   bash web_chromium.sh VELK_BINARY SOURCE_DIR
+#
+# The page is SOURCE_DIR/build-web/site (VELK_WEB_SITE overrides it); `make test` builds it
+# before the tests, and a missing one is built here with `make web`. Skipped (77) only
+# where Chromium cannot start.
+set -euo pipefail
+velk=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+source_dir=$(cd "$2" && pwd)
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+# Debian's own python3, whose Selenium drives Debian's chromium and chromedriver.
+python=/usr/bin/python3
+for tool in "$python" /usr/bin/chromium /usr/bin/chromedriver; do
+  [ -x "$tool" ] || fail "$tool is missing (tools/install-deps.sh test installs it)"
+done
+"$python" -c 'import selenium' 2>/dev/null ||
+  fail "python3-selenium is missing (tools/install-deps.sh test installs it)"
+command -v convert >/dev/null || fail "convert is missing (tools/install-deps.sh installs imagemagick)"
+
+site=${VELK_WEB_SITE:-$source_dir/build-web/site}
+if [ ! -f "$site/velk.wasm" ] && [ -z "${VELK_WEB_SITE:-}" ]; then
+  echo "building the page: make web"
+  # One build at a time, whoever starts it; the make that runs the tests lends no jobs.
+  mkdir -p "$source_dir/build-web"
+  (unset MAKEFLAGS MFLAGS MAKELEVEL; flock "$source_dir/build-web/.lock" make -C "$source_dir" web) ||
+    fail "make web failed"
+fi
+for file in index.html velk.js velk.wasm; do
+  [ -f "$site/$file" ] || fail "$site/$file is missing: run make web"
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/velk-web.XXXXXX")
+trap '[ -n "${VELK_KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
+
+headless() { "$velk" --display=headless --no-shell --clock=12:00:00.00 "$@"; }
+export LC_ALL=C.UTF-8  # the error lines in UTF-8, as the page shows them
+
+# The whole sample, with its trace and the grown character.
+mkdir "$work/played"
+cp "$source_dir"/examples/HERO.KMB "$source_dir"/examples/SAMPLE.VLK "$work/played/"
+(cd "$work/played" && headless --keys-file="$source_dir/examples/sample.keys" --trace=TRACE.TXT \
+  HERO SAMPLE) || fail "the headless run of the sample failed"
+
+# Up to the first battle's tactic key: the keys run out there; the last snapshot is the
+# battle screen, as raw RGB.
+mkdir "$work/battle"
+cp "$source_dir"/examples/HERO.KMB "$source_dir"/examples/SAMPLE.VLK "$work/battle/"
+keys=$(cat "$source_dir/examples/sample.keys")
+printf '%s' "${keys%%Z*}" > "$work/battle/cut.keys"
+status=0
+(cd "$work/battle" && headless --keys-file=cut.keys --snapshots=shots HERO SAMPLE 2>/dev/null) ||
+  status=$?
+[ "$status" -eq 3 ] || fail "the headless run cut at the first battle ended with $status, not 3"
+last=$(ls "$work/battle/shots" | sort | tail -1)
+convert "$work/battle/shots/$last" -depth 8 rgb:"$work/battle/last.rgb"
+
+# Bad input, played headless in a copy of the folder the page will have then (the grown
+# character): a character file that is no character, a quest without its END.
+mkdir "$work/bad"
+printf 'this is no character\r\n' > "$work/bad/NOTHING.KMB"
+printf 'PRINT\r\nThe quest begins, and ends too soon.\r\nWAIT\r\n' > "$work/bad/SHORT.VLK"
+printf 'a' > "$work/bad/nothing.keys"
+printf 'aa' > "$work/bad/short.keys"
+run_bad() {  # CASE CHARACTER QUEST
+  local folder="$work/bad/run-$1" status=0
+  mkdir "$folder"
+  cp "$work/played/HERO.KMB" "$source_dir/examples/SAMPLE.VLK" "$work/bad/NOTHING.KMB" \
+    "$work/bad/SHORT.VLK" "$folder/"
+  local upper
+  upper=$(echo "$1" | tr a-z A-Z)
+  (cd "$folder" && headless --keys-file="$work/bad/$1.keys" --trace="$upper.TXT" "$2" "$3" \
+    2> "$work/bad/$1.stderr") || status=$?
+  [ "$status" -ne 0 ] || fail "the headless run of $1 did not stop on an error"
+  echo "$status" > "$work/bad/$1.status"
+  cp "$folder/$upper.TXT" "$work/bad/"
+}
+run_bad nothing NOTHING SAMPLE
+run_bad short HERO SHORT
+
+"$python" "$source_dir/tests/scripts/web_page.py" "$site" "$work" "$source_dir"

@@ -1,0 +1,263 @@
+"""The page in a real headless Chromium, against headless runs of the native program.
+
+Run by web_chromium.sh, which makes the reference runs first:
+    python3 web_page.py SITE WORK SOURCE
+SITE holds the built page; WORK holds the reference runs (see web_chromium.sh) and gets the
+browser's profile and downloads. Exit status 0: passed, 1: failed, 77: Chromium cannot start.
+
+Serves SITE on 127.0.0.1 (a free port), adds the sample files through the page's file picker,
+plays the sample quest in the page's scripted mode (keys, a fixed clock, fast) and checks:
+the canvas at the first battle (every pixel, and a portrait cell's colour and white glyph
+pixels by name), the trace and the downloaded character against the native run's, the
+character after a reload; then a file that is no character, a quest that ends early and an
+empty drop, each ending with the program's own message and no file changed.
+"""
+
+import base64
+import functools
+import http.server
+import os
+import sys
+import threading
+import time
+import urllib.parse
+
+from selenium import webdriver
+from selenium.common.exceptions import WebDriverException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+
+SITE, WORK, SOURCE = sys.argv[1:4]
+CLOCK = '12:00:00.00'
+WAIT_SECONDS = 120  # the longest a condition is waited for, under any load
+failures = []
+
+
+def fail(text):
+    print('FAIL: ' + text)
+    failures.append(text)
+
+
+def read(path):
+    with open(path, 'rb') as f:
+        return f.read()
+
+
+def key_escapes(raw):
+    """CP932 key bytes in the escapes of --keys (UTF-8 text, \\r for Return)."""
+    return raw.decode('cp932').replace('\\', '\\\\').replace('\r', '\\r').replace('\x1b', '\\e')
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def serve(site):
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0),
+                                             functools.partial(QuietHandler, directory=site))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def start_browser():
+    options = webdriver.ChromeOptions()
+    options.binary_location = '/usr/bin/chromium'
+    for argument in ['--headless=new', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
+                     '--no-first-run', '--window-size=1280,800',
+                     '--user-data-dir=' + os.path.join(WORK, 'profile')]:
+        options.add_argument(argument)
+    downloads = os.path.join(WORK, 'downloads')
+    os.makedirs(downloads, exist_ok=True)
+    options.add_experimental_option('prefs', {'download.default_directory': downloads,
+                                              'download.prompt_for_download': False})
+    try:
+        driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+    except WebDriverException as error:
+        print('SKIP: Chromium cannot start here: ' + str(error).strip().splitlines()[0])
+        sys.exit(77)
+    driver.execute_cdp_cmd('Page.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
+    return driver, downloads
+
+
+def wait_for(driver, script, what, *arguments):
+    """Waits until the page's script gives a true value, and gives it."""
+    deadline = time.monotonic() + WAIT_SECONDS
+    while time.monotonic() < deadline:
+        value = driver.execute_script(script, *arguments)
+        if value:
+            return value
+        time.sleep(0.05)
+    raise AssertionError('the page never got there: ' + what)
+
+
+def open_page(driver, base, **query):
+    driver.get(base + ('?' + urllib.parse.urlencode(query) if query else ''))
+    wait_for(driver, 'return window.velk && velk.state !== "loading"', 'loaded')
+
+
+def scripted_run(driver, base, **query):
+    """Opens the page in its scripted mode and waits for the run's end: its status."""
+    open_page(driver, base, clock=CLOCK, **query)
+    wait_for(driver, 'return velk.state === "ended"', 'the end of the scripted run')
+    return driver.execute_script('return velk.status')
+
+
+def folder_file(driver, name):
+    return base64.b64decode(driver.execute_script('return velk.readFile(arguments[0])', name))
+
+
+def canvas_rgb(driver):
+    encoded = driver.execute_script('''
+        const c = document.getElementById('canvas');
+        const rgba = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        let text = '';
+        for (let i = 0; i < rgba.length; i += 4) {
+          text += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+        }
+        return btoa(text);''')
+    return base64.b64decode(encoded)
+
+
+def pixel(rgb, x, y):
+    i = (y * 640 + x) * 3
+    return tuple(rgb[i:i + 3])
+
+
+def add_files(driver, paths):
+    """Adds the files through the page's file picker and waits until it has taken each."""
+    driver.find_element(By.ID, 'picker').send_keys('\n'.join(paths))
+    for path in paths:
+        wait_for(driver, 'return velk.messages.includes("Added " + arguments[0] + ".")',
+                 'added ' + path, os.path.basename(path))
+
+
+def download(driver, downloads, button_script, name):
+    """Clicks a download button and gives the bytes of the file that arrives."""
+    target = os.path.join(downloads, name)
+    if os.path.exists(target):
+        os.remove(target)
+    driver.execute_script(button_script)
+    deadline = time.monotonic() + WAIT_SECONDS
+    while time.monotonic() < deadline:
+        if os.path.exists(target) and not os.path.exists(target + '.crdownload'):
+            return read(target)
+        time.sleep(0.05)
+    raise AssertionError('the download of ' + name + ' never arrived')
+
+
+def first_different_frame(ours, theirs):
+    split = lambda t: t.decode('utf-8', 'replace').split('\nframe ')
+    a, b = split(ours), split(theirs)
+    for i, (x, y) in enumerate(zip(a, b)):
+        if x != y:
+            return 'frame %d differs:\n--- page\n%s\n--- headless\n%s' % (i + 1, x[:1500], y[:1500])
+    return 'the page has %d frames, the headless run %d' % (len(a), len(b))
+
+
+def main():
+    sample_keys = read(os.path.join(SOURCE, 'examples', 'sample.keys'))
+    played = os.path.join(WORK, 'played')    # the headless run of the whole sample
+    battle = os.path.join(WORK, 'battle')    # the headless run up to the first battle
+    server = serve(SITE)
+    base = 'http://127.0.0.1:%d/index.html' % server.server_address[1]
+    driver, downloads = start_browser()
+    try:
+        # First visit: the bundled sample is in the folder.
+        open_page(driver, base)
+        names = driver.execute_script('return velk.names()')
+        if 'HERO.KMB' not in names or 'SAMPLE.VLK' not in names:
+            fail('the sample is not there on the first visit: %s' % names)
+        add_files(driver, [os.path.join(SOURCE, 'examples', n) for n in ('HERO.KMB', 'SAMPLE.VLK')])
+
+        # Up to the first battle's tactic: the keys run out there (status 3, as headless),
+        # and the canvas keeps the battle screen.
+        cut = sample_keys[:sample_keys.index(b'Z')]
+        status = scripted_run(driver, base, keys=key_escapes(cut), character='HERO', quest='SAMPLE')
+        if status != 3:
+            fail('the run cut at the first battle ended with %s, not 3' % status)
+        rgb = canvas_rgb(driver)
+        expected = read(os.path.join(battle, 'last.rgb'))
+        # The hero's portrait, row 7 column 7 of its cells: 2, red; the tactic menu in text
+        # row 9 starts with "[", a white bar in the first cell's column 3.
+        if pixel(rgb, 75, 24) != (255, 0, 0):
+            fail('the hero portrait cell at (75, 24) is %s, not red' % (pixel(rgb, 75, 24),))
+        bar = [pixel(rgb, 3, y) for y in range(129, 144)]
+        if any(p != (255, 255, 255) for p in bar):
+            fail('the "[" of text row 9 is not white at x 3: %s' % bar)
+        if rgb != expected:
+            differing = sum(1 for i in range(0, len(rgb), 3) if rgb[i:i + 3] != expected[i:i + 3])
+            fail('the canvas differs from the headless snapshot in %d pixels' % differing)
+
+        # The whole sample: the trace frame for frame, the character that is downloaded.
+        status = scripted_run(driver, base, keys=key_escapes(sample_keys), trace='TRACE.TXT',
+                              character='HERO', quest='SAMPLE')
+        if status != 0:
+            fail('the sample ended with %s: %s' % (status, driver.execute_script('return velk.messages')))
+        trace = folder_file(driver, 'TRACE.TXT')
+        headless_trace = read(os.path.join(played, 'TRACE.TXT'))
+        if trace != headless_trace:
+            fail('the trace differs from the headless one: ' + first_different_frame(trace, headless_trace))
+        grown = read(os.path.join(played, 'HERO.KMB'))
+        if grown == read(os.path.join(SOURCE, 'examples', 'HERO.KMB')):
+            fail('the headless run did not grow the character')
+        got = download(driver, downloads, 'document.getElementById("download-run").click()', 'HERO.KMB')
+        if got != grown:
+            fail('the downloaded character differs from the headless run\'s')
+
+        # A reload keeps the grown character, and its download in the file list gives it.
+        open_page(driver, base)
+        if folder_file(driver, 'HERO.KMB') != grown:
+            fail('after a reload the folder does not hold the grown character')
+        got = download(driver, downloads,
+                       'document.querySelector("button[data-download=\'HERO.KMB\']").click()', 'HERO.KMB')
+        if got != grown:
+            fail('after a reload the character downloaded is not the grown one')
+
+        # Bad input: each run ends with the program's own message, as headless, and no file
+        # of the folder changes.
+        bad = os.path.join(WORK, 'bad')
+        add_files(driver, [os.path.join(bad, n) for n in ('NOTHING.KMB', 'SHORT.VLK')])
+        before = {n: folder_file(driver, n) for n in ('HERO.KMB', 'SAMPLE.VLK', 'NOTHING.KMB', 'SHORT.VLK')}
+        for case, character, quest in (('nothing', 'NOTHING', 'SAMPLE'), ('short', 'HERO', 'SHORT')):
+            keys = read(os.path.join(bad, case + '.keys'))
+            status = scripted_run(driver, base, keys=key_escapes(keys), trace=case.upper() + '.TXT',
+                                  character=character, quest=quest)
+            headless_status = int(read(os.path.join(bad, case + '.status')).decode().strip())
+            if status != headless_status:
+                fail('%s: the page ended with %s, headless with %s' % (case, status, headless_status))
+            message = read(os.path.join(bad, case + '.stderr')).decode('utf-8').strip()
+            messages = driver.execute_script('return velk.messages')
+            if message not in messages:
+                fail('%s: the page did not say "%s": %s' % (case, message, messages))
+            trace = folder_file(driver, case.upper() + '.TXT')
+            headless_trace = read(os.path.join(bad, case.upper() + '.TXT'))
+            if trace != headless_trace:
+                fail(case + ': the trace differs: ' + first_different_frame(trace, headless_trace))
+            for name, contents in before.items():
+                if folder_file(driver, name) != contents:
+                    fail('%s: %s changed' % (case, name))
+            if not driver.execute_script('return !document.getElementById("ended").hidden'):
+                fail(case + ': the end of the run does not offer play again and download')
+
+        # An empty drop: the page says so, and the folder is as it was.
+        names = driver.execute_script('return velk.names()')
+        driver.execute_script('''
+            document.dispatchEvent(new DragEvent('drop', {dataTransfer: new DataTransfer(),
+                                                          bubbles: true, cancelable: true}));''')
+        wait_for(driver, 'return velk.messages.includes("Nothing was added: the drop held no files.")',
+                 'the message of an empty drop')
+        if driver.execute_script('return velk.names()') != names:
+            fail('an empty drop changed the folder')
+    finally:
+        driver.quit()
+        server.shutdown()
+    if failures:
+        print('%d check(s) failed' % len(failures))
+        return 1
+    print('the page plays the sample as the headless run does')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
