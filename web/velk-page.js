@@ -18,7 +18,8 @@
   // What tests and authors can look at: the page's state, the last exit status, the
   // program's messages and the figures of the page.
   const velk = window.velk = {
-    state: 'loading', status: null, messages: [], bells: 0, frames: 0,
+    state: 'loading', status: null, messages: [], bells: 0, frames: 0, keyWaits: 0,
+    waitingForKey: false,
     figures: { firstFrameMs: null, keyToFrameMs: null },
   };
   function setState(state) {
@@ -80,7 +81,16 @@
         requestAnimationFrame(() => { velk.figures.keyToFrameMs = performance.now() - typed; });
       }
     },
-    nextEvent() { return events.length > 0 ? events.shift() : null; },
+    takeEvent(buffer, room) {
+      if (events.length === 0) return -1;
+      const event = events.shift();
+      stringToUTF8(event, buffer, room);
+      return lengthBytesUTF8(event);
+    },
+    waitingForKey(waiting) {
+      velk.waitingForKey = waiting !== 0;
+      if (waiting) velk.keyWaits++;
+    },
     waitForEvent(timeoutMs) {
       if (events.length > 0) return Promise.resolve();
       return new Promise((resolve) => {
@@ -276,10 +286,13 @@
     $('ended').hidden = false;
     setState('ended');
   }
+  // The page's switches, and a fixed clock and a trace when the address asks for them.
   function options() {
     const chosen = [];
     if ($('fast').checked) chosen.push('--fast');
     if ($('mute').checked) chosen.push('--mute');
+    if (params.get('clock')) chosen.push('--clock=' + params.get('clock'));
+    if (params.get('trace')) chosen.push('--trace=' + params.get('trace'));
     return chosen;
   }
   // The file that a word names as the program finds it: the exact name, else any case.
@@ -300,12 +313,12 @@
   $('stop').addEventListener('click', () => queue('stop'));
 
   // The scripted mode, from the address: keys (in the escapes of --keys), clock, trace (a
-  // file of the folder), character and quest; always fast.
+  // file of the folder), character and quest; always fast. Without keys, clock and trace
+  // hold for every run the page starts.
   //   index.html?keys=a\r&clock=12:00:00.00&trace=TRACE.TXT&character=HERO&quest=SAMPLE
   function scriptedWords() {
-    const words = ['--display=headless', '--keys=' + params.get('keys'), '--fast'];
-    if (params.get('clock')) words.push('--clock=' + params.get('clock'));
-    if (params.get('trace')) words.push('--trace=' + params.get('trace'));
+    const words = ['--display=headless', '--keys=' + params.get('keys')].concat(options());
+    if (!words.includes('--fast')) words.push('--fast');
     if (params.get('character')) words.push(params.get('character'));
     if (params.get('quest')) words.push(params.get('quest'));
     return words;

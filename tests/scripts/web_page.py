@@ -10,7 +10,9 @@ plays the sample quest in the page's scripted mode (keys, a fixed clock, fast) a
 the canvas at the first battle (every pixel, and a portrait cell's colour and white glyph
 pixels by name), the trace and the downloaded character against the native run's, the
 character after a reload; then a file that is no character, a quest that ends early and an
-empty drop, each ending with the program's own message and no file changed.
+empty drop, each ending with the program's own message and no file changed; last, the
+sample played with key events, its password typed through an input method's composition
+and in the kana mode.
 """
 
 import base64
@@ -26,6 +28,7 @@ from selenium import webdriver
 from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 
 SITE, WORK, SOURCE = sys.argv[1:4]
 CLOCK = '12:00:00.00'
@@ -195,9 +198,10 @@ def main():
         if status != 0:
             fail('the sample ended with %s: %s' % (status, driver.execute_script('return velk.messages')))
         trace = folder_file(driver, 'TRACE.TXT')
-        headless_trace = read(os.path.join(played, 'TRACE.TXT'))
-        if trace != headless_trace:
-            fail('the trace differs from the headless one: ' + first_different_frame(trace, headless_trace))
+        headless_trace_of_sample = read(os.path.join(played, 'TRACE.TXT'))
+        if trace != headless_trace_of_sample:
+            fail('the trace differs from the headless one: ' +
+                 first_different_frame(trace, headless_trace_of_sample))
         grown = read(os.path.join(played, 'HERO.KMB'))
         if grown == read(os.path.join(SOURCE, 'examples', 'HERO.KMB')):
             fail('the headless run did not grow the character')
@@ -249,6 +253,41 @@ def main():
                  'the message of an empty drop')
         if driver.execute_script('return velk.names()') != names:
             fail('an empty drop changed the folder')
+
+        # Played with the keyboard: the keys as key events, the password once from an input
+        # method's composition and once in the kana mode (F2, romaji, F2). Keys typed ahead
+        # wait in the queue, so the play is the scripted one: the same trace and character.
+        def by_input_method():
+            for text in ('さ', 'さく', 'さくら'):
+                driver.execute_cdp_cmd('Input.imeSetComposition',
+                                       {'text': text, 'selectionStart': len(text), 'selectionEnd': len(text)})
+            driver.execute_cdp_cmd('Input.insertText', {'text': 'さくら'})
+
+        def in_kana_mode():
+            driver.find_element(By.ID, 'ime').send_keys(Keys.F2, 'sakura', Keys.F2)
+
+        password = 'さくら'.encode('cp932')
+        start, rest = sample_keys.split(password, 1)
+        for how, type_password in (('composition', by_input_method), ('kana', in_kana_mode)):
+            add_files(driver, [os.path.join(SOURCE, 'examples', 'HERO.KMB')])
+            open_page(driver, base, clock=CLOCK, trace='KEYS.TXT')
+            driver.find_element(By.ID, 'fast').click()
+            driver.find_element(By.ID, 'play-sample').click()
+            wait_for(driver, 'return velk.state === "running" && velk.waitingForKey', 'the first key wait')
+            ime = driver.find_element(By.ID, 'ime')
+            ime.send_keys(start.decode('cp932'))
+            type_password()
+            ime.send_keys(''.join(Keys.ENTER if c == '\r' else c for c in rest.decode('cp932')))
+            wait_for(driver, 'return velk.state === "ended"', 'the end of the run played with keys')
+            status = driver.execute_script('return velk.status')
+            if status != 0:
+                fail('%s: the run played with keys ended with %s' % (how, status))
+            trace = folder_file(driver, 'KEYS.TXT')
+            if trace != headless_trace_of_sample:
+                fail(how + ': the trace of the keyboard run differs: ' +
+                     first_different_frame(trace, headless_trace_of_sample))
+            if folder_file(driver, 'HERO.KMB') != grown:
+                fail(how + ': the keyboard run grew the character otherwise than the headless run')
     finally:
         driver.quit()
         server.shutdown()

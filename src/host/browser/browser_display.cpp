@@ -27,26 +27,21 @@
 namespace velk {
 namespace {
 
-// The page's side of the display (web/velk.js).
-EM_JS(void, PageDraw, (const uint8_t* rgb, int size),
-      { Module.page.draw(HEAPU8.subarray(rgb, rgb + size)); });
-
+// The page's side of the display (web/velk-page.js). Each body is one call into the page,
+// which keeps the JavaScript in one place.
+// clang-format off
+EM_JS(void, PageDraw, (const uint8_t* rgb, int size), { Module.page.draw(HEAPU8.subarray(rgb, rgb + size)); });
 // The next queued event as UTF-8 into buffer; its length, or -1 when none is queued.
-EM_JS(int, PageNextEvent, (char* buffer, int room), {
-  const event = Module.page.nextEvent();
-  if (event == = null) return -1;
-  stringToUTF8(event, buffer, room);
-  return lengthBytesUTF8(event);
-});
-
+EM_JS(int, PageNextEvent, (char* buffer, int room), { return Module.page.takeEvent(buffer, room); });
 // Yields to the browser until an event is queued, or timeoutMs have passed (never, for -1).
-EM_ASYNC_JS(void, PageWaitForEvent, (int timeoutMs),
-            { await Module.page.waitForEvent(timeoutMs); });
-
+EM_ASYNC_JS(void, PageWaitForEvent, (int timeoutMs), { await Module.page.waitForEvent(timeoutMs); });
+// The run waits for a key (1) or has one (0), for the scripts that drive the page.
+EM_JS(void, PageWaitingForKey, (int waiting), { Module.page.waitingForKey(waiting); });
 EM_JS(void, PageBell, (int toneMs), { Module.page.bell(toneMs); });
 EM_JS(void, PageTitle, (const char* utf8), { Module.page.title(UTF8ToString(utf8)); });
 EM_JS(void, PageFinish, (int status), { Module.page.finish(status); });
 EM_JS(double, PageNow, (), { return performance.now(); });
+// clang-format on
 
 // One bell: a tone, then silence until the next may start, as in the window.
 constexpr int kBellToneMs = 50;
@@ -79,13 +74,16 @@ class BrowserDisplay final : public Display {
       keys.push_back(static_cast<uint8_t>((*script_)[next_++]));
       return true;
     }
+    PageWaitingForKey(1);
     for (;;) {
       TakeEvents();
       MoveKeys(keys);
-      if (!keys.empty()) return true;
+      if (!keys.empty()) break;
       Redraw();
       PageWaitForEvent(BlinkTimeout());
     }
+    PageWaitingForKey(0);
+    return true;
   }
 
   void SoundBell() override {
