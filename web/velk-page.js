@@ -281,11 +281,19 @@
     listFiles();
     $('stop').hidden = true;
     for (const id of ['play', 'play-sample']) $(id).disabled = false;
-    $('ended-text').textContent = 'The run ended (status ' + status + ').';
+    $('ended-text').textContent = endText(status);
     $('download-run').hidden = !(character && FS.analyzePath(FOLDER + '/' + character).exists);
     $('ended').hidden = false;
     setState('ended');
   }
+  function endText(status) {
+    if (status === 0) return 'The run has ended.';
+    if (status === 130) return 'The run was stopped.';
+    if (status === 3) return 'The scripted keys ran out (status 3).';
+    if (status === 2) return 'The run could not start: see the messages (status 2).';
+    return 'The run stopped on an error (status ' + status + ').';
+  }
+
   // The page's switches, and a fixed clock and a trace when the address asks for them.
   function options() {
     const chosen = [];
@@ -316,6 +324,7 @@
   // file of the folder), character and quest; always fast. Without keys, clock and trace
   // hold for every run the page starts.
   //   index.html?keys=a\r&clock=12:00:00.00&trace=TRACE.TXT&character=HERO&quest=SAMPLE
+  // Without keys, a character and a quest start a run of them as soon as the page is up.
   function scriptedWords() {
     const words = ['--display=headless', '--keys=' + params.get('keys')].concat(options());
     if (!words.includes('--fast')) words.push('--fast');
@@ -349,7 +358,14 @@
     $('title').textContent = 'velk';
     for (const id of ['play', 'play-sample']) $(id).disabled = false;
     setState('ready');
-    if (params.has('keys')) play(scriptedWords(), params.get('character') ? fileNamed(params.get('character') + '.KMB', isCharacter) : null);
+    // With keys, the scripted run; with a character (and a quest) alone, a run of them.
+    const character = params.get('character');
+    const runCharacter = character ? fileNamed(character + '.KMB', isCharacter) : null;
+    if (params.has('keys')) {
+      play(scriptedWords(), runCharacter);
+    } else if (character) {
+      play(options().concat(params.get('quest') ? [character, params.get('quest')] : [character]), runCharacter);
+    }
   };
   velk.download = download;
   velk.names = () => names();

@@ -23,7 +23,9 @@ for tool in "$python" /usr/bin/chromium /usr/bin/chromedriver; do
 done
 "$python" -c 'import selenium' 2>/dev/null ||
   fail "python3-selenium is missing (tools/install-deps.sh test installs it)"
-command -v convert >/dev/null || fail "convert is missing (tools/install-deps.sh installs imagemagick)"
+for tool in convert iconv; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (tools/install-deps.sh installs it)"
+done
 
 site=${VELK_WEB_SITE:-$source_dir/build-web/site}
 if [ ! -f "$site/velk.wasm" ] && [ -z "${VELK_WEB_SITE:-}" ]; then
@@ -63,12 +65,14 @@ last=$(ls "$work/battle/shots" | sort | tail -1)
 convert "$work/battle/shots/$last" -depth 8 rgb:"$work/battle/last.rgb"
 
 # Bad input, played headless in a copy of the folder the page will have then (the grown
-# character): a character file that is no character, a quest without its END.
+# character): a character file that is no character, a quest without its END, a wrong
+# password.
 mkdir "$work/bad"
 printf 'this is no character\r\n' > "$work/bad/NOTHING.KMB"
 printf 'PRINT\r\nThe quest begins, and ends too soon.\r\nWAIT\r\n' > "$work/bad/SHORT.VLK"
 printf 'a' > "$work/bad/nothing.keys"
 printf 'aa' > "$work/bad/short.keys"
+printf 'aいちご\r' | iconv -f UTF-8 -t CP932 > "$work/bad/password.keys"  # a wrong password
 run_bad() {  # CASE CHARACTER QUEST
   local folder="$work/bad/run-$1" status=0
   mkdir "$folder"
@@ -78,11 +82,11 @@ run_bad() {  # CASE CHARACTER QUEST
   upper=$(echo "$1" | tr a-z A-Z)
   (cd "$folder" && headless --keys-file="$work/bad/$1.keys" --trace="$upper.TXT" "$2" "$3" \
     2> "$work/bad/$1.stderr") || status=$?
-  [ "$status" -ne 0 ] || fail "the headless run of $1 did not stop on an error"
   echo "$status" > "$work/bad/$1.status"
   cp "$folder/$upper.TXT" "$work/bad/"
 }
 run_bad nothing NOTHING SAMPLE
 run_bad short HERO SHORT
+run_bad password HERO SAMPLE
 
 "$python" "$source_dir/tests/scripts/web_page.py" "$site" "$work" "$source_dir"

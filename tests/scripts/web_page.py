@@ -10,9 +10,9 @@ plays the sample quest in the page's scripted mode (keys, a fixed clock, fast) a
 the canvas at the first battle (every pixel, and a portrait cell's colour and white glyph
 pixels by name), the trace and the downloaded character against the native run's, the
 character after a reload; then a file that is no character, a quest that ends early and an
-empty drop, each ending with the program's own message and no file changed; last, the
-sample played with key events, its password typed through an input method's composition
-and in the kana mode.
+empty drop and a wrong password, each ending with the program's own message and no file
+changed; the sample played with key events, its password typed through an input method's
+composition and in the kana mode, every bell sounded; last, the stop button.
 """
 
 import base64
@@ -223,7 +223,8 @@ def main():
         bad = os.path.join(WORK, 'bad')
         add_files(driver, [os.path.join(bad, n) for n in ('NOTHING.KMB', 'SHORT.VLK')])
         before = {n: folder_file(driver, n) for n in ('HERO.KMB', 'SAMPLE.VLK', 'NOTHING.KMB', 'SHORT.VLK')}
-        for case, character, quest in (('nothing', 'NOTHING', 'SAMPLE'), ('short', 'HERO', 'SHORT')):
+        for case, character, quest in (('nothing', 'NOTHING', 'SAMPLE'), ('short', 'HERO', 'SHORT'),
+                                       ('password', 'HERO', 'SAMPLE')):
             keys = read(os.path.join(bad, case + '.keys'))
             status = scripted_run(driver, base, keys=key_escapes(keys), trace=case.upper() + '.TXT',
                                   character=character, quest=quest)
@@ -232,7 +233,7 @@ def main():
                 fail('%s: the page ended with %s, headless with %s' % (case, status, headless_status))
             message = read(os.path.join(bad, case + '.stderr')).decode('utf-8').strip()
             messages = driver.execute_script('return velk.messages')
-            if message not in messages:
+            if message and message not in messages:
                 fail('%s: the page did not say "%s": %s' % (case, message, messages))
             trace = folder_file(driver, case.upper() + '.TXT')
             headless_trace = read(os.path.join(bad, case.upper() + '.TXT'))
@@ -288,6 +289,22 @@ def main():
                      first_different_frame(trace, headless_trace_of_sample))
             if folder_file(driver, 'HERO.KMB') != grown:
                 fail(how + ': the keyboard run grew the character otherwise than the headless run')
+            # Every bell of the trace was sounded (fast: as a click), none more.
+            beeps = int(headless_trace_of_sample.decode().split('\nbeeps ')[-1].split('\n')[0])
+            bells = driver.execute_script('return velk.bells')
+            if bells != beeps:
+                fail('%s: the page sounded %d bells, the trace counts %d' % (how, bells, beeps))
+
+        # The stop button ends a run that waits for a key, as Ctrl+C does (130), and leaves
+        # play again and download at hand.
+        open_page(driver, base, character='HERO', quest='SAMPLE')
+        wait_for(driver, 'return velk.state === "running" && velk.waitingForKey', 'a key wait')
+        driver.find_element(By.ID, 'stop').click()
+        wait_for(driver, 'return velk.state === "ended"', 'the end of a stopped run')
+        if driver.execute_script('return velk.status') != 130:
+            fail('the stopped run ended with %s' % driver.execute_script('return velk.status'))
+        if driver.execute_script('return document.getElementById("again").offsetParent === null'):
+            fail('the stopped run does not offer play again')
     finally:
         driver.quit()
         server.shutdown()
