@@ -195,6 +195,10 @@
       const list = g.list, test = g.test, group = g.group;
       const ul = $(list);
       ul.textContent = '';
+      const none = document.createElement('li');
+      none.innerHTML = '<label><input type="radio" name="' + group + '" value=""> none: the game lists the folder and asks</label>';
+      none.querySelector('input').checked = !chosen[group];
+      ul.append(none);
       for (const name of names().filter(test)) {
         const li = document.createElement('li');
         const label = document.createElement('label');
@@ -219,7 +223,18 @@
   }
   function chosenName(group) {
     const radio = document.querySelector('input[name="' + group + '"]:checked');
-    return radio ? radio.value : null;
+    return radio && radio.value ? radio.value : null;
+  }
+
+  // Before the first run the screen says what to do.
+  function greet() {
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, WIDTH, HEIGHT);
+    context.fillStyle = '#fff';
+    context.font = '16px monospace';
+    const lines = ['velk', '', 'Choose a character and a quest and press "Play the chosen files",',
+                   'or press "Play the sample".', '', 'Add your own files with the picker or drop them here.'];
+    lines.forEach((line, i) => context.fillText(line, 16, 32 + 20 * i));
   }
 
   // Files added by the picker or a drop: written into the folder, stored, listed.
@@ -354,6 +369,7 @@
   });
   Module.onRuntimeInitialized = () => {
     fit();
+    greet();
     listFiles();
     $('title').textContent = 'velk';
     for (const id of ['play', 'play-sample']) $(id).disabled = false;
