@@ -384,6 +384,7 @@
     }
   };
   velk.download = download;
+  velk.pendingEvents = () => events.length;
   velk.names = () => names();
   velk.readFile = (name) => {
     const bytes = FS.readFile(FOLDER + '/' + name);

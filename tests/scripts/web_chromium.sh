@@ -64,6 +64,19 @@ status=0
 last=$(ls "$work/battle/shots" | sort | tail -1)
 convert "$work/battle/shots/$last" -depth 8 rgb:"$work/battle/last.rgb"
 
+# Up to the second battle: the first one won and saved, the keys run out at the next
+# battle's first tactic.
+mkdir "$work/saved"
+cp "$source_dir"/examples/HERO.KMB "$source_dir"/examples/SAMPLE.VLK "$work/saved/"
+first_battle=${keys#*Z}       # the keys after the first battle's first tactic
+second_battle=${first_battle#*aaaaZ}
+printf '%s' "${keys%"Z$second_battle"}" > "$work/saved/cut.keys"
+status=0
+(cd "$work/saved" && headless --keys-file=cut.keys HERO SAMPLE 2>/dev/null) || status=$?
+[ "$status" -eq 3 ] || fail "the headless run cut at the second battle ended with $status, not 3"
+cmp -s "$work/saved/HERO.KMB" "$source_dir/examples/HERO.KMB" &&
+  fail "the headless run cut at the second battle saved nothing"
+
 # Bad input, played headless in a copy of the folder the page will have then (the grown
 # character): a character file that is no character, a quest without its END, a wrong
 # password.

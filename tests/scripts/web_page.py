@@ -12,7 +12,8 @@ pixels by name), the trace and the downloaded character against the native run's
 character after a reload; then a file that is no character, a quest that ends early and an
 empty drop and a wrong password, each ending with the program's own message and no file
 changed; the sample played with key events, its password typed through an input method's
-composition and in the kana mode, every bell sounded; last, the stop button.
+composition and in the kana mode, every bell sounded; a save in the browser's storage before
+the run goes on; last, the stop button.
 """
 
 import base64
@@ -294,6 +295,21 @@ def main():
             bells = driver.execute_script('return velk.bells')
             if bells != beeps:
                 fail('%s: the page sounded %d bells, the trace counts %d' % (how, bells, beeps))
+
+        # A save is in the browser's storage before the run goes on: the run is left by a
+        # reload while it waits after the first battle's save, and the folder holds the
+        # character as it was saved.
+        add_files(driver, [os.path.join(SOURCE, 'examples', 'HERO.KMB')])
+        open_page(driver, base, clock=CLOCK, character='HERO', quest='SAMPLE')
+        wait_for(driver, 'return velk.state === "running" && velk.waitingForKey', 'the first key wait')
+        driver.execute_script('document.getElementById("fast").click()')
+        cut = read(os.path.join(WORK, 'saved', 'cut.keys')).decode('cp932')
+        driver.find_element(By.ID, 'ime').send_keys(''.join(Keys.ENTER if c == '\r' else c for c in cut))
+        wait_for(driver, 'return velk.waitingForKey && velk.pendingEvents() === 0',
+                 'the wait after the keys cut at the second battle')
+        open_page(driver, base)
+        if folder_file(driver, 'HERO.KMB') != read(os.path.join(WORK, 'saved', 'HERO.KMB')):
+            fail('the character saved after the first battle did not reach the browser\'s storage')
 
         # The stop button ends a run that waits for a key, as Ctrl+C does (130), and leaves
         # play again and download at hand.
