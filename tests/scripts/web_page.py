@@ -13,7 +13,7 @@ character after a reload; then a file that is no character, a quest that ends ea
 empty drop and a wrong password, each ending with the program's own message and no file
 changed; the sample played with key events, its password typed through an input method's
 composition and in the kana mode, every bell sounded; a save in the browser's storage before
-the run goes on; last, the stop button.
+the run goes on; the screen's scale in the page and in fullscreen; last, the stop button.
 """
 
 import base64
@@ -315,6 +315,25 @@ def main():
         # play again and download at hand.
         open_page(driver, base, character='HERO', quest='SAMPLE')
         wait_for(driver, 'return velk.state === "running" && velk.waitingForKey', 'a key wait')
+        # The screen at a whole scale that fits its room, in the page and in fullscreen.
+        fits = '''
+            const room = document.getElementById('screen').getBoundingClientRect();
+            const shown = document.getElementById('canvas').getBoundingClientRect();
+            const scale = shown.width / 640;
+            return [scale, Number.isInteger(scale) && scale >= 1 && shown.height === 400 * scale &&
+                    (shown.width <= room.width && shown.height <= room.height || scale === 1) &&
+                    Math.abs(shown.left - room.left - (room.width - shown.width) / 2) <= 1 &&
+                    Math.abs(shown.top - room.top - (room.height - shown.height) / 2) <= 1];'''
+        for where in ('the page', 'fullscreen'):
+            if where == 'fullscreen':
+                driver.find_element(By.ID, 'fullscreen').click()
+                wait_for(driver, 'return document.fullscreenElement === document.getElementById("screen")',
+                         'fullscreen')
+            scale, fitting = driver.execute_script(fits)
+            if not fitting:
+                fail('in %s the screen is not at a whole scale that fits, centred (scale %s)' % (where, scale))
+        driver.execute_script('document.exitFullscreen()')
+        wait_for(driver, 'return document.fullscreenElement === null', 'the end of fullscreen')
         driver.find_element(By.ID, 'stop').click()
         wait_for(driver, 'return velk.state === "ended"', 'the end of a stopped run')
         if driver.execute_script('return velk.status') != 130:
