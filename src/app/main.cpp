@@ -44,8 +44,15 @@ std::unique_ptr<velk::Display> PickDisplay(const velk::CommandLine& line) {
     }
     case DisplayChoice::kWindow: {
 #ifdef VELK_HAVE_WINDOW
-      auto display = velk::MakeWindowDisplay(windowOptions);
-      if (!display) std::fputs("velk: no window can be opened here\n", stderr);
+      std::string why;
+      auto display = velk::MakeWindowDisplay(windowOptions, &why);
+      if (!display) {
+        if (why.empty()) {
+          std::fputs("velk: no window can be opened here\n", stderr);
+        } else {
+          std::fprintf(stderr, "velk: no window can be opened here (%s)\n", why.c_str());
+        }
+      }
       return display;
 #else
       std::fputs("velk: this build has no window display\n", stderr);

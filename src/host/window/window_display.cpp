@@ -7,18 +7,22 @@
 // the console changed or a blink is due.
 #include <SDL.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/console.h"
@@ -96,6 +100,8 @@ class WindowDisplay final : public Display {
   ~WindowDisplay() override { Close(); }
 
   bool Open();
+  bool OpenOnce();
+  const std::string& OpenError() const { return openError_; }
 
   void Show(const Console& shown) override {
     shown_ = &shown;
@@ -297,6 +303,7 @@ class WindowDisplay final : public Display {
   SDL_AudioDeviceID audio_ = 0;
   bool noAudio_ = false;  // the audio device could not be opened
   bool videoUp_ = false;
+  std::string openError_;  // why the window could not be opened
 
   const Console* shown_ = nullptr;  // the console last shown
   std::vector<uint8_t> rgb_;
@@ -325,7 +332,10 @@ bool WindowDisplay::InitVideo() {
   if (std::getenv("DISPLAY") != nullptr) drivers.push_back("x11");
   if (std::getenv("WAYLAND_DISPLAY") != nullptr) drivers.push_back("wayland");
   if (drivers.empty()) {
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr) return false;  // no desktop named
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
+      openError_ = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+      return false;
+    }
     drivers.push_back(nullptr);  // the person's own choice
   }
   for (const char* driver : drivers) {
@@ -340,7 +350,35 @@ bool WindowDisplay::InitVideo() {
   return false;
 }
 
+// Whether DISPLAY names a local X server whose socket is there: one that is running, though
+// perhaps too busy to answer at once.
+bool LocalXServerThere() {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || display[0] != ':') return false;
+  const std::string number(display + 1, std::strcspn(display + 1, "."));
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return false;
+  struct stat info;
+  return stat(("/tmp/.X11-unix/X" + number).c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+// A window that fails to open on a local X server that is there is tried again a few times:
+// a server under load may refuse a connection or a resource for a moment. Where nothing is
+// there (a dead DISPLAY) the first failure is the answer, so that the run goes on elsewhere
+// at once. SDL's reason for the last failure is kept in openError_.
 bool WindowDisplay::Open() {
+  constexpr int kTries = 4;
+  constexpr auto kRetryDelay = std::chrono::milliseconds(250);
+  for (int attempt = 1;; ++attempt) {
+    openError_.clear();
+    if (OpenOnce()) return true;
+    if (openError_.empty()) openError_ = SDL_GetError();
+    Close();
+    if (attempt == kTries || !LocalXServerThere()) return false;
+    std::this_thread::sleep_for(kRetryDelay);
+  }
+}
+
+bool WindowDisplay::OpenOnce() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the run's own end them (see above)
@@ -645,9 +683,12 @@ void WindowDisplay::SaveScreenshot() {
 
 }  // namespace
 
-std::unique_ptr<Display> MakeWindowDisplay(const DisplayOptions& options) {
+std::unique_ptr<Display> MakeWindowDisplay(const DisplayOptions& options, std::string* why) {
   auto display = std::make_unique<WindowDisplay>(options);
-  if (!display->Open()) return nullptr;
+  if (!display->Open()) {
+    if (why != nullptr) *why = display->OpenError();
+    return nullptr;
+  }
   return display;
 }
 
