@@ -153,7 +153,7 @@ cd "$work"
 velk_pid=$!
 wid=""
 for _ in $(seq 1 100); do
-  wid=$(xdotool search --onlyvisible --name 'velk' 2>/dev/null | head -n 1) || true
+  wid=$(xdotool search --all --onlyvisible --pid "$velk_pid" --name 'velk' 2>/dev/null | head -n 1) || true
   [ -n "$wid" ] && break
   if ! kill -0 "$velk_pid" 2>/dev/null; then
     wait "$velk_pid" || true
@@ -339,7 +339,7 @@ cd "$work/rec"
 velk_pid=$!
 wid=""
 for _ in $(seq 1 100); do
-  wid=$(xdotool search --onlyvisible --name 'velk' 2>/dev/null | head -n 1) || true
+  wid=$(xdotool search --all --onlyvisible --pid "$velk_pid" --name 'velk' 2>/dev/null | head -n 1) || true
   [ -n "$wid" ] && break
   kill -0 "$velk_pid" 2>/dev/null || fail "velk ended before its window appeared: $(cat "$work/rec/velk.log")"
   sleep 0.1
@@ -408,13 +408,14 @@ mkdir "$work/kana"
 cp "$work/HERO.ORIG" "$work/kana/HERO.KMB"
 crlf "PRINT" "KANA TEST" "PASS" "さくら" "PRINT" "GATE OPEN" "WAIT" "END" |
   iconv -f UTF-8 -t CP932 >"$work/kana/KANA.VLK"
-# Starts velk in the current folder with the given words and waits for its window.
+# Starts velk in the current folder with the given words and waits for its window: the one
+# of this run, not one the X server has not yet taken down after the run before.
 start_window() {
   "$velk" --display=window "$@" >velk.log 2>&1 &
   velk_pid=$!
   wid=""
   for _ in $(seq 1 100); do
-    wid=$(xdotool search --onlyvisible --name 'velk' 2>/dev/null | head -n 1) || true
+    wid=$(xdotool search --all --onlyvisible --pid "$velk_pid" --name 'velk' 2>/dev/null | head -n 1) || true
     [ -n "$wid" ] && break
     kill -0 "$velk_pid" 2>/dev/null || fail "velk ended before its window appeared: $(cat velk.log)"
     sleep 0.1
