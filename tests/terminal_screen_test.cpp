@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -504,6 +505,11 @@ TEST(TerminalWriter, RandomChangesKeepTheTerminalInStep) {
 class PtyTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The display writes in the locale's character set: UTF-8 here, whatever the tests'
+    // environment says.
+    const char* locale = getenv("LC_ALL");
+    savedLocale_ = locale != nullptr ? std::optional<std::string>(locale) : std::nullopt;
+    setenv("LC_ALL", "C.UTF-8", 1);
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master_, 0);
     ASSERT_EQ(grantpt(master_), 0);
@@ -516,6 +522,11 @@ class PtyTest : public ::testing::Test {
     display_.reset();
     if (slave_ >= 0) close(slave_);
     if (master_ >= 0) close(master_);
+    if (savedLocale_) {
+      setenv("LC_ALL", savedLocale_->c_str(), 1);
+    } else {
+      unsetenv("LC_ALL");
+    }
   }
 
   void SetSize(int columns, int rows) {
@@ -525,10 +536,12 @@ class PtyTest : public ::testing::Test {
     ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
   }
 
-  void Open(bool mute = false) {
+  // Without ambiguousWidth the display asks the terminal, which here is the test.
+  void Open(bool mute = false, int ambiguousWidth = 1) {
     DisplayOptions options;
     options.fast = true;
     options.mute = mute;
+    options.ambiguousWidth = ambiguousWidth;
     display_ = MakeTerminalDisplayOn(slave_, slave_, options);
     ASSERT_NE(display_, nullptr);
   }
@@ -568,6 +581,7 @@ class PtyTest : public ::testing::Test {
   int master_ = -1;
   int slave_ = -1;
   std::unique_ptr<Display> display_;
+  std::optional<std::string> savedLocale_;
 };
 
 TEST_F(PtyTest, RawModeWhileRunningAndTheModesBackAfterFinish) {
