@@ -246,7 +246,7 @@ void ScreenWriter::Render(const Frame& frame, std::string& out, int rows) {
         if (drawn != 0 && at + 2 < kTextColumns) {
           cursorColumn_ = at + 2;
         } else {
-          cursorRow_ = -1;
+          cursorRow_ = -1;  // the terminal's idea of the width, or the last column, decides
         }
         drawnUpTo = at + 1;
       } else {

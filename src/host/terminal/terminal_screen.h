@@ -1,7 +1,8 @@
 // How the terminal shows the console. Each of the 80 x 25 cells becomes one terminal cell:
 // a character of the text screen in its text colour, or, where the cell holds a blank in
 // normal video, the graphics beneath it as an upper half block whose foreground is the
-// colour of the cell's top 8 x 8 pixels and whose background that of its bottom 8 x 8.
+// colour of the cell's top 8 x 8 pixels and whose background that of its bottom 8 x 8 (a
+// blank on the colour of most of its pixels where the half block does not fit one column).
 // ScreenWriter keeps what the terminal shows and writes only the cells that differ, in the
 // terminal's character set and as wide as the terminal draws each character.
 #pragma once
