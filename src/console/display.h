@@ -47,6 +47,7 @@ struct DisplayOptions {
   bool fast = false;        // every pause and bell as short as the display allows
   bool mute = false;        // no sound
   std::string title;        // window title: the program and the two files
+  int ambiguousWidth = 0;   // terminal: columns of a character of ambiguous width; 0: ask it
 };
 
 class Display {

@@ -11,12 +11,16 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "console/command_groups.h"
 #include "console/console.h"
+#include "console/encoding.h"
 #include "console/run_end.h"
+#include "host/terminal/terminal_charset.h"
 #include "host/terminal/terminal_keys.h"
+#include "host/terminal/terminal_probe.h"
 #include "host/terminal/terminal_screen.h"
 
 namespace velk {
@@ -284,7 +288,7 @@ class TerminalDisplay final : public Display {
       : inputFd_(inputFd), outputFd_(outputFd), options_(options) {}
   ~TerminalDisplay() override { Close(); }
 
-  bool Open();
+  bool Open(std::string* refusal);
 
   void Show(const Console& console) override {
     console_ = &console;
@@ -374,6 +378,7 @@ class TerminalDisplay final : public Display {
   void ShowKanaMode();
   void Draw();
   void CheckSize();
+  void LearnTerminal();
   void WaitUntilLargeEnough();
   void SleepUntil(Clock::time_point deadline);
 
@@ -385,6 +390,8 @@ class TerminalDisplay final : public Display {
   int inputFd_;
   int outputFd_;
   DisplayOptions options_;
+  TerminalTraits traits_;
+  CharsetEncoder encoder_;  // for the title and the question of widths
   ScreenWriter writer_;
   Frame frame_{};
   KeyDecoder decoder_;
@@ -404,8 +411,16 @@ class TerminalDisplay final : public Display {
   SavedActions oldActions_{};
 };
 
-bool TerminalDisplay::Open() {
+bool TerminalDisplay::Open(std::string* refusal) {
   if (displayActive || !isatty(inputFd_) || !isatty(outputFd_)) return false;
+  // A locale that cannot show Japanese is said before the terminal is touched.
+  const std::string codeset = LocaleCodeset();
+  const std::optional<Charset> charset = CharsetOfCodeset(codeset);
+  if (!charset) {
+    if (refusal != nullptr) *refusal = CharsetRefusal(codeset);
+    return false;
+  }
+  traits_.charset = *charset;
   termios saved{};
   if (tcgetattr(inputFd_, &saved) != 0) return false;
   int wake[2];
@@ -413,12 +428,32 @@ bool TerminalDisplay::Open() {
   ShareWithHandlers(inputFd_, outputFd_, saved, wake);
   displayActive = true;
   open_ = true;
-  CheckSize();
   RestoreAtExitFromNowOn();
   InstallSignalHandlers(oldActions_);
   EnterRawMode();
+  LearnTerminal();
+  CheckSize();
   writer_.Invalidate();
   return true;
+}
+
+// The terminal's set and how wide it draws characters of ambiguous width (asked when the
+// command line does not say), for the writer and the key decoder. What the player typed
+// meanwhile is kept as typed.
+void TerminalDisplay::LearnTerminal() {
+  encoder_ = CharsetEncoder(traits_.charset);
+  decoder_ = KeyDecoder(traits_.charset);
+  if (options_.ambiguousWidth == 1 || options_.ambiguousWidth == 2) {
+    traits_.ambiguous =
+        options_.ambiguousWidth == 2 ? AmbiguousWidth::kWide : AmbiguousWidth::kNarrow;
+  } else {
+    std::string typed;
+    traits_.ambiguous = ProbeAmbiguousWidth(inputFd_, outputFd_, encoder_, kProbeWaitMs, typed);
+    for (char byte : typed) {
+      if (!decoder_.Feed(static_cast<uint8_t>(byte), typed_)) shared.interrupted = 1;
+    }
+  }
+  writer_ = ScreenWriter(traits_);
 }
 
 void TerminalDisplay::Close() {
@@ -586,13 +621,13 @@ void TerminalDisplay::ShowKanaMode() {
     out += "\x1b[22;2t";
     titlePushed_ = true;
   }
-  out += "\x1b]2;" + shown + "\x07";
+  out += "\x1b]2;" + encoder_.Text(shown) + "\x07";
   WriteRaw(outputFd_, out.data(), out.size());
 }
 
 void TerminalDisplay::Draw() {
   if (!open_ || console_ == nullptr || tooSmall_) return;
-  BuildFrame(*console_, graphicsHidden_, frame_);
+  BuildFrame(*console_, graphicsHidden_, frame_, traits_);
   std::string out;
   writer_.Render(frame_, out, rows_);
   WriteRaw(outputFd_, out.data(), out.size());
@@ -646,16 +681,17 @@ void TerminalDisplay::SleepUntil(Clock::time_point deadline) {
 }  // namespace
 
 std::unique_ptr<Display> MakeTerminalDisplayOn(int inputFd, int outputFd,
-                                               const DisplayOptions& options) {
+                                               const DisplayOptions& options,
+                                               std::string* refusal) {
   auto display = std::make_unique<TerminalDisplay>(inputFd, outputFd, options);
-  if (!display->Open()) return nullptr;
+  if (!display->Open(refusal)) return nullptr;
   return display;
 }
 
 }  // namespace terminal
 
-std::unique_ptr<Display> MakeTerminalDisplay(const DisplayOptions& options) {
-  return terminal::MakeTerminalDisplayOn(STDIN_FILENO, STDOUT_FILENO, options);
+std::unique_ptr<Display> MakeTerminalDisplay(const DisplayOptions& options, std::string* refusal) {
+  return terminal::MakeTerminalDisplayOn(STDIN_FILENO, STDOUT_FILENO, options, refusal);
 }
 
 }  // namespace velk
