@@ -2,9 +2,12 @@
 # The real window under Xvfb: plays a small quest with a battle, types with xdotool, takes
 # screenshots of the window and checks their pixels: the portraits' colours at their places,
 # glyph pixels in the status table's row, and the green hit mark over the struck portrait.
-# Then ends the run with SIGTERM and expects status 143. Last, a recorded play of a
+# Then ends the run with SIGTERM and expects status 143. Then a recorded play of a
 # quest with a password and a battle, replayed headless: the same character file, and the
-# replay's snapshot of the quest's last wait is the picture the window showed there.
+# replay's snapshot of the quest's last wait is the picture the window showed there. Then
+# the kana mode with the entry's blinking cursor (and none during a single-key wait), the
+# bundled sample played to its end with its password typed in kana mode, the one line of a
+# run without a sound device, paste, Ctrl+C and SIGTERM, an over-large scale and the title.
 #
 #   bash window_xvfb.sh VELK_BINARY SOURCE_DIR
 #
