@@ -96,15 +96,16 @@ INSTANTIATE_TEST_SUITE_P(
         CursorCase{
             "DoubleByteEcho", "", "", false, Cp932FromUtf8("あ") + "\r", {"1,1", "1,1", "1,3"}},
         CursorCase{"BackspaceTakesItBack", "", "P", false, "ab\b\r", {"1,2", "1,3", "1,4", "1,3"}},
-        // Past column 80 the console's column is 81 until the next character wraps.
+        // Past column 80 the cursor stays on the row's last cell until the next character
+        // wraps.
         CursorCase{
-            "WrapPastTheRowsEnd", std::string(79, '-'), "", false, "ab\r", {"1,80", "1,81", "2,2"}},
+            "WrapPastTheRowsEnd", std::string(79, '-'), "", false, "ab\r", {"1,80", "1,80", "2,2"}},
         CursorCase{"BackspaceToTheRowAbove",
                    std::string(79, '-'),
                    "",
                    false,
                    "ab\b\b\r",
-                   {"1,80", "1,81", "2,2", "2,1", "1,80"}},
+                   {"1,80", "1,80", "2,2", "2,1", "1,80"}},
         // A refused line ends the entry's first line; the cursor comes back for the next.
         CursorCase{"RefusedAndReadAgain",
                    "",

@@ -1,5 +1,6 @@
 #include "console/keyboard.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -41,7 +42,8 @@ struct Echo {
 };
 
 // The display's text cursor during an entry: at the cell of the next character while the
-// entry waits for a key, and off once the entry is over, however it is left.
+// entry waits for a key (on the row's last cell while the text cursor is past it), and off
+// once the entry is over, however it is left.
 class EntryCursor {
  public:
   EntryCursor() = default;
@@ -49,7 +51,10 @@ class EntryCursor {
   EntryCursor& operator=(const EntryCursor&) = delete;
   ~EntryCursor() { Off(); }
 
-  void Follow() { console.display->SetEntryCursor(true, console.text.row, console.text.column); }
+  void Follow() {
+    console.display->SetEntryCursor(true, console.text.row,
+                                    std::min(console.text.column, kTextColumns));
+  }
   void Off() { console.display->SetEntryCursor(false, 0, 0); }
 };
 

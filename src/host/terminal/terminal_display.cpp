@@ -8,7 +8,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -361,7 +360,7 @@ class TerminalDisplay final : public Display {
   bool RunInteractiveShell() override;
 
   void SetEntryCursor(bool on, int row, int column) override {
-    entry_ = EntryCursor{on, on ? row : 0, on ? std::min(column, kTextColumns) : 0};
+    entry_ = EntryCursor{on, on ? row : 0, on ? column : 0};
   }
 
   void Finish(int) override {

@@ -177,7 +177,6 @@ class WindowDisplay final : public Display {
   void SetTitle(const std::string& utf8Title) override;
 
   void SetEntryCursor(bool on, int row, int column) override {
-    column = std::min(column, kTextColumns);  // past the row's end: on its last cell
     if (on == cursor_.on && (!on || (row == cursor_.row && column == cursor_.column))) return;
     cursor_ = EntryCursor{on, row, column};
     cursorSince_ = SDL_GetTicks64();
