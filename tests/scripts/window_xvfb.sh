@@ -520,6 +520,7 @@ while [ "$shots" -lt 5 ] || [ $(( ($(date +%s%N) - start) / 1000000 )) -lt 1000 
   shots=$((shots + 1))
 done
 [ "$(count 0 48 72 16 "$white")" -gt 40 ] || fail "no glyph pixels of GATE OPEN on row 4"
+shoot kana-gate
 end_run "the kana run"
 echo "kana mode: さくら typed as sakura opened the gate; the entry's cursor blinked after the prompt and after the asterisks, none during WAIT ($shots shots)"
 
