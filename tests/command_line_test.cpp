@@ -108,6 +108,9 @@ std::vector<std::string> Changes(const CommandLine& line) {
     out.push_back("scale=" + std::to_string(line.displayOptions.scale));
   }
   flag("fullscreen", line.displayOptions.fullscreen, plain.displayOptions.fullscreen);
+  if (line.displayOptions.ambiguousWidth != plain.displayOptions.ambiguousWidth) {
+    out.push_back("ambiguousWidth=" + std::to_string(line.displayOptions.ambiguousWidth));
+  }
   flag("display.fast", line.displayOptions.fast, plain.displayOptions.fast);
   flag("display.mute", line.displayOptions.mute, plain.displayOptions.mute);
   if (line.displayOptions.title != plain.displayOptions.title) {
@@ -218,6 +221,10 @@ TEST(ParseCommandLineTest, AcceptedLinesSetTheirFields) {
       {{"--scale=16"}, {"scale=16", "title=velk"}},
       {{"--scale=007"}, {"scale=7", "title=velk"}},
       {{"--scale=2"}, {"title=velk"}},
+      {{"--ambiguous-width=narrow"}, {"ambiguousWidth=1", "title=velk"}},
+      {{"--ambiguous-width=wide"}, {"ambiguousWidth=2", "title=velk"}},
+      {{"--ambiguous-width=wide", "--ambiguous-width=auto"}, {"title=velk"}},
+      {{"--amb", "wide"}, {"ambiguousWidth=2", "title=velk"}},
       {{"--display=headless", "--keys=a\\r\\n\\e\\b\\t\\\\\\x41\\xfF"},
        {"display=headless", "title=velk", "keys=a\\x0D\\x0D\\x1B\\x08\\x09\\x5CA\\xFF"}},
       {{"--keys=x", "--display=headless"}, {"display=headless", "title=velk", "keys=x"}},
@@ -293,6 +300,9 @@ TEST(ParseCommandLineTest, RefusedLinesSayWhy) {
       {{"--replay=r.txt", "--display=window"}, "--replay plays headless"},
       {{"--replay=r.txt", "--display=terminal"}, "--replay plays headless"},
       {{"HERO", "--scale"}, "the option '--scale' needs a value"},
+      {{"--ambiguous-width"}, "the option '--ambiguous-width' needs a value"},
+      {{"--ambiguous-width=2"}, "bad --ambiguous-width '2' (auto, narrow or wide)"},
+      {{"--ambiguous-width=Wide"}, "bad --ambiguous-width 'Wide' (auto, narrow or wide)"},
       {{"--keys-files=x"}, "unknown option '--keys-files=x'"},
       {{"--fast", "--bogus", "--display=tv"}, "unknown option '--bogus'"},
       {{"--display=tv", "--bogus"}, "unknown display 'tv'" + badDisplay},
@@ -502,6 +512,8 @@ TEST(UsageTextTest, ListsEveryOption) {
       "  --practice         play without ever writing the character file\n"
       "  --scale=N          window: N window pixels per screen pixel (default 2)\n"
       "  --fullscreen       window: start in fullscreen\n"
+      "  --ambiguous-width=auto|narrow|wide  terminal: width of ambiguous characters\n"
+      "                     (auto, the default: the terminal is asked at the start)\n"
       "  --check FILE...    report what a scenario holds, without running it\n"
       "  --show FILE        show a character file\n"
       "  --make CHARACTER   make CHARACTER.KMB: asked on the screen, or from these:\n"

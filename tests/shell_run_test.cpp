@@ -162,18 +162,22 @@ TEST(ShellRunTest, ASignalDuringSavesLeavesTheCharacterWhole) {
   WriteQuest(folder, lines);
   const std::string keys(2001, 'k');
   // How long the first save takes here, so that the signals below fall during and between
-  // the saves that follow it.
+  // the saves that follow it. Each later run is signalled only after its own first save,
+  // so that a start slowed down by a busy machine never takes the signal before the run
+  // has set up its handlers.
   std::chrono::microseconds firstSave;
   std::mt19937 random(2024);
   for (int attempt = 0; attempt <= 10; ++attempt) {
+    const std::string before = folder.Read("HERO.KMB");
     const auto began = std::chrono::steady_clock::now();
     BackgroundRun velk(folder, keys, {"HERO", "QUEST"});
+    ASSERT_TRUE(WaitUntil([&] { return folder.Read("HERO.KMB") != before; }))
+        << "attempt " << attempt;
     if (attempt == 0) {
-      ASSERT_TRUE(WaitUntil([&] { return folder.Read("HERO.KMB") != CharacterBytes({}); }));
       firstSave = std::chrono::duration_cast<std::chrono::microseconds>(
           std::chrono::steady_clock::now() - began);
     } else {
-      std::this_thread::sleep_for(firstSave + firstSave * (random() % 3000) / 1000);
+      std::this_thread::sleep_for(firstSave * (random() % 3000) / 1000);
     }
     ASSERT_EQ(kill(velk.pid(), SIGTERM), 0);
     GameRun run = velk.Wait();

@@ -10,8 +10,9 @@
 namespace velk::terminal {
 namespace {
 
-std::vector<uint8_t> Decode(const std::string& typed, bool flush = false) {
-  KeyDecoder decoder;
+std::vector<uint8_t> Decode(const std::string& typed, bool flush = false,
+                            Charset charset = Charset::kUtf8) {
+  KeyDecoder decoder(charset);
   std::deque<uint8_t> keys;
   for (char c : typed) EXPECT_TRUE(decoder.Feed(static_cast<uint8_t>(c), keys));
   if (flush) decoder.Flush(keys);
@@ -61,6 +62,47 @@ TEST(TerminalKeys, DecodesTypedBytes) {
   for (const Case& c : cases) {
     EXPECT_EQ(Decode(c.typed), Bytes(c.keys)) << c.name;
   }
+}
+
+// A terminal in a Shift_JIS or EUC-JP locale sends the characters in its set; the console
+// gets their CP932 bytes, and an escape sequence or a control key is read as in UTF-8.
+TEST(TerminalKeys, DecodesTheLocalesSet) {
+  struct SetCase {
+    const char* name;
+    Charset charset;
+    std::string typed;
+    std::string keys;
+  };
+  const SetCase cases[] = {
+      {"Shift_JIS hiragana", Charset::kShiftJis, "\x82\xA0", "\x82\xA0"},  // あ
+      {"Shift_JIS trail bytes in the ASCII range", Charset::kShiftJis, "\x83\x40\x81\x5C\x95\x5C",
+       "\x83\x40\x81\x5C\x95\x5C"},                                               // ァ ― 表
+      {"Shift_JIS half-width katakana", Charset::kShiftJis, "\xB1z", "\xB1z"},    // ｱ
+      {"Shift_JIS NEC circled one", Charset::kShiftJis, "\x87\x40", "\x87\x40"},  // ①
+      {"Shift_JIS no character there", Charset::kShiftJis, "\x85\x40z", "?z"},
+      {"Shift_JIS lead byte then a control", Charset::kShiftJis, "\x82\r", "?\r"},
+      {"Shift_JIS byte that starts nothing", Charset::kShiftJis, "\x80\xFDz", "??z"},
+      {"Shift_JIS arrow and Escape", Charset::kShiftJis, "\x1B[A\x1Bx", "\x1E\x1Bx"},
+      {"EUC-JP hiragana", Charset::kEucJp, "\xA4\xA2", "\x82\xA0"},          // あ
+      {"EUC-JP kanji", Charset::kEucJp, "\xB4\xC1", "\x8A\xBF"},             // 漢
+      {"EUC-JP ambiguous circle", Charset::kEucJp, "\xA1\xFB", "\x81\x9B"},  // ○
+      {"EUC-JP half-width katakana", Charset::kEucJp, "\x8E\xB1", "\xB1"},   // ｱ
+      {"EUC-JP three bytes", Charset::kEucJp, "\x8F\xA2\xB7", "\x81\x60"},   // ～
+      {"EUC-JP NEC circled one", Charset::kEucJp, "\xAD\xA1", "\x87\x40"},   // ①
+      {"EUC-JP cut short", Charset::kEucJp, "\xA4z", "?z"},
+      {"EUC-JP byte that starts nothing", Charset::kEucJp, "\xA0\xFFz", "??z"},
+      {"EUC-JP backspace and Return", Charset::kEucJp, "a\x7F\r", "a\x08\x0D"},
+  };
+  for (const SetCase& c : cases) {
+    EXPECT_EQ(Decode(c.typed, true, c.charset), Bytes(c.keys)) << c.name;
+  }
+  // Half a character waits for the rest, as in UTF-8.
+  KeyDecoder decoder(Charset::kEucJp);
+  std::deque<uint8_t> keys;
+  decoder.Feed(0x8F, keys);
+  decoder.Feed(0xA2, keys);
+  EXPECT_TRUE(decoder.Pending());
+  EXPECT_TRUE(keys.empty());
 }
 
 TEST(TerminalKeys, FlushGivesWhatWasHeldBack) {

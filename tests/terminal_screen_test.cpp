@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -31,7 +33,9 @@ namespace {
 // ---------------------------------------------------------------------------------------
 // A model terminal: ESC [ r ; c H, ESC [ 2 J, ESC [ 2 K, SGR (0, 5, 25, 30-37, 40-47,
 // 38;5;n, 48;5;n), BEL, CR, LF and UTF-8 text. Kana, kanji and fullwidth forms take two
-// columns; every other character one, as most terminals draw Greek and box drawing.
+// columns; every other character one, as most terminals draw Greek and box drawing, or,
+// with ambiguousWide, two (but ASCII and half-width katakana), as terminals set up for CJK
+// text draw them.
 
 constexpr int kDefault = -1;
 
@@ -45,8 +49,12 @@ struct ModelCell {
 
 class ModelTerminal {
  public:
-  explicit ModelTerminal(int rows = kTextRows, int columns = kTextColumns)
-      : rows_(rows), columns_(columns), cells_(static_cast<size_t>(rows * columns)) {}
+  explicit ModelTerminal(int rows = kTextRows, int columns = kTextColumns,
+                         bool ambiguousWide = false)
+      : rows_(rows),
+        columns_(columns),
+        ambiguousWide_(ambiguousWide),
+        cells_(static_cast<size_t>(rows * columns)) {}
 
   void Feed(const std::string& bytes) {
     for (size_t i = 0; i < bytes.size();) {
@@ -90,8 +98,9 @@ class ModelTerminal {
  private:
   ModelCell& Cell(int r, int c) { return cells_[static_cast<size_t>(r * columns_ + c)]; }
 
-  static bool TwoColumns(uint32_t cp) {
-    return (cp >= 0x3000 && cp <= 0x9FFF) || (cp >= 0xFF01 && cp <= 0xFF60);
+  bool TwoColumns(uint32_t cp) const {
+    if ((cp >= 0x3000 && cp <= 0x9FFF) || (cp >= 0xFF01 && cp <= 0xFF60)) return true;
+    return ambiguousWide_ && cp >= 0xA0 && !(cp >= 0xFF61 && cp <= 0xFF9F);
   }
 
   void Blank(int r, int c) {
@@ -102,7 +111,9 @@ class ModelTerminal {
 
   void Put(const std::string& glyph) {
     uint32_t cp = static_cast<uint8_t>(glyph[0]);
-    if (glyph.size() == 3) {
+    if (glyph.size() == 2) {
+      cp = ((cp & 0x1F) << 6) | (static_cast<uint8_t>(glyph[1]) & 0x3F);
+    } else if (glyph.size() == 3) {
       cp = ((cp & 0x0F) << 12) | ((static_cast<uint8_t>(glyph[1]) & 0x3F) << 6) |
            (static_cast<uint8_t>(glyph[2]) & 0x3F);
     }
@@ -198,6 +209,7 @@ class ModelTerminal {
 
   int rows_;
   int columns_;
+  bool ambiguousWide_;
   std::vector<ModelCell> cells_;
   int fg_ = kDefault;
   int bg_ = kDefault;
@@ -206,14 +218,34 @@ class ModelTerminal {
 
 int ModelColour(uint8_t colour) { return colour < 8 ? colour : 1000 + PaletteEntry(colour); }
 
-// Whether the model terminal shows the frame.
-::testing::AssertionResult Shows(const ModelTerminal& term, const Frame& frame) {
+// What a terminal in the set reads in the bytes: UTF-8 for the model.
+std::string AsUtf8(Charset charset, const std::string& bytes) {
+  if (charset == Charset::kUtf8) return bytes;
+  iconv_t cd = iconv_open("UTF-8", charset == Charset::kShiftJis ? "CP932" : "EUC-JP-MS");
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  std::string out(bytes.size() * 3 + 16, '\0');
+  char* in = const_cast<char*>(bytes.data());
+  size_t inLeft = bytes.size();
+  char* at = out.data();
+  size_t outLeft = out.size();
+  EXPECT_NE(iconv(cd, &in, &inLeft, &at, &outLeft), static_cast<size_t>(-1))
+      << "bytes that are no text of the set";
+  iconv_close(cd);
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+// Whether the model terminal shows the frame. A terminal whose set has no U+FFFD shows "?"
+// for it.
+::testing::AssertionResult Shows(const ModelTerminal& term, const Frame& frame,
+                                 Charset charset = Charset::kUtf8) {
   for (int r = 0; r < kTextRows; ++r) {
     for (int c = 0; c < kTextColumns; ++c) {
       const TermCell& want = frame[r * kTextColumns + c];
       if (want.length == 0) continue;  // checked with its left half
       const ModelCell& got = term.At(r, c);
-      const std::string glyph(want.glyph.data(), want.length);
+      std::string glyph(want.glyph.data(), want.length);
+      if (charset != Charset::kUtf8 && glyph == "\xEF\xBF\xBD") glyph = "?";
       const bool blank = glyph == " ";
       if (got.glyph != glyph || got.bg != ModelColour(want.bg) ||
           (!blank && got.fg != ModelColour(want.fg)) || got.blink != want.blink) {
@@ -458,6 +490,24 @@ TEST(TerminalWriter, FirstRenderDrawsAllThenOnlyChanges) {
   EXPECT_TRUE(Shows(fresh, frame));
 }
 
+// The writers for the terminals they fit: each set, ambiguous characters narrow, wide, or not
+// known (then the terminal draws them narrow, or the half blocks would not fit).
+struct WriterCase {
+  const char* name;
+  TerminalTraits traits;
+  bool terminalDrawsWide;
+};
+
+constexpr WriterCase kWriterCases[] = {
+    {"UTF-8, width not known", {Charset::kUtf8, AmbiguousWidth::kUnknown}, false},
+    {"UTF-8, narrow", {Charset::kUtf8, AmbiguousWidth::kNarrow}, false},
+    {"UTF-8, wide", {Charset::kUtf8, AmbiguousWidth::kWide}, true},
+    {"Shift_JIS, narrow", {Charset::kShiftJis, AmbiguousWidth::kNarrow}, false},
+    {"Shift_JIS, wide", {Charset::kShiftJis, AmbiguousWidth::kWide}, true},
+    {"EUC-JP, width not known", {Charset::kEucJp, AmbiguousWidth::kUnknown}, false},
+    {"EUC-JP, wide", {Charset::kEucJp, AmbiguousWidth::kWide}, true},
+};
+
 TEST(TerminalWriter, RandomChangesKeepTheTerminalInStep) {
   // Characters of every kind, written over each other in all colours, over changing
   // graphics: after each render the terminal shows exactly the frame.
@@ -466,35 +516,85 @@ TEST(TerminalWriter, RandomChangesKeepTheTerminalInStep) {
                                           "\x82\xB1" /* こ */,
                                           "\x83\x9F" /* Α: one column in most terminals */,
                                           "\x84\x9F" /* ─ */,
+                                          "\x81\x9B" /* ○ */,
+                                          "\x81\x63" /* … */,
                                           "\xB1" /* ｱ */,
                                           "\x82\xB1\x82\xF1",
                                           "AB",
+                                          "\x85\x40" /* a pair with no character */,
+                                          "\xFD" /* a byte with no character */,
                                           "\x81\x40" /* fullwidth blank */};
-  std::mt19937 random(7);
-  auto console = BlankConsole();
-  ScreenWriter writer;
-  ModelTerminal term;
-  term.Feed("\x1b[?7l");
-  Frame frame;
-  for (int step = 0; step < 300; ++step) {
-    const int changes = 1 + static_cast<int>(random() % 6);
-    for (int k = 0; k < changes; ++k) {
-      if (random() % 3 == 0) {
-        const int x = static_cast<int>(random() % 600), y = static_cast<int>(random() % 380);
-        Fill(*console, x, y, x + static_cast<int>(random() % 40),
-             y + static_cast<int>(random() % 20), static_cast<uint8_t>(random() % 16));
-      } else {
-        const std::string& text = texts[random() % texts.size()];
-        const int row = 1 + static_cast<int>(random() % 24);
-        const int column = 1 + static_cast<int>(random() % (81 - text.size()));
-        PutText(*console, row, column, text, static_cast<int>(random() % 32));
+  for (const WriterCase& c : kWriterCases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 random(7);
+    auto console = BlankConsole();
+    ScreenWriter writer(c.traits);
+    ModelTerminal term(kTextRows, kTextColumns, c.terminalDrawsWide);
+    term.Feed("\x1b[?7l");
+    Frame frame;
+    for (int step = 0; step < 300; ++step) {
+      const int changes = 1 + static_cast<int>(random() % 6);
+      for (int k = 0; k < changes; ++k) {
+        if (random() % 3 == 0) {
+          const int x = static_cast<int>(random() % 600), y = static_cast<int>(random() % 380);
+          Fill(*console, x, y, x + static_cast<int>(random() % 40),
+               y + static_cast<int>(random() % 20), static_cast<uint8_t>(random() % 16));
+        } else {
+          const std::string& text = texts[random() % texts.size()];
+          const int row = 1 + static_cast<int>(random() % 24);
+          const int column = 1 + static_cast<int>(random() % (81 - text.size()));
+          PutText(*console, row, column, text, static_cast<int>(random() % 32));
+        }
       }
+      BuildFrame(*console, step % 50 == 49, frame, c.traits);
+      std::string out;
+      writer.Render(frame, out);
+      term.Feed(AsUtf8(c.traits.charset, out));
+      ASSERT_TRUE(Shows(term, frame, c.traits.charset)) << "step " << step;
     }
-    BuildFrame(*console, step % 50 == 49, frame);
-    std::string out;
-    writer.Render(frame, out);
-    term.Feed(out);
-    ASSERT_TRUE(Shows(term, frame)) << "step " << step;
+  }
+}
+
+// Where the terminal cannot draw a character of ambiguous width in one cell (it draws them
+// wide, or its set has no half block), a picture cell is a blank on the colour of most of its
+// pixels, and a byte with no character is "?".
+TEST(TerminalFrame, CellsThatFitWhereAmbiguousCharactersDoNot) {
+  auto console = BlankConsole();
+  Fill(*console, 0, 0, 7, 7, 2);  // cell (1, 1): red over blue, a tie: red
+  Fill(*console, 0, 8, 7, 15, 1);
+  Fill(*console, 8, 0, 15, 7, 6);  // cell (1, 2): the top half yellow, 3 rows green
+  Fill(*console, 8, 8, 15, 10, 4);
+  PutText(*console, 2, 1, "\xFD\x82\xB1");  // a byte with no character, こ
+  struct FrameCase {
+    TerminalTraits traits;
+    bool halfBlocks;
+  };
+  const FrameCase cases[] = {
+      {{Charset::kUtf8, AmbiguousWidth::kUnknown}, true},
+      {{Charset::kUtf8, AmbiguousWidth::kNarrow}, true},
+      {{Charset::kUtf8, AmbiguousWidth::kWide}, false},
+      {{Charset::kShiftJis, AmbiguousWidth::kNarrow}, false},
+      {{Charset::kEucJp, AmbiguousWidth::kNarrow}, false},
+  };
+  for (const FrameCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.traits.charset) * 10 + static_cast<int>(c.traits.ambiguous));
+    Frame frame;
+    BuildFrame(*console, false, frame, c.traits);
+    const TermCell& split = CellAt(frame, 1, 1);
+    const TermCell& mostly = CellAt(frame, 1, 2);
+    if (c.halfBlocks) {
+      EXPECT_EQ(Glyph(split), kUpperHalfBlock);
+      EXPECT_EQ(split.fg, kAnsiRed);
+      EXPECT_EQ(split.bg, kAnsiBlue);
+      EXPECT_EQ(Glyph(CellAt(frame, 2, 1)), "\xEF\xBF\xBD");
+    } else {
+      EXPECT_EQ(Glyph(split), " ");
+      EXPECT_EQ(split.bg, kAnsiRed);
+      EXPECT_EQ(Glyph(mostly), " ");
+      EXPECT_EQ(mostly.bg, kAnsiYellow);  // 64 yellow pixels, 40 black, 24 green
+      EXPECT_EQ(Glyph(CellAt(frame, 2, 1)), "?");
+    }
+    EXPECT_EQ(Glyph(CellAt(frame, 2, 2)), "\xE3\x81\x93");  // こ in any case
   }
 }
 
@@ -504,6 +604,11 @@ TEST(TerminalWriter, RandomChangesKeepTheTerminalInStep) {
 class PtyTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The display writes in the locale's character set: UTF-8 here, whatever the tests'
+    // environment says.
+    const char* locale = getenv("LC_ALL");
+    savedLocale_ = locale != nullptr ? std::optional<std::string>(locale) : std::nullopt;
+    setenv("LC_ALL", "C.UTF-8", 1);
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master_, 0);
     ASSERT_EQ(grantpt(master_), 0);
@@ -516,6 +621,11 @@ class PtyTest : public ::testing::Test {
     display_.reset();
     if (slave_ >= 0) close(slave_);
     if (master_ >= 0) close(master_);
+    if (savedLocale_) {
+      setenv("LC_ALL", savedLocale_->c_str(), 1);
+    } else {
+      unsetenv("LC_ALL");
+    }
   }
 
   void SetSize(int columns, int rows) {
@@ -525,10 +635,12 @@ class PtyTest : public ::testing::Test {
     ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
   }
 
-  void Open(bool mute = false) {
+  // Without ambiguousWidth the display asks the terminal, which here is the test.
+  void Open(bool mute = false, int ambiguousWidth = 1) {
     DisplayOptions options;
     options.fast = true;
     options.mute = mute;
+    options.ambiguousWidth = ambiguousWidth;
     display_ = MakeTerminalDisplayOn(slave_, slave_, options);
     ASSERT_NE(display_, nullptr);
   }
@@ -568,6 +680,7 @@ class PtyTest : public ::testing::Test {
   int master_ = -1;
   int slave_ = -1;
   std::unique_ptr<Display> display_;
+  std::optional<std::string> savedLocale_;
 };
 
 TEST_F(PtyTest, RawModeWhileRunningAndTheModesBackAfterFinish) {
@@ -722,6 +835,102 @@ TEST_F(PtyTest, TooSmallShowsANoticeAndWaits) {
   ASSERT_EQ(write(master_, "m", 1), 1);
   EXPECT_EQ(TakeKeys(1), std::vector<uint8_t>{'m'});
   display_->Finish(0);
+}
+
+// How wide the terminal draws ○: asked at the start (the test is the terminal and answers),
+// or told by the command line, which asks nothing. The answer is never a key; the keys typed
+// around it are. The screen is then drawn for a terminal of that width.
+TEST_F(PtyTest, DrawsAsWideAsTheTerminalSaysOrTheCommandLine) {
+  struct Case {
+    const char* name;
+    int ambiguousWidth;
+    std::string answer;  // empty: no question expected
+    bool wide;
+  };
+  const Case cases[] = {
+      {"answered one column", 0, "\x1b[1;2R", false},
+      {"answered two columns", 0, "\x1b[1;3R", true},
+      {"told narrow", 1, "", false},
+      {"told wide", 2, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string asked;
+    if (c.answer.empty()) {
+      Open(false, c.ambiguousWidth);
+    } else {
+      std::thread open([&] { Open(false, c.ambiguousWidth); });
+      asked = ReadUntil("\x1b[6n");
+      const std::string typed = "a" + c.answer + "b";
+      ASSERT_EQ(write(master_, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+      open.join();
+      ASSERT_NE(display_, nullptr);
+      EXPECT_NE(asked.find("\x1b[H\xE2\x97\x8B\x1b[6n"), std::string::npos)
+          << "○ written at the top left before the question";
+      EXPECT_EQ(TakeKeys(2), (std::vector<uint8_t>{'a', 'b'}));
+    }
+    auto console = BlankConsole();
+    PutText(*console, 1, 1, "\x81\x9BX\x83\xB6\x84\xAAY");  // ○XΩ━Y
+    Fill(*console, 0, 16, 7, 23, 2);                        // (2, 1): red over black
+    display_->Show(*console);
+    const std::string drawn = Drain();
+    EXPECT_EQ((asked + drawn).find("\x1b[6n") != std::string::npos, !c.answer.empty());
+    ModelTerminal term(kTextRows, kTextColumns, c.wide);
+    term.Feed("\x1b[?7l" + drawn);
+    Frame frame;
+    const TerminalTraits traits{Charset::kUtf8,
+                                c.wide ? AmbiguousWidth::kWide : AmbiguousWidth::kNarrow};
+    BuildFrame(*console, false, frame, traits);
+    EXPECT_TRUE(Shows(term, frame));
+    EXPECT_EQ(term.RowText(0), c.wide ? "\xE2\x97\x8BX\xCE\xA9\xE2\x94\x81Y"
+                                      : "\xE2\x97\x8B X\xCE\xA9 \xE2\x94\x81 Y");
+    std::deque<uint8_t> keys;
+    display_->PollKeys(keys);
+    EXPECT_TRUE(keys.empty());
+    display_->Finish(0);
+    display_.reset();
+    tcflush(master_, TCIOFLUSH);
+  }
+}
+
+// A terminal that does not answer: the display goes on after a while, draws for one that
+// draws ○ narrow or wide, and an answer that comes late is no key either.
+TEST_F(PtyTest, ATerminalThatDoesNotAnswer) {
+  Open(false, 0);
+  ReadUntil("\x1b[6n");
+  const std::string late = "\x1b[1;2Rk";
+  ASSERT_EQ(write(master_, late.data(), late.size()), static_cast<ssize_t>(late.size()));
+  EXPECT_EQ(TakeKeys(1), std::vector<uint8_t>{'k'});
+  auto console = BlankConsole();
+  PutText(*console, 3, 1, "\x81\x9B\x81\x9Bok");  // ○○ok
+  display_->Show(*console);
+  const std::string drawn = Drain();
+  Frame frame;
+  BuildFrame(*console, false, frame);
+  for (bool wide : {false, true}) {
+    ModelTerminal term(kTextRows, kTextColumns, wide);
+    term.Feed("\x1b[?7l" + drawn);
+    EXPECT_TRUE(Shows(term, frame)) << "drawing " << (wide ? "wide" : "narrow");
+  }
+  display_->Finish(0);
+}
+
+// In a locale whose set has no Japanese the display is not made, and says why; the
+// terminal is left as it was.
+TEST_F(PtyTest, ALocaleThatCannotShowJapaneseIsRefusedUntouched) {
+  for (const char* locale : {"C", "POSIX"}) {
+    setenv("LC_ALL", locale, 1);
+    termios before{};
+    ASSERT_EQ(tcgetattr(slave_, &before), 0);
+    std::string refusal;
+    EXPECT_EQ(MakeTerminalDisplayOn(slave_, slave_, {}, &refusal), nullptr) << locale;
+    EXPECT_NE(refusal.find("ANSI_X3.4-1968"), std::string::npos) << refusal;
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave_, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    pollfd fd = {master_, POLLIN, 0};
+    EXPECT_EQ(poll(&fd, 1, 0), 0) << "the refused display wrote to the terminal";
+  }
 }
 
 // 80 x 24 is large enough: row 25 is never written by text, and nothing is drawn there.

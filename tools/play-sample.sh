@@ -17,4 +17,11 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && ! { [ -t 0 ] && [ -t 1 ]; }; the
   NO_COLOR=1 "$velk" --show HERO.KMB
   exit "$status"
 fi
+# The terminal shows the quest in the locale's character set. With no locale at all (the C
+# locale's ASCII, as in a fresh container) the sample is played in C.UTF-8, which every
+# Debian system has and every terminal today shows; any other locale is the player's own.
+if [ "$(locale charmap 2>/dev/null)" = ANSI_X3.4-1968 ]; then
+  echo "No locale is set: playing in C.UTF-8."
+  export LC_ALL=C.UTF-8
+fi
 exec "$velk" HERO SAMPLE

@@ -71,6 +71,21 @@ Refusal SetScale(CommandLine& line, const std::string& value) {
   return std::nullopt;
 }
 
+Refusal SetAmbiguousWidth(CommandLine& line, const std::string& value) {
+  struct Choice {
+    std::string_view name;
+    int columns;  // 0: the terminal is asked
+  };
+  static constexpr Choice kChoices[] = {{"auto", 0}, {"narrow", 1}, {"wide", 2}};
+  for (const Choice& choice : kChoices) {
+    if (value == choice.name) {
+      line.displayOptions.ambiguousWidth = choice.columns;
+      return std::nullopt;
+    }
+  }
+  return "bad --ambiguous-width '" + value + "' (auto, narrow or wide)";
+}
+
 // --techniques=FIRST,SECOND: the comma parts the two; neither may be left out here (an empty
 // one is refused with the rest of the checks of a new character's texts).
 Refusal SetTechniques(CommandLine& line, const std::string& value) {
@@ -194,6 +209,10 @@ constexpr Option kOptions[] = {
        line.displayOptions.fullscreen = true;
        return std::nullopt;
      }},
+    {"--ambiguous-width", Takes::kValue, "auto|narrow|wide",
+     "terminal: width of ambiguous characters\n"
+     "(auto, the default: the terminal is asked at the start)",
+     SetAmbiguousWidth},
     {"--check", Takes::kNothing, "FILE...", "report what a scenario holds, without running it",
      ChooseTool<Tool::kCheck>},
     {"--show", Takes::kNothing, "FILE", "show a character file", ChooseTool<Tool::kShow>},

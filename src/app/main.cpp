@@ -38,14 +38,26 @@ std::unique_ptr<velk::Display> PickDisplay(const velk::CommandLine& line) {
     case DisplayChoice::kHeadless:
       return velk::MakeHeadlessDisplay(line.keys.value_or(""));
     case DisplayChoice::kTerminal: {
-      auto display = velk::MakeTerminalDisplay(line.displayOptions);
-      if (!display) std::fputs("velk: standard input and output are not a terminal\n", stderr);
+      std::string refusal;
+      auto display = velk::MakeTerminalDisplay(line.displayOptions, &refusal);
+      if (!display) {
+        std::fprintf(stderr, "%s\n",
+                     refusal.empty() ? "velk: standard input and output are not a terminal"
+                                     : refusal.c_str());
+      }
       return display;
     }
     case DisplayChoice::kWindow: {
 #ifdef VELK_HAVE_WINDOW
-      auto display = velk::MakeWindowDisplay(windowOptions);
-      if (!display) std::fputs("velk: no window can be opened here\n", stderr);
+      std::string why;
+      auto display = velk::MakeWindowDisplay(windowOptions, &why);
+      if (!display) {
+        if (why.empty()) {
+          std::fputs("velk: no window can be opened here\n", stderr);
+        } else {
+          std::fprintf(stderr, "velk: no window can be opened here (%s)\n", why.c_str());
+        }
+      }
       return display;
 #else
       std::fputs("velk: this build has no window display\n", stderr);
@@ -61,7 +73,12 @@ std::unique_ptr<velk::Display> PickDisplay(const velk::CommandLine& line) {
   }
 #endif
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
-    if (auto display = velk::MakeTerminalDisplay(line.displayOptions)) return display;
+    std::string refusal;
+    if (auto display = velk::MakeTerminalDisplay(line.displayOptions, &refusal)) return display;
+    if (!refusal.empty()) {
+      std::fprintf(stderr, "%s\n", refusal.c_str());
+      return nullptr;
+    }
   }
   std::fputs("velk: no window or terminal to show the screen; use --display=headless\n", stderr);
   return nullptr;

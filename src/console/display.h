@@ -47,6 +47,7 @@ struct DisplayOptions {
   bool fast = false;        // every pause and bell as short as the display allows
   bool mute = false;        // no sound
   std::string title;        // window title: the program and the two files
+  int ambiguousWidth = 0;   // terminal: columns of a character of ambiguous width; 0: ask it
 };
 
 class Display {
@@ -74,6 +75,15 @@ class Display {
 
   // The run has ended with this status; the display puts its device back as it found it.
   virtual void Finish(int status) = 0;
+
+  // The prompted entry waits for its keys (on) or is over (off): a display with a text
+  // cursor shows it at the cell where the next character will go, row 1 to 24 and column
+  // 1 to 80 (past the row's end it stands on the row's last cell, as a terminal's cursor
+  // does), and none during a single-key wait. The console's screen is not changed by it,
+  // so the trace and the snapshots never show it. The call only notes the cursor and never
+  // throws: the entry switches it off also while it is left by an exception. The next Show
+  // shows it.
+  virtual void SetEntryCursor(bool /*on*/, int /*row*/, int /*column*/) {}
 
   // The files of the run are known: a display with a title shows them there.
   virtual void SetTitle(const std::string& /*utf8Title*/) {}

@@ -30,6 +30,10 @@ std::string Cp932FromUtf8(std::string_view utf8);
 // nothing after it is taken alone.
 std::string Utf8FromCp932(std::string_view cp932);
 
+// The character set the environment's locale (LC_ALL, LC_CTYPE, LANG) asks for, as
+// nl_langinfo names it ("UTF-8", "EUC-JP", "ANSI_X3.4-1968", ...).
+std::string LocaleCodeset();
+
 // UTF-8 in the character set of the environment's locale (LC_ALL, LC_CTYPE, LANG), for
 // what velk writes to standard error: a character the locale cannot show is written as the locale's nearest, or "?".
 std::string LocaleFromUtf8(std::string_view utf8);

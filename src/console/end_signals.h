@@ -52,6 +52,9 @@ class EndSignalWatch final : public Display {
   }
   void SetGraphicsHidden(bool hidden) override { display_.SetGraphicsHidden(hidden); }
   void Finish(int status) override { display_.Finish(status); }
+  void SetEntryCursor(bool on, int row, int column) override {
+    display_.SetEntryCursor(on, row, column);  // also while an entry is left by an exception
+  }
   void SetTitle(const std::string& utf8Title) override { display_.SetTitle(utf8Title); }
   bool RunInteractiveShell() override {
     EndRunOnSignal();

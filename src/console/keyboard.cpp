@@ -1,5 +1,6 @@
 #include "console/keyboard.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -40,6 +41,23 @@ struct Echo {
   size_t bytes;      // the character's length in the line
 };
 
+// The display's text cursor during an entry: at the cell of the next character while the
+// entry waits for a key (on the row's last cell while the text cursor is past it), and off
+// once the entry is over, however it is left.
+class EntryCursor {
+ public:
+  EntryCursor() = default;
+  EntryCursor(const EntryCursor&) = delete;
+  EntryCursor& operator=(const EntryCursor&) = delete;
+  ~EntryCursor() { Off(); }
+
+  void Follow() {
+    console.display->SetEntryCursor(true, console.text.row,
+                                    std::min(console.text.column, kTextColumns));
+  }
+  void Off() { console.display->SetEntryCursor(false, 0, 0); }
+};
+
 // Reads one line with the line editing of the entries: characters are echoed when they
 // are complete ("*" for each when masked), Backspace takes the last one back, other bytes
 // below 0x20 are ignored, Return ends the line and moves to the next row.
@@ -49,7 +67,9 @@ std::string EditLine(const std::string& prompt, bool masked) {
   std::string line;
   std::vector<Echo> echoes;
   int pendingLead = -1;  // a lead byte waiting for the rest of its character
+  EntryCursor cursor;
   for (;;) {
+    cursor.Follow();
     unsigned char byte = TakeKey();
     if (byte == kKeyReturn) break;
     if (byte == kKeyBackspace) {
@@ -90,6 +110,7 @@ std::string EditLine(const std::string& prompt, bool masked) {
                           character.size()});
     line += character;
   }
+  cursor.Off();
   LineEnd();
   ShowScreen();
   return line;

@@ -3,7 +3,8 @@
 # 80 x 25 pane, and velk runs there with --display=terminal on a small quest. Keys are
 # typed with send-keys; the screen is read back with capture-pane (-e for its colours).
 #
-# Checked: a Japanese file name typed at the prompt (UTF-8 in, echoed, Backspace), text
+# Checked: a Japanese file name typed at the prompt (UTF-8 in, echoed, Backspace), the
+# terminal's cursor at the entry's next character and hidden during single-key waits, text
 # rows in Japanese and in colour, a cell picture's half blocks and their colours, the bells
 # of BEEP reaching the terminal, the notice in a terminal smaller than 80 x 25 and the
 # redraw after it grows again, Ctrl+Z with the modes put back while stopped and the redraw
@@ -166,6 +167,19 @@ expect_cell() {
   [ "$got" = "$3" ] || fail "cell $1,$2 is '$got', expected '$3'${4:+ ($4)}"
 }
 flag() { t display -p -t velk "#{$1}"; }
+# cursor_is hidden WHEN, or cursor_is ROW COLUMN WHEN: waits until the terminal's cursor is
+# hidden, or shown at that cell (counted from 1).
+cursor_is() {
+  local want got=""
+  if [ "$1" = hidden ]; then want=hidden; else want="at $1,$2"; fi
+  for _ in $(seq 1 150); do
+    got=$(t display -p -t velk '#{cursor_flag} #{cursor_y} #{cursor_x}' |
+      awk '$1 == 0 { print "hidden" } $1 == 1 { print "at " $2 + 1 "," $3 + 1 }')
+    [ "$got" = "$want" ] && return 0
+    sleep 0.1
+  done
+  fail "the cursor is $got, not $want (${*: -1})"
+}
 children() {  # children PID: the processes whose parent is PID
   local stat pid ppid
   for stat in /proc/[0-9]*/stat; do
@@ -206,15 +220,21 @@ sleep 0.2
 run_velk 2 HERO
 wait_for '[VELK FILE ?]' "the scenario prompt"
 screen | grep -qxF 'クエスト.VLK' || fail "the listing does not show クエスト.VLK"
-[ "$(flag cursor_flag)" = 0 ] || fail "the cursor shows while velk runs"
 [ "$(flag wrap_flag)" = 0 ] || fail "lines wrap while velk runs"
+# The entry shows the terminal's cursor where the next character goes: after the prompt,
+# after each echo (a Japanese character takes two columns), back with Backspace.
+prompt_row=$(screen | grep -nF '[VELK FILE ?]' | cut -d: -f1)
+cursor_is "$prompt_row" 14 "after the scenario prompt"
 t send-keys -t velk -l 'クエストX'
 wait_for '[VELK FILE ?]クエストX' "the typed name's echo"
+cursor_is "$prompt_row" 23 "after the typed name"
 t send-keys -t velk BSpace
 wait_gone 'クエストX'
 screen | grep -qxF '[VELK FILE ?]クエスト' || fail "Backspace did not take back the X"
+cursor_is "$prompt_row" 22 "after Backspace"
 t send-keys -t velk Enter
 wait_for 'ABC' "the quest's text"
+cursor_is hidden "the single-key wait of WAIT"
 
 check_screen() {
   local when=$1
@@ -262,10 +282,14 @@ check_screen "after fg"
 # WAIT, then a wrong password: the program ends at once, the screen stays.
 t send-keys -t velk x
 wait_for '[PASSWORD]' "the password prompt"
+password_row=$(screen | grep -nF '[PASSWORD]' | cut -d: -f1)
+cursor_is "$password_row" 11 "after the password prompt"
 t send-keys -t velk -l 'さくや'
 wait_for '[PASSWORD]***' "the masked echo"
+cursor_is "$password_row" 14 "after the masked echo"
 t send-keys -t velk Enter
 wait_for '(HIT AND KEY!!)]' "the wrong password's message"
+cursor_is hidden "the key wait after the wrong password"
 t send-keys -t velk z
 wait_for 'status=0' "the end of the run"
 # The last screen stays as it was; the shell's lines come below it (on a 25-row terminal

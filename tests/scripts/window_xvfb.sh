@@ -2,9 +2,12 @@
 # The real window under Xvfb: plays a small quest with a battle, types with xdotool, takes
 # screenshots of the window and checks their pixels: the portraits' colours at their places,
 # glyph pixels in the status table's row, and the green hit mark over the struck portrait.
-# Then ends the run with SIGTERM and expects status 143. Last, a recorded play of a
+# Then ends the run with SIGTERM and expects status 143. Then a recorded play of a
 # quest with a password and a battle, replayed headless: the same character file, and the
-# replay's snapshot of the quest's last wait is the picture the window showed there.
+# replay's snapshot of the quest's last wait is the picture the window showed there. Then
+# the kana mode with the entry's blinking cursor (and none during a single-key wait), the
+# bundled sample played to its end with its password typed in kana mode, the one line of a
+# run without a sound device, paste, Ctrl+C and SIGTERM, an over-large scale and the title.
 #
 #   bash window_xvfb.sh VELK_BINARY SOURCE_DIR
 #
@@ -12,6 +15,7 @@
 # VELK_SHOTS_DIR=DIR keeps the screenshots.
 set -euo pipefail
 velk=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+source_dir=$(cd "$2" && pwd)
 
 skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*"; exit 1; }
@@ -153,7 +157,7 @@ cd "$work"
 velk_pid=$!
 wid=""
 for _ in $(seq 1 100); do
-  wid=$(xdotool search --onlyvisible --name 'velk' 2>/dev/null | head -n 1) || true
+  wid=$(xdotool search --all --onlyvisible --pid "$velk_pid" --name 'velk' 2>/dev/null | head -n 1) || true
   [ -n "$wid" ] && break
   if ! kill -0 "$velk_pid" 2>/dev/null; then
     wait "$velk_pid" || true
@@ -320,15 +324,17 @@ window_picture() {
   xwd -silent -id "$wid" >"$work/shot.xwd"
   convert "$work/shot.xwd" -sample 640x400 -depth 8 "rgb:$1"
 }
-keys_taken() { grep -c '^key ' "$work/rec/play.txt" 2>/dev/null || true; }
+record="$work/rec/play.txt"  # the play record that type_key watches
+keys_taken() { grep -c '^key ' "$record" 2>/dev/null || true; }
 typed=0
-# Types one xdotool key and waits until the record holds it: velk took it and waits again.
+# Types xdotool keys that make COUNT keys of the record (1 when not given) and waits until
+# the record holds them: velk took them and waits again.
 type_key() {
   xdotool key --delay 30 "$1"
-  typed=$((typed + 1))
+  typed=$((typed + ${2:-1}))
   for _ in $(seq 1 100); do
     [ "$(keys_taken)" = "$typed" ] && return 0
-    kill -0 "$velk_pid" 2>/dev/null || fail "velk ended early: $(cat "$work/rec/velk.log")"
+    kill -0 "$velk_pid" 2>/dev/null || fail "velk ended early: $(cat "$(dirname "$record")/velk.log")"
     sleep 0.1
   done
   fail "the record holds $(keys_taken) keys, not the $typed typed"
@@ -339,7 +345,7 @@ cd "$work/rec"
 velk_pid=$!
 wid=""
 for _ in $(seq 1 100); do
-  wid=$(xdotool search --onlyvisible --name 'velk' 2>/dev/null | head -n 1) || true
+  wid=$(xdotool search --all --onlyvisible --pid "$velk_pid" --name 'velk' 2>/dev/null | head -n 1) || true
   [ -n "$wid" ] && break
   kill -0 "$velk_pid" 2>/dev/null || fail "velk ended before its window appeared: $(cat "$work/rec/velk.log")"
   sleep 0.1
@@ -408,13 +414,14 @@ mkdir "$work/kana"
 cp "$work/HERO.ORIG" "$work/kana/HERO.KMB"
 crlf "PRINT" "KANA TEST" "PASS" "さくら" "PRINT" "GATE OPEN" "WAIT" "END" |
   iconv -f UTF-8 -t CP932 >"$work/kana/KANA.VLK"
-# Starts velk in the current folder with the given words and waits for its window.
+# Starts velk in the current folder with the given words and waits for its window: the one
+# of this run, not one the X server has not yet taken down after the run before.
 start_window() {
   "$velk" --display=window "$@" >velk.log 2>&1 &
   velk_pid=$!
   wid=""
   for _ in $(seq 1 100); do
-    wid=$(xdotool search --onlyvisible --name 'velk' 2>/dev/null | head -n 1) || true
+    wid=$(xdotool search --all --onlyvisible --pid "$velk_pid" --name 'velk' 2>/dev/null | head -n 1) || true
     [ -n "$wid" ] && break
     kill -0 "$velk_pid" 2>/dev/null || fail "velk ended before its window appeared: $(cat velk.log)"
     sleep 0.1
@@ -453,9 +460,31 @@ wait_title() {
   done
   fail "the window title '$title' does not show '$1'"
 }
+# The entry's cursor: the two bottom pixel rows of text cell (ROW, COLUMN) inverted, white
+# over the black background, and the rest of the cell black; "off": the whole cell black.
+cursor_in_shot() {
+  local x=$(( 8 * ($2 - 1) )) y=$(( 16 * ($1 - 1) ))
+  local underline=64 above=448  # window pixels of 8 x 2 and 8 x 14 screen pixels
+  [ "$3" = off ] && underline=0
+  [ "$(count "$x" $(( y + 14 )) 8 2 "$white")" = "$underline" ] &&
+    [ "$(count "$x" "$y" 8 14 "0 0 0")" = "$above" ]
+}
+# Waits until a screenshot shows the cursor in the cell (ROW COLUMN on|off NAME): it blinks.
+wait_cursor() {
+  for _ in $(seq 1 100); do
+    shoot "$4"
+    cursor_in_shot "$1" "$2" "$3" && return 0
+    kill -0 "$velk_pid" 2>/dev/null || fail "velk ended early: $(cat velk.log)"
+    sleep 0.1
+  done
+  fail "the cursor's cell ($1, $2) never showed it $3 (in $4)"
+}
 cd "$work/kana"
 start_window --transcript=transcript.txt HERO KANA
 wait_text "[パスワードを入力してください]"
+# The entry's cursor stands right after "[PASSWORD]" on row 3, and blinks.
+wait_cursor 3 11 on cursor-prompt
+wait_cursor 3 11 off cursor-prompt-blink
 xdotool key F2
 wait_title "かな"
 xdotool key --delay 30 s
@@ -467,14 +496,124 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 [ "$(count 80 32 24 16 "$white")" -gt 20 ] || fail "no three asterisks after the prompt"
-[ "$(count 104 32 16 16 "$white")" = 0 ] || fail "more than three characters were typed"
+# Two cells after the asterisks hold no glyph pixel above the cursor's underline.
+[ "$(count 104 32 16 14 "$white")" = 0 ] || fail "more than three characters were typed"
 case "$(xdotool getwindowname "$wid")" in *"["*) fail "romaji left pending after 'sakura'" ;; esac
+# The cursor has moved on to the cell after the three asterisks.
+wait_cursor 3 14 on cursor-entry
+[ "$(count 80 46 8 2 "$white")" = 0 ] || fail "the cursor is still under the first asterisk"
 xdotool key Return
 wait_text "GATE OPEN"
 grep -qxF '[PASSWORD]***' transcript.txt || fail "the entry was not three characters: $(cat transcript.txt)"
+# WAIT is a single-key wait: no cursor, neither where the entry's was nor at the text
+# cursor (row 5, column 1), in any shot over two blink periods and more.
+for _ in $(seq 1 50); do
+  shoot cursor-key-wait
+  [ "$(count 0 48 72 16 "$white")" -gt 40 ] && break  # GATE OPEN on row 4
+  sleep 0.1
+done
+start=$(date +%s%N)
+shots=0
+while [ "$shots" -lt 5 ] || [ $(( ($(date +%s%N) - start) / 1000000 )) -lt 1000 ]; do
+  shoot cursor-key-wait
+  cursor_in_shot 3 14 off || fail "the entry's cursor shows during the single-key wait"
+  [ "$(count 0 64 640 16 "$white")" = 0 ] || fail "a cursor shows on row 5 during the single-key wait"
+  shots=$((shots + 1))
+done
+[ "$(count 0 48 72 16 "$white")" -gt 40 ] || fail "no glyph pixels of GATE OPEN on row 4"
 shoot kana-gate
 end_run "the kana run"
-echo "kana mode: さくら typed as sakura opened the gate"
+echo "kana mode: さくら typed as sakura opened the gate; the entry's cursor blinked after the prompt and after the asterisks, none during WAIT ($shots shots)"
+
+# --- the bundled sample quest, its password typed in kana mode ------------------------------
+# The sample's keys (examples/sample.keys) with the fixed clock the headless sample run
+# uses, so that its two battles are won, each key typed once the record shows the one before
+# it taken. The password さくら is typed as F2, "sakura", F2; the run reaches the quest's
+# end and a replay of its record gives the same character file.
+mkdir "$work/sample"
+cp "$source_dir/examples/HERO.KMB" "$source_dir/examples/SAMPLE.VLK" "$work/sample/"
+cp "$work/sample/HERO.KMB" "$work/sample/HERO.ORIG"
+# The sample's keys after the password and its Return, one xdotool key name a line.
+od -An -v -c -j 8 "$source_dir/examples/sample.keys" | tr -s ' ' '\n' | grep -v '^$' >"$work/sample/keys"
+grep -qvx '[aZ]' "$work/sample/keys" && fail "examples/sample.keys holds other keys than a and Z after the password"
+cd "$work/sample"
+record="$work/sample/play.txt"
+typed=0
+start_window --fast --clock=12:00:00.00 --record=play.txt --transcript=transcript.txt HERO SAMPLE
+wait_text "（何かキーを押すと門の前に進みます）"
+type_key a
+wait_text "[パスワードを入力してください]"
+xdotool key F2
+wait_title "かな"
+# Each kana is one key of the record once its romaji is complete.
+for pair in "s a" "k u" "r a"; do
+  read -r consonant vowel <<<"$pair"
+  type_key "$consonant" 0
+  wait_title "かな [$consonant]"
+  type_key "$vowel"
+done
+shoot sample-password
+xdotool key F2
+for _ in $(seq 1 50); do
+  case "$(xdotool getwindowname "$wid")" in *"かな"*) sleep 0.1 ;; *) break ;; esac
+done
+case "$(xdotool getwindowname "$wid")" in *"かな"*) fail "F2 did not switch the kana mode off" ;; esac
+type_key Return
+wait_text "門が開いた。"
+end_line="クエスト達成！　おめでとう。"
+while read -r key; do
+  grep -qxF "$end_line" transcript.txt && break
+  type_key "$key"
+done <"$work/sample/keys"
+wait_text "$end_line"
+# The end's screen: the quest's last line in yellow on row 10 (COLOR 6).
+for _ in $(seq 1 50); do
+  shoot sample-end
+  [ "$(count 0 144 224 16 "$yellow")" -gt 100 ] && break
+  sleep 0.1
+done
+[ "$(count 0 144 224 16 "$yellow")" -gt 100 ] || fail "the sample's end shows no yellow line on row 10"
+xdotool key a
+status=0
+wait "$velk_pid" || status=$?
+velk_pid=""
+[ "$status" = 0 ] || fail "the sample ended with status $status: $(cat velk.log)"
+grep -c '^key ' play.txt | grep -qx 62 || fail "the sample took $(grep -c '^key ' play.txt) keys, not 62"
+grep -qxF 'key さ' play.txt && grep -qxF 'key く' play.txt && grep -qxF 'key ら' play.txt ||
+  fail "the record does not hold さくら: $(head -n 12 play.txt)"
+cmp -s HERO.KMB HERO.ORIG && fail "the sample's won battles did not write the character file"
+mkdir replay
+cp HERO.ORIG replay/HERO.KMB
+cp SAMPLE.VLK play.txt replay/
+(cd replay && "$velk" --replay=play.txt >/dev/null 2>errors.txt) || fail "the replay failed: $(cat replay/errors.txt)"
+cmp -s replay/HERO.KMB HERO.KMB || fail "the replay's character file differs from the window's"
+echo "sample: さくら typed in kana mode, both battles won, the end reached in $(grep -c "^key " play.txt) keys and replayed alike"
+
+# --- no sound device: one quiet line ----------------------------------------------------------
+# Through ALSA on a machine without a sound card, what the audio library prints never
+# reaches stderr; velk says once that the bell is silent, and with --mute says nothing. With
+# a card the bells sound and stderr stays empty.
+mkdir "$work/bell"
+cp "$work/HERO.ORIG" "$work/bell/HERO.KMB"
+crlf "PRINT" "BELL TEST" "BEEP" "BEEP" "WAIT" "BEEP" "PRINT" "AFTER" "WAIT" "END" >"$work/bell/BELL.VLK"
+cd "$work/bell"
+if [ -e /dev/snd ] && grep -q '^ *[0-9]' /proc/asound/cards 2>/dev/null; then
+  said=""
+else
+  said="velk: no sound device; the bell is silent"
+fi
+for mute in "" --mute; do
+  SDL_AUDIODRIVER=alsa start_window $mute --transcript=transcript.txt HERO BELL
+  wait_text "BELL TEST"
+  xdotool key Return
+  wait_text "AFTER"
+  end_run "the bell run ${mute:-without --mute}"
+  want=$said
+  [ -n "$mute" ] && want=""
+  [ "$(cat velk.log)" = "$want" ] || fail "stderr of the bell run ${mute:-without --mute} is not '$want':
+$(cat velk.log)"
+done
+echo "no sound device: ${said:-a sound card is there, the bells sounded}; with --mute nothing said"
 
 # --- paste: the clipboard's text answers two passwords ---------------------------------------
 # The clipboard holds ひéみつ: é has no Shift_JIS form and is dropped (with a bell), so Ctrl+V
@@ -501,7 +640,7 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 [ "$(count 80 32 24 16 "$white")" -gt 20 ] || fail "Ctrl+V typed no three characters"
-[ "$(count 104 32 16 16 "$white")" = 0 ] || fail "Ctrl+V typed more than three characters"
+[ "$(count 104 32 16 14 "$white")" = 0 ] || fail "Ctrl+V typed more than three characters"
 xdotool key Return
 wait_text "FIRST GATE"
 xdotool key shift+Insert

@@ -11,12 +11,16 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "console/command_groups.h"
 #include "console/console.h"
+#include "console/encoding.h"
 #include "console/run_end.h"
+#include "host/terminal/terminal_charset.h"
 #include "host/terminal/terminal_keys.h"
+#include "host/terminal/terminal_probe.h"
 #include "host/terminal/terminal_screen.h"
 
 namespace velk {
@@ -284,7 +288,7 @@ class TerminalDisplay final : public Display {
       : inputFd_(inputFd), outputFd_(outputFd), options_(options) {}
   ~TerminalDisplay() override { Close(); }
 
-  bool Open();
+  bool Open(std::string* refusal);
 
   void Show(const Console& console) override {
     console_ = &console;
@@ -359,6 +363,10 @@ class TerminalDisplay final : public Display {
 
   bool RunInteractiveShell() override;
 
+  void SetEntryCursor(bool on, int row, int column) override {
+    entry_ = EntryCursor{on, on ? row : 0, on ? column : 0};
+  }
+
   void Finish(int) override {
     if (!open_) return;
     Draw();  // the last screen stays in the terminal
@@ -373,7 +381,9 @@ class TerminalDisplay final : public Display {
   void ReadInput();
   void ShowKanaMode();
   void Draw();
+  void PlaceEntryCursor(std::string& out);
   void CheckSize();
+  void LearnTerminal();
   void WaitUntilLargeEnough();
   void SleepUntil(Clock::time_point deadline);
 
@@ -385,6 +395,8 @@ class TerminalDisplay final : public Display {
   int inputFd_;
   int outputFd_;
   DisplayOptions options_;
+  TerminalTraits traits_;
+  CharsetEncoder encoder_;  // for the title and the question of widths
   ScreenWriter writer_;
   Frame frame_{};
   KeyDecoder decoder_;
@@ -397,6 +409,17 @@ class TerminalDisplay final : public Display {
   bool inputClosed_ = false;
   bool ending_ = false;  // RunEnded has been thrown
   bool open_ = false;
+  struct EntryCursor {
+    bool on = false;
+    int row = 0;     // 1 to 24
+    int column = 0;  // 1 to 80
+    bool operator==(const EntryCursor&) const = default;
+  };
+  EntryCursor entry_;     // the entry's cursor, as the console last told it
+  EntryCursor placedAt_;  // where the terminal shows it
+  // The terminal's cursor is shown at the entry, and the writer's own position is kept
+  // in the terminal's saved cursor (DECSC) meanwhile.
+  bool cursorPlaced_ = false;
   std::string kanaShown_;  // the kana mode as the terminal's title last showed it
   bool titlePushed_ = false;  // the terminal's own title is kept on its title stack
   Clock::time_point lastInput_{};
@@ -404,8 +427,16 @@ class TerminalDisplay final : public Display {
   SavedActions oldActions_{};
 };
 
-bool TerminalDisplay::Open() {
+bool TerminalDisplay::Open(std::string* refusal) {
   if (displayActive || !isatty(inputFd_) || !isatty(outputFd_)) return false;
+  // A locale that cannot show Japanese is said before the terminal is touched.
+  const std::string codeset = LocaleCodeset();
+  const std::optional<Charset> charset = CharsetOfCodeset(codeset);
+  if (!charset) {
+    if (refusal != nullptr) *refusal = CharsetRefusal(codeset);
+    return false;
+  }
+  traits_.charset = *charset;
   termios saved{};
   if (tcgetattr(inputFd_, &saved) != 0) return false;
   int wake[2];
@@ -413,12 +444,32 @@ bool TerminalDisplay::Open() {
   ShareWithHandlers(inputFd_, outputFd_, saved, wake);
   displayActive = true;
   open_ = true;
-  CheckSize();
   RestoreAtExitFromNowOn();
   InstallSignalHandlers(oldActions_);
   EnterRawMode();
+  LearnTerminal();
+  CheckSize();
   writer_.Invalidate();
   return true;
+}
+
+// The terminal's set and how wide it draws characters of ambiguous width (asked when the
+// command line does not say), for the writer and the key decoder. What the player typed
+// meanwhile is kept as typed.
+void TerminalDisplay::LearnTerminal() {
+  encoder_ = CharsetEncoder(traits_.charset);
+  decoder_ = KeyDecoder(traits_.charset);
+  if (options_.ambiguousWidth == 1 || options_.ambiguousWidth == 2) {
+    traits_.ambiguous =
+        options_.ambiguousWidth == 2 ? AmbiguousWidth::kWide : AmbiguousWidth::kNarrow;
+  } else {
+    std::string typed;
+    traits_.ambiguous = ProbeAmbiguousWidth(inputFd_, outputFd_, encoder_, kProbeWaitMs, typed);
+    for (char byte : typed) {
+      if (!decoder_.Feed(static_cast<uint8_t>(byte), typed_)) shared.interrupted = 1;
+    }
+  }
+  writer_ = ScreenWriter(traits_);
 }
 
 void TerminalDisplay::Close() {
@@ -586,16 +637,38 @@ void TerminalDisplay::ShowKanaMode() {
     out += "\x1b[22;2t";
     titlePushed_ = true;
   }
-  out += "\x1b]2;" + shown + "\x07";
+  out += "\x1b]2;" + encoder_.Text(shown) + "\x07";
   WriteRaw(outputFd_, out.data(), out.size());
 }
 
 void TerminalDisplay::Draw() {
   if (!open_ || console_ == nullptr || tooSmall_) return;
-  BuildFrame(*console_, graphicsHidden_, frame_);
+  BuildFrame(*console_, graphicsHidden_, frame_, traits_);
   std::string out;
   writer_.Render(frame_, out, rows_);
+  PlaceEntryCursor(out);
   WriteRaw(outputFd_, out.data(), out.size());
+}
+
+// During an entry the terminal's own cursor stands at the cell of the next character, and
+// is hidden otherwise. The screen writer counts on the cursor being where it left it: its
+// position is saved (DECSC) before the cursor goes to the entry and restored (DECRC, with
+// the pen saved with it) before the writer writes again.
+void TerminalDisplay::PlaceEntryCursor(std::string& out) {
+  static constexpr char kSave[] = "\0337";                     // DECSC
+  static constexpr char kHideAndRestore[] = "\x1b[?25l\0338";  // DECRC
+  const bool written = !out.empty();
+  if (written && cursorPlaced_) out.insert(0, kHideAndRestore);
+  if (!entry_.on) {
+    if (cursorPlaced_ && !written) out += kHideAndRestore;
+    cursorPlaced_ = false;
+    return;
+  }
+  if (cursorPlaced_ && !written && entry_ == placedAt_) return;
+  if (written || !cursorPlaced_) out += kSave;
+  out += "\x1b[" + std::to_string(entry_.row) + ";" + std::to_string(entry_.column) + "H\x1b[?25h";
+  placedAt_ = entry_;
+  cursorPlaced_ = true;
 }
 
 void TerminalDisplay::CheckSize() {
@@ -614,7 +687,7 @@ void TerminalDisplay::CheckSize() {
     std::string notice = "velk needs 80x24, this terminal is " + std::to_string(columns_) + "x" +
                          std::to_string(rows_);
     if (static_cast<int>(notice.size()) > columns_) notice.resize(static_cast<size_t>(columns_));
-    const std::string out = "\x1b[0m\x1b[H\x1b[2J" + notice;
+    const std::string out = "\x1b[?25l\x1b[0m\x1b[H\x1b[2J" + notice;
     WriteRaw(outputFd_, out.data(), out.size());
     writer_.Invalidate();
   }
@@ -646,16 +719,17 @@ void TerminalDisplay::SleepUntil(Clock::time_point deadline) {
 }  // namespace
 
 std::unique_ptr<Display> MakeTerminalDisplayOn(int inputFd, int outputFd,
-                                               const DisplayOptions& options) {
+                                               const DisplayOptions& options,
+                                               std::string* refusal) {
   auto display = std::make_unique<TerminalDisplay>(inputFd, outputFd, options);
-  if (!display->Open()) return nullptr;
+  if (!display->Open(refusal)) return nullptr;
   return display;
 }
 
 }  // namespace terminal
 
-std::unique_ptr<Display> MakeTerminalDisplay(const DisplayOptions& options) {
-  return terminal::MakeTerminalDisplayOn(STDIN_FILENO, STDOUT_FILENO, options);
+std::unique_ptr<Display> MakeTerminalDisplay(const DisplayOptions& options, std::string* refusal) {
+  return terminal::MakeTerminalDisplayOn(STDIN_FILENO, STDOUT_FILENO, options, refusal);
 }
 
 }  // namespace velk

@@ -4,6 +4,12 @@
 // SIGALRM while it is active.
 //
 // What it does:
+// - Output in the character set of the environment's locale: UTF-8, Shift_JIS or EUC-JP;
+//   keys typed in it come as their Shift_JIS bytes. A locale in another set is refused
+//   before the terminal is touched.
+// - Characters of ambiguous width (○, ■, …) are drawn as wide as the terminal draws them:
+//   the command line says how wide, or the terminal is asked at the start (its answer is
+//   never taken as keys; one that does not answer is taken as drawing them narrow).
 // - Raw mode: no echo, no line editing, no flow control, no CR/NL translation. Ctrl+C and
 //   Ctrl+Z keep their signals; the handlers pass them on to the process groups of the shell
 //   commands (console/command_groups.h), which run apart from the terminal's own group.
@@ -25,13 +31,16 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "console/display.h"
 
 namespace velk {
 
-// The terminal display; nothing when standard input or output is no terminal.
-std::unique_ptr<Display> MakeTerminalDisplay(const DisplayOptions& options);
+// The terminal display; nothing when standard input or output is no terminal, or (with the
+// one line that says why in refusal) when the locale's character set cannot show Japanese.
+std::unique_ptr<Display> MakeTerminalDisplay(const DisplayOptions& options,
+                                             std::string* refusal = nullptr);
 
 namespace terminal {
 
@@ -39,9 +48,11 @@ namespace terminal {
 // alone.
 constexpr int kEscapeWaitMs = 40;
 
-// Nothing when the descriptors are no terminal or another terminal display is active.
+// Nothing when the descriptors are no terminal, another terminal display is active or the
+// locale cannot show Japanese (said in refusal).
 std::unique_ptr<Display> MakeTerminalDisplayOn(int inputFd, int outputFd,
-                                               const DisplayOptions& options);
+                                               const DisplayOptions& options,
+                                               std::string* refusal = nullptr);
 
 }  // namespace terminal
 }  // namespace velk

@@ -42,14 +42,16 @@ void KeyDecoder::Ground(uint8_t byte, std::deque<uint8_t>& keys) {
   } else if (byte < 0x80) {
     keys.push_back(byte);
   } else {
-    const size_t length = Utf8SequenceLength(byte);
+    const size_t length = TypedLength(charset_, byte);
     if (length == 0) {
-      keys.push_back('?');  // no UTF-8 lead byte
-      return;
+      keys.push_back('?');  // no character starts with this byte
+    } else if (length == 1) {
+      Append(keys, Cp932FromTyped(charset_, std::string(1, static_cast<char>(byte))));
+    } else {
+      state_ = State::kCharacter;
+      needed_ = length;
+      held_.assign(1, static_cast<char>(byte));
     }
-    state_ = State::kUtf8;
-    utf8Needed_ = length;
-    held_.assign(1, static_cast<char>(byte));
   }
 }
 
@@ -125,8 +127,8 @@ bool KeyDecoder::Feed(uint8_t byte, std::deque<uint8_t>& keys) {
         Ground(byte, keys);
       }
       break;
-    case State::kUtf8:
-      if ((byte & 0xC0) != 0x80) {
+    case State::kCharacter:
+      if (!ContinuesTyped(charset_, static_cast<uint8_t>(held_[0]), byte)) {
         // The character broke off: it counts as one unknown character.
         keys.push_back('?');
         state_ = State::kGround;
@@ -135,8 +137,8 @@ bool KeyDecoder::Feed(uint8_t byte, std::deque<uint8_t>& keys) {
         break;
       }
       held_ += static_cast<char>(byte);
-      if (held_.size() == utf8Needed_) {
-        Append(keys, Cp932FromUtf8(held_));
+      if (held_.size() == needed_) {
+        Append(keys, Cp932FromTyped(charset_, held_));
         state_ = State::kGround;
         held_.clear();
       }
@@ -157,7 +159,7 @@ void KeyDecoder::Flush(std::deque<uint8_t>& keys) {
       // Escape, then "[" or "O" typed quickly after it.
       Append(keys, held_);
       break;
-    case State::kUtf8:
+    case State::kCharacter:
       keys.push_back('?');
       break;
   }

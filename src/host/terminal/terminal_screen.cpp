@@ -47,6 +47,8 @@ void SetGlyph(TermCell& cell, const std::string& utf8) {
   cell.length = static_cast<uint8_t>(text.size());
 }
 
+std::string_view Glyph(const TermCell& cell) { return {cell.glyph.data(), cell.length}; }
+
 bool IsSpace(const TermCell& cell) { return cell.length == 1 && cell.glyph[0] == ' '; }
 
 void AppendNumber(std::string& out, int value) { out += std::to_string(value); }
@@ -74,7 +76,9 @@ uint8_t ColourCount::Majority() const {
   return best;
 }
 
-void BuildFrame(const Console& console, bool graphicsHidden, Frame& frame) {
+void BuildFrame(const Console& console, bool graphicsHidden, Frame& frame,
+                const TerminalTraits& traits) {
+  const bool halfBlocks = traits.AmbiguousFitsOneCell();
   const auto& page = console.graphics.pages[0];
   const bool hidden = graphicsHidden || console.graphics.hidden;
   for (int row = 0; row < kTextRows; ++row) {
@@ -102,10 +106,14 @@ void BuildFrame(const Console& console, bool graphicsHidden, Frame& frame) {
         }
       }
 
+      ColourCount whole = top;
+      for (int i = 0; i < kTermColours; ++i) whole.counts[i] += bottom.counts[i];
+      const uint8_t behind = whole.Majority();
+
       const bool reverse = IsReverseTextColour(cell.colour);
       if (cell.kind == CellKind::kSingle && cell.byte == ' ' && !reverse) {
-        out.fg = top.Majority();
-        out.bg = bottom.Majority();
+        out.fg = halfBlocks ? top.Majority() : behind;
+        out.bg = halfBlocks ? bottom.Majority() : behind;
         if (out.fg == out.bg) {
           SetGlyph(out, " ");
           out.fg = kAnsiWhite;
@@ -115,9 +123,6 @@ void BuildFrame(const Console& console, bool graphicsHidden, Frame& frame) {
         continue;
       }
 
-      ColourCount whole = top;
-      for (int i = 0; i < kTermColours; ++i) whole.counts[i] += bottom.counts[i];
-      const uint8_t behind = whole.Majority();
       const uint8_t ink = TermColourFromTextColour(cell.colour);
       out.fg = reverse ? behind : ink;
       out.bg = reverse ? ink : behind;
@@ -129,6 +134,7 @@ void BuildFrame(const Console& console, bool graphicsHidden, Frame& frame) {
         out.wide = true;
       } else {
         SetGlyph(out, Utf8FromCp932Character(cell.byte));
+        if (!halfBlocks && Glyph(out) == kReplacement) SetGlyph(out, "?");
       }
       if (IsSpace(out)) out.fg = kAnsiWhite;  // a blank shows only its background
     }
@@ -214,27 +220,38 @@ void ScreenWriter::Render(const Frame& frame, std::string& out, int rows) {
         drawnUpTo = at;
         continue;
       }
-      const std::string_view glyph(cell.glyph.data(), cell.length);
+      // The glyph in the terminal's set, and how many columns the terminal draws it in (0:
+      // not known). A character the set has no form for is a "?".
+      std::string bytes = encoder_.Glyph(Glyph(cell));
+      int drawn = 1;
+      if (bytes.empty()) {
+        bytes = "?";
+      } else if (cell.wide) {
+        drawn = IsSurelyWide(FirstCodePoint(Glyph(cell))) ? 2
+                : ambiguous_ == AmbiguousWidth::kNarrow   ? 1
+                : ambiguous_ == AmbiguousWidth::kWide     ? 2
+                                                          : 0;
+      }
       if (cell.wide) {
-        const bool surelyWide = IsSurelyWide(FirstCodePoint(glyph));
-        if (!surelyWide) {
-          // The terminal may draw this character one column wide: blank both columns first,
-          // so that the right one never keeps an old character.
+        if (drawn == 0) {
+          // Drawn one column wide or two: blank both columns first, so that the right one
+          // never keeps an old character, and let the next write say where it goes.
           MoveTo(row, at, out);
           out += "  ";
           cursorRow_ = -1;
         }
         MoveTo(row, at, out);
-        out += glyph;
-        if (surelyWide && at + 2 < kTextColumns) {
+        out += bytes;
+        if (drawn == 1) out += ' ';  // the cell pair's right column
+        if (drawn != 0 && at + 2 < kTextColumns) {
           cursorColumn_ = at + 2;
         } else {
-          cursorRow_ = -1;  // the terminal's idea of the width decides where the cursor is
+          cursorRow_ = -1;  // the terminal's idea of the width, or the last column, decides
         }
         drawnUpTo = at + 1;
       } else {
         MoveTo(row, at, out);
-        out += glyph;
+        out += bytes;
         // No wrap: past the last column the cursor stays where it is.
         cursorColumn_ = at + 1 < kTextColumns ? at + 1 : -1;
         if (cursorColumn_ < 0) cursorRow_ = -1;

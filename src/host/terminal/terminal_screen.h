@@ -1,8 +1,10 @@
 // How the terminal shows the console. Each of the 80 x 25 cells becomes one terminal cell:
 // a character of the text screen in its text colour, or, where the cell holds a blank in
 // normal video, the graphics beneath it as an upper half block whose foreground is the
-// colour of the cell's top 8 x 8 pixels and whose background that of its bottom 8 x 8.
-// ScreenWriter keeps what the terminal shows and writes only the cells that differ.
+// colour of the cell's top 8 x 8 pixels and whose background that of its bottom 8 x 8 (a
+// blank on the colour of most of its pixels where the half block does not fit one column).
+// ScreenWriter keeps what the terminal shows and writes only the cells that differ, in the
+// terminal's character set and as wide as the terminal draws each character.
 #pragma once
 
 #include <array>
@@ -11,6 +13,7 @@
 
 #include "console/colours.h"
 #include "console/console.h"
+#include "host/terminal/terminal_charset.h"
 
 namespace velk::terminal {
 
@@ -54,6 +57,24 @@ struct TermCell {
   bool operator==(const TermCell&) const = default;
 };
 
+// How wide the terminal draws a character of ambiguous width (○, ■, …, Greek, box drawing):
+// one column or two, or not known (the terminal did not say). Every double-byte character of
+// CP932 is either wide everywhere or of ambiguous width.
+enum class AmbiguousWidth : uint8_t { kUnknown, kNarrow, kWide };
+
+// What the frames and the writer go by: the terminal's character set and how wide it draws
+// characters of ambiguous width.
+struct TerminalTraits {
+  Charset charset = Charset::kUtf8;
+  AmbiguousWidth ambiguous = AmbiguousWidth::kUnknown;
+  // Whether a character of ambiguous width can stand in one cell: the upper half block of the
+  // pictures, U+FFFD for a byte with no character. Else a picture cell is a blank on the
+  // colour of most of its pixels, and such a byte shows as "?".
+  bool AmbiguousFitsOneCell() const {
+    return charset == Charset::kUtf8 && ambiguous != AmbiguousWidth::kWide;
+  }
+};
+
 constexpr int kFrameCells = kTextRows * kTextColumns;
 using Frame = std::array<TermCell, kFrameCells>;
 
@@ -62,11 +83,15 @@ inline constexpr char kUpperHalfBlock[] = "\xE2\x96\x80";
 
 // The cells of the console as the terminal shows them. With graphicsHidden the graphics
 // plane shows as black.
-void BuildFrame(const Console& console, bool graphicsHidden, Frame& frame);
+void BuildFrame(const Console& console, bool graphicsHidden, Frame& frame,
+                const TerminalTraits& traits = {});
 
 // Writes frames to the terminal, each time only the cells that differ from the last.
 class ScreenWriter {
  public:
+  explicit ScreenWriter(const TerminalTraits& traits = {})
+      : ambiguous_(traits.ambiguous), encoder_(traits.charset) {}
+
   // The terminal's content is unknown (start, resize, return from a suspension): the next
   // Render clears the terminal and writes every cell.
   void Invalidate() { valid_ = false; }
@@ -81,6 +106,8 @@ class ScreenWriter {
   void MoveTo(int row, int column, std::string& out);
   void SetPen(const TermCell& cell, std::string& out);
 
+  AmbiguousWidth ambiguous_;
+  CharsetEncoder encoder_;
   Frame shown_{};
   bool valid_ = false;
   bool penKnown_ = false;

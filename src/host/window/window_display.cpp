@@ -7,18 +7,22 @@
 // the console changed or a blink is due.
 #include <SDL.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/console.h"
@@ -62,8 +66,15 @@ constexpr Uint64 kBellGapMs = PauseMilliseconds(PauseKind::kBellGap) - kBellTone
 constexpr int kSampleRate = 48000;
 constexpr Sint16 kBellAmplitude = 6000;
 
-// Blinking text changes its phase every third of a second (1.5 Hz).
+// Blinking text changes its phase every third of a second (1.5 Hz); so does the entry's
+// cursor, from the moment it moved, so that it shows at once where it went.
 constexpr Uint64 kBlinkPhaseMs = 333;
+
+// The entry's cursor: an underline of the cell's two bottom pixel rows, in the inverse of
+// the picture beneath, so that it shows over text colours and graphics alike.
+constexpr int kCellWidth = kImageWidth / kTextColumns;
+constexpr int kCellHeight = kImageHeight / kTextRows;
+constexpr int kCursorHeight = 2;
 
 // A burst of drawing is shown once it is done, or every this often while it goes on.
 constexpr Uint64 kRedrawIntervalMs = 20;
@@ -96,6 +107,8 @@ class WindowDisplay final : public Display {
   ~WindowDisplay() override { Close(); }
 
   bool Open();
+  bool OpenOnce();
+  const std::string& OpenError() const { return openError_; }
 
   void Show(const Console& shown) override {
     shown_ = &shown;
@@ -114,8 +127,7 @@ class WindowDisplay final : public Display {
     MoveKeys(keys);
     // The run polls while a shell command works: keep its output and the window painted.
     const Uint64 now = SDL_GetTicks64();
-    if (needsRender_ || (dirty_ && now - dirtySince_ >= kRedrawIntervalMs) ||
-        (hasBlink_ && BlinkOn(now) != blinkShown_)) {
+    if (needsRender_ || (dirty_ && now - dirtySince_ >= kRedrawIntervalMs) || PhaseTurned(now)) {
       Redraw();
     }
   }
@@ -170,9 +182,17 @@ class WindowDisplay final : public Display {
   void Finish(int) override { Close(); }
   void SetTitle(const std::string& utf8Title) override;
 
+  void SetEntryCursor(bool on, int row, int column) override {
+    if (on == cursor_.on && (!on || (row == cursor_.row && column == cursor_.column))) return;
+    cursor_ = EntryCursor{on, row, column};
+    cursorSince_ = SDL_GetTicks64();
+    cursorMoved_ = true;
+  }
+
  private:
   void Close();
   bool OpenAudio();
+  void CloseAudio();
   void QueueTone(Uint64 toneMs, Uint64 silenceMs);
   void ReleaseIdleAudio();
 
@@ -210,11 +230,27 @@ class WindowDisplay final : public Display {
     }
   }
 
-  // Milliseconds until the blink phase changes, or -1 when nothing on the screen blinks.
+  // Milliseconds until a blink phase changes, or -1 when nothing on the screen blinks.
   int BlinkTimeout() const {
-    if (!hasBlink_) return -1;
     const Uint64 now = SDL_GetTicks64();
-    return static_cast<int>(kBlinkPhaseMs - now % kBlinkPhaseMs) + 1;
+    int timeout = -1;
+    if (hasBlink_) timeout = static_cast<int>(kBlinkPhaseMs - now % kBlinkPhaseMs) + 1;
+    if (cursor_.on) {
+      const int cursor = static_cast<int>(kBlinkPhaseMs - (now - cursorSince_) % kBlinkPhaseMs) + 1;
+      timeout = timeout < 0 ? cursor : std::min(timeout, cursor);
+    }
+    return timeout;
+  }
+
+  // Whether the entry's cursor shows in this phase of its blink.
+  bool CursorOn(Uint64 now) const {
+    return cursor_.on && ((now - cursorSince_) / kBlinkPhaseMs) % 2 == 0;
+  }
+
+  // Whether the picture must be made again for blinking text or the cursor.
+  bool PhaseTurned(Uint64 now) const {
+    return (hasBlink_ && BlinkOn(now) != blinkShown_) || cursorMoved_ ||
+           CursorOn(now) != cursorShown_;
   }
 
   // Chains the window's note behind the run's handlers of the end signals, the first
@@ -286,6 +322,7 @@ class WindowDisplay final : public Display {
   void Paste();
   void ShowTitle();
   void Redraw();
+  void UploadPicture(bool withCursor);
   void Render();
   void SaveScreenshot();
   void ToggleFullscreen();
@@ -297,6 +334,7 @@ class WindowDisplay final : public Display {
   SDL_AudioDeviceID audio_ = 0;
   bool noAudio_ = false;  // the audio device could not be opened
   bool videoUp_ = false;
+  std::string openError_;  // why the window could not be opened
 
   const Console* shown_ = nullptr;  // the console last shown
   std::vector<uint8_t> rgb_;
@@ -310,6 +348,15 @@ class WindowDisplay final : public Display {
   bool kanaOn_ = false;       // romaji typed becomes kana
   KanaComposer kana_;
   std::string titleShown_;    // the title last given to the window
+  struct EntryCursor {
+    bool on = false;
+    int row = 0;     // 1 to 24
+    int column = 0;  // 1 to 80
+  };
+  EntryCursor cursor_;           // the entry's cursor, as the console last told it
+  Uint64 cursorSince_ = 0;       // when it last moved: its blink starts there
+  bool cursorMoved_ = false;     // it moved, or came or went, since the picture was made
+  bool cursorShown_ = false;     // the picture in the window holds it
   bool signalsWatched_ = false;  // the end signals' handlers were looked at
   bool chainedOn_[kEndSignalCount] = {};  // the window's note is chained before them
 };
@@ -325,7 +372,10 @@ bool WindowDisplay::InitVideo() {
   if (std::getenv("DISPLAY") != nullptr) drivers.push_back("x11");
   if (std::getenv("WAYLAND_DISPLAY") != nullptr) drivers.push_back("wayland");
   if (drivers.empty()) {
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr) return false;  // no desktop named
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
+      openError_ = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+      return false;
+    }
     drivers.push_back(nullptr);  // the person's own choice
   }
   for (const char* driver : drivers) {
@@ -340,7 +390,35 @@ bool WindowDisplay::InitVideo() {
   return false;
 }
 
+// Whether DISPLAY names a local X server whose socket is there: one that is running, though
+// perhaps too busy to answer at once.
+bool LocalXServerThere() {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || display[0] != ':') return false;
+  const std::string number(display + 1, std::strcspn(display + 1, "."));
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return false;
+  struct stat info;
+  return stat(("/tmp/.X11-unix/X" + number).c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+// A window that fails to open on a local X server that is there is tried again a few times:
+// a server under load may refuse a connection or a resource for a moment. Where nothing is
+// there (a dead DISPLAY) the first failure is the answer, so that the run goes on elsewhere
+// at once. SDL's reason for the last failure is kept in openError_.
 bool WindowDisplay::Open() {
+  constexpr int kTries = 4;
+  constexpr auto kRetryDelay = std::chrono::milliseconds(250);
+  for (int attempt = 1;; ++attempt) {
+    openError_.clear();
+    if (OpenOnce()) return true;
+    if (openError_.empty()) openError_ = SDL_GetError();
+    Close();
+    if (attempt == kTries || !LocalXServerThere()) return false;
+    std::this_thread::sleep_for(kRetryDelay);
+  }
+}
+
+bool WindowDisplay::OpenOnce() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the run's own end them (see above)
@@ -382,11 +460,7 @@ bool WindowDisplay::Open() {
 
 void WindowDisplay::Close() {
   UnwatchSignals();
-  if (audio_ != 0) {
-    SDL_CloseAudioDevice(audio_);
-    audio_ = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  }
+  if (audio_ != 0) CloseAudio();
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -401,23 +475,27 @@ void WindowDisplay::Close() {
 }
 
 // Opens the audio device for a bell; false when there is no sound to be had, and then the
-// bells keep their rhythm in silence.
+// bells keep their rhythm in silence. What the audio libraries print while a device is
+// tried (ALSA's messages about missing cards) goes nowhere; a run without a device says so
+// in one line, once.
 bool WindowDisplay::OpenAudio() {
   if (audio_ != 0) return true;
-  if (window_ == nullptr || noAudio_) return false;
-  if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    noAudio_ = true;  // not tried again for every bell of a run
-    return false;
+  if (window_ == nullptr || noAudio_ || options_.mute) return false;
+  {
+    QuietStderr quiet;
+    if (SDL_WasInit(SDL_INIT_AUDIO) != 0 || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      SDL_AudioSpec want{};
+      want.freq = kSampleRate;
+      want.format = AUDIO_S16SYS;
+      want.channels = 1;
+      want.samples = 512;
+      audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+      if (audio_ == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
   }
-  SDL_AudioSpec want{};
-  want.freq = kSampleRate;
-  want.format = AUDIO_S16SYS;
-  want.channels = 1;
-  want.samples = 512;
-  audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
   if (audio_ == 0) {
-    noAudio_ = true;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    noAudio_ = true;  // not tried again for every bell of a run
+    std::fputs("velk: no sound device; the bell is silent\n", stderr);
     return false;
   }
   SDL_PauseAudioDevice(audio_, 0);
@@ -439,6 +517,11 @@ void WindowDisplay::QueueTone(Uint64 toneMs, Uint64 silenceMs) {
 // keeps no sound thread busy.
 void WindowDisplay::ReleaseIdleAudio() {
   if (audio_ == 0 || SDL_GetTicks64() < bellEnd_ || SDL_GetQueuedAudioSize(audio_) != 0) return;
+  CloseAudio();
+}
+
+void WindowDisplay::CloseAudio() {
+  QuietStderr quiet;  // the audio libraries may speak as the device goes
   SDL_CloseAudioDevice(audio_);
   audio_ = 0;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -560,18 +643,20 @@ void WindowDisplay::ShowTitle() {
   SDL_SetWindowTitle(window_, title.c_str());
 }
 
-// Composes the screen again when the console changed or the blink phase turned, and paints
-// the window when that or an expose asks for it.
+// Composes the screen again when the console changed or the blink phase turned, puts the
+// picture in the window with the entry's cursor in its phase, and paints the window when
+// that or an expose asks for it.
 void WindowDisplay::Redraw() {
   if (window_ == nullptr) return;
   const Uint64 now = SDL_GetTicks64();
   const bool blink = BlinkOn(now);
+  const bool cursor = CursorOn(now);
+  bool composed = false;
   if (shown_ != nullptr && (dirty_ || (hasBlink_ && blink != blinkShown_))) {
     ComposeScreen(*shown_, blink, rgb_);
-    SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kImageWidth * 3);
+    composed = true;
     blinkShown_ = blink;
     dirty_ = false;
-    needsRender_ = true;
     hasBlink_ = false;
     for (int row = 0; row < kWindowRows && !hasBlink_; ++row) {
       for (const TextCell& cell : shown_->text.cells[row]) {
@@ -582,7 +667,32 @@ void WindowDisplay::Redraw() {
       }
     }
   }
+  if (composed || cursorMoved_ || cursor != cursorShown_) {
+    UploadPicture(cursor);
+    cursorMoved_ = false;
+    cursorShown_ = cursor;
+    needsRender_ = true;
+  }
   if (needsRender_) Render();
+}
+
+// The composed screen into the window's texture, with the entry's cursor when it shows.
+// The cursor is the window's own: it is drawn on the way to the texture and taken out of
+// the composed screen again, which stays the console's picture.
+void WindowDisplay::UploadPicture(bool withCursor) {
+  const auto invertCursor = [&] {
+    const int left = (cursor_.column - 1) * kCellWidth;
+    const int bottom = cursor_.row * kCellHeight;
+    for (int y = bottom - kCursorHeight; y < bottom; ++y) {
+      uint8_t* pixel = rgb_.data() + (static_cast<size_t>(y) * kImageWidth + left) * 3;
+      for (int i = 0; i < kCellWidth * 3; ++i) pixel[i] = static_cast<uint8_t>(255 - pixel[i]);
+    }
+  };
+  const bool drawn = withCursor && cursor_.row >= 1 && cursor_.row <= kWindowRows &&
+                     cursor_.column >= 1 && cursor_.column <= kTextColumns;
+  if (drawn) invertCursor();
+  SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kImageWidth * 3);
+  if (drawn) invertCursor();
 }
 
 // Paints the picture at the largest whole scale that fits, centred on black; a window
@@ -645,9 +755,12 @@ void WindowDisplay::SaveScreenshot() {
 
 }  // namespace
 
-std::unique_ptr<Display> MakeWindowDisplay(const DisplayOptions& options) {
+std::unique_ptr<Display> MakeWindowDisplay(const DisplayOptions& options, std::string* why) {
   auto display = std::make_unique<WindowDisplay>(options);
-  if (!display->Open()) return nullptr;
+  if (!display->Open()) {
+    if (why != nullptr) *why = display->OpenError();
+    return nullptr;
+  }
   return display;
 }
 
