@@ -292,6 +292,7 @@
       status = -1;
     }
     velk.status = status;
+    velk.waitingForKey = false;
     await persist();
     listFiles();
     $('stop').hidden = true;

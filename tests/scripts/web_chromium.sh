@@ -98,6 +98,9 @@ run_bad() {  # CASE CHARACTER QUEST
   echo "$status" > "$work/bad/$1.status"
   cp "$folder/$upper.TXT" "$work/bad/"
 }
+# A quest that draws on and on without a wait for a key, for the stop button.
+awk 'BEGIN { for (i = 0; i < 150000; i++) printf "CLS\r\n0\r\nPCOPY\r\n"; printf "END\r\n" }' \
+  > "$work/bad/LONG.VLK"
 run_bad nothing NOTHING SAMPLE
 run_bad short HERO SHORT
 run_bad password HERO SAMPLE

@@ -13,7 +13,8 @@ character after a reload; then a file that is no character, a quest that ends ea
 empty drop and a wrong password, each ending with the program's own message and no file
 changed; the sample played with key events, its password typed through an input method's
 composition and in the kana mode, every bell sounded; a save in the browser's storage before
-the run goes on; the screen's scale in the page and in fullscreen; last, the stop button.
+the run goes on; the screen's scale in the page and in fullscreen; last, the stop button,
+during a wait and during a quest that draws on and on.
 """
 
 import base64
@@ -340,6 +341,16 @@ def main():
             fail('the stopped run ended with %s' % driver.execute_script('return velk.status'))
         if driver.execute_script('return document.getElementById("again").offsetParent === null'):
             fail('the stopped run does not offer play again')
+
+        # A quest that draws on and on without waiting: the page is painted as it goes, and
+        # the stop button ends it.
+        add_files(driver, [os.path.join(WORK, 'bad', 'LONG.VLK')])
+        open_page(driver, base, character='HERO', quest='LONG')
+        wait_for(driver, 'return velk.state === "running" && velk.frames >= 3', 'frames of the long quest')
+        driver.find_element(By.ID, 'stop').click()
+        wait_for(driver, 'return velk.state === "ended"', 'the end of the stopped long quest')
+        if driver.execute_script('return velk.status') != 130:
+            fail('the long quest was not stopped: it ended with %s' % driver.execute_script('return velk.status'))
     finally:
         driver.quit()
         server.shutdown()

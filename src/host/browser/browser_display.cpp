@@ -50,6 +50,9 @@ constexpr int kFastBellToneMs = 10;
 // Blinking text changes its phase every third of a second, as in the window.
 constexpr double kBlinkPhaseMs = 333;
 
+// The longest the run keeps the browser from painting and taking its events.
+constexpr double kBurstMs = 50;
+
 class BrowserDisplay final : public Display {
  public:
   BrowserDisplay(const DisplayOptions& options, std::optional<std::string> script)
@@ -57,9 +60,16 @@ class BrowserDisplay final : public Display {
     if (script_) options_.fast = true;  // the scripted player lets no time pass
   }
 
+  // A long burst of drawing without a wait (a quest that prints on and on) still lets the
+  // browser paint and take its events (the stop button) every kBurstMs.
   void Show(const Console& shown) override {
     shown_ = &shown;
     dirty_ = true;
+    if (PageNow() - lastYield_ >= kBurstMs) {
+      Redraw();
+      WaitForEvent(0);
+      TakeEvents();
+    }
   }
 
   void PollKeys(std::deque<uint8_t>& keys) override {
@@ -80,7 +90,7 @@ class BrowserDisplay final : public Display {
       MoveKeys(keys);
       if (!keys.empty()) break;
       Redraw();
-      PageWaitForEvent(BlinkTimeout());
+      WaitForEvent(BlinkTimeout());
     }
     PageWaitingForKey(0);
     return true;
@@ -111,7 +121,7 @@ class BrowserDisplay final : public Display {
   void SetGraphicsHidden(bool) override { dirty_ = true; }
 
   void Finish(int status) override {
-    dirty_ = dirty_ || shown_ != nullptr;
+    dirty_ = shown_ != nullptr;  // the last screen stays on the canvas
     Redraw();
     PageFinish(status);
   }
@@ -132,8 +142,13 @@ class BrowserDisplay final : public Display {
       int wait = static_cast<int>(deadline - now) + 1;
       const int blink = BlinkTimeout();
       if (blink >= 0) wait = std::min(wait, blink);
-      PageWaitForEvent(wait);
+      WaitForEvent(wait);
     }
+  }
+
+  void WaitForEvent(int timeoutMs) {
+    PageWaitForEvent(timeoutMs);
+    lastYield_ = PageNow();
   }
 
   int BlinkTimeout() const {
@@ -253,6 +268,7 @@ class BrowserDisplay final : public Display {
   bool blinkShown_ = true;
   std::deque<uint8_t> typed_;
   double bellEnd_ = 0;
+  double lastYield_ = 0;  // when the run last let the browser run
   bool kanaOn_ = false;
   KanaComposer kana_;
   std::string title_;
