@@ -183,13 +183,14 @@ def main():
                 window.framesBefore = velk.frames;''')
             page_cpu = idle_cpu_percent(driver)
             wake_ups = driver.execute_script('return wakeUps + velk.frames - framesBefore')
-            # The first WAIT's key, then the password's characters, each echoed.
-            keys = [key_frame(driver, k) for k in ('a', 'さ', 'く', 'ら')]
+            # The first WAIT's key, then characters of the password's entry, each echoed, and
+            # two taken back.
+            keys = [key_frame(driver, k) for k in ['a'] + list('さくらさくらさくら') + [Keys.BACKSPACE] * 2]
             driver.get(base + 'baseline.html')
             wait_for(driver, 'return velk.figures.firstFrameMs', 'baseline frame')
             time.sleep(2)
             baseline_cpu = idle_cpu_percent(driver)
-            baseline_keys = [key_frame(driver, k) for k in 'abcd']
+            baseline_keys = [key_frame(driver, k) for k in 'abcdefghijkl']
             rows.append(('CPU while the run waits for a key, %d s (all of Chromium)' % IDLE_SECONDS,
                          '%.2f %% of a core' % page_cpu, 'an idle page: %.2f %%' % baseline_cpu))
             rows.append(('times the run woke up or drew in those %d s' % IDLE_SECONDS, str(wake_ups), ''))
