@@ -19,3 +19,10 @@ add_custom_target(velk_web_sources DEPENDS ${VELK_CP932_SOURCE} ${VELK_FONT_SOUR
 add_library(velk_cp932 STATIC ${CMAKE_CURRENT_LIST_DIR}/../src/host/browser/cp932_codec.cpp
   ${VELK_CP932_SOURCE})
 target_include_directories(velk_cp932 PUBLIC ${CMAKE_CURRENT_LIST_DIR}/../src)
+
+# The number forms of many floats, to compare with the browser build's
+# (tests/scripts/web_number_forms.sh).
+if(VELK_TESTS)
+  add_executable(velk_number_forms ${CMAKE_CURRENT_LIST_DIR}/../tests/web/number_forms.cpp)
+  target_link_libraries(velk_number_forms PRIVATE velk_console)
+endif()

@@ -19,12 +19,15 @@ file(GLOB game_sources CONFIGURE_DEPENDS src/data/*.cpp src/battle/*.cpp src/app
 list(FILTER game_sources EXCLUDE REGEX "src/app/(web_)?main\\.cpp$")
 file(GLOB browser_sources CONFIGURE_DEPENDS src/host/browser/*.cpp)
 
-add_executable(velk_web src/app/web_main.cpp ${console_sources} ${game_sources}
-  ${browser_sources} ${generated}/font_data.cpp ${generated}/cp932_table.cpp)
-target_include_directories(velk_web PRIVATE src)
-target_compile_definitions(velk_web PRIVATE VELK_VERSION="${PROJECT_VERSION}")
 # The run sleeps inside try blocks: exceptions and asyncify together.
-target_compile_options(velk_web PRIVATE -fexceptions)
+add_library(velk_web_objects OBJECT ${console_sources} ${game_sources} ${browser_sources}
+  ${generated}/font_data.cpp ${generated}/cp932_table.cpp)
+target_include_directories(velk_web_objects PUBLIC src)
+target_compile_definitions(velk_web_objects PUBLIC VELK_VERSION="${PROJECT_VERSION}")
+target_compile_options(velk_web_objects PUBLIC -fexceptions)
+
+add_executable(velk_web src/app/web_main.cpp)
+target_link_libraries(velk_web PRIVATE velk_web_objects)
 set(page ${CMAKE_CURRENT_LIST_DIR}/../web)
 set(examples ${CMAKE_CURRENT_LIST_DIR}/../examples)
 target_link_options(velk_web PRIVATE
@@ -47,3 +50,10 @@ set_target_properties(velk_web PROPERTIES OUTPUT_NAME velk SUFFIX .js
 add_custom_command(TARGET velk_web POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${page}/index.html ${VELK_SITE_DIR}/index.html
   VERBATIM)
+
+# The number forms of many floats under node, to compare with the native build's
+# (tests/scripts/web_number_forms.sh); not part of the page.
+add_executable(velk_number_forms tests/web/number_forms.cpp)
+target_link_libraries(velk_number_forms PRIVATE velk_web_objects)
+target_link_options(velk_number_forms PRIVATE -fexceptions -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH
+  -sEXIT_RUNTIME -lidbfs.js)
