@@ -13,7 +13,8 @@ character after a reload; then a file that is no character, a quest that ends ea
 empty drop and a wrong password, each ending with the program's own message and no file
 changed; the sample played with key events, its password typed through an input method's
 composition and in the kana mode, every bell sounded; a save in the browser's storage before
-the run goes on; the screen's scale in the page and in fullscreen; last, the stop button,
+the run goes on; the screen's scale in the page and in fullscreen; the entry's blinking
+cursor; last, the stop button,
 during a wait and during a quest that draws on and on.
 """
 
@@ -335,6 +336,21 @@ def main():
                 fail('in %s the screen is not at a whole scale that fits, centred (scale %s)' % (where, scale))
         driver.execute_script('document.exitFullscreen()')
         wait_for(driver, 'return document.fullscreenElement === null', 'the end of fullscreen')
+
+        # The password's entry shows its cursor at the cell the headless trace names, the
+        # bottom two rows of the cell inverted, blinking.
+        entry = headless_trace_of_sample.decode().split('frame ')
+        entry = next(f for f in entry if f.split('\n')[0].split()[1:2] == ['line'])
+        row, column = (int(n) for n in entry.split('\n')[1].split()[1:3])
+        driver.find_element(By.ID, 'ime').send_keys('a')
+        cursor = '''
+            const rows = document.getElementById('canvas').getContext('2d')
+                .getImageData(arguments[0], arguments[1], 8, 2).data;
+            return Array.from(rows).every((v, i) => i % 4 === 3 || v === arguments[2]);'''
+        left, top = (column - 1) * 8, row * 16 - 2
+        wait_for(driver, 'return velk.waitingForKey && (() => {%s})()' % cursor,
+                 'the entry\'s cursor', left, top, 255)
+        wait_for(driver, 'return (() => {%s})()' % cursor, 'the cursor\'s blink', left, top, 0)
         driver.find_element(By.ID, 'stop').click()
         wait_for(driver, 'return velk.state === "ended"', 'the end of a stopped run')
         if driver.execute_script('return velk.status') != 130:

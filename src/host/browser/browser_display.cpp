@@ -3,7 +3,8 @@
 // hands over an event or the wait's timer is due, so a wait for a key costs no CPU. The
 // page (web/velk.js, as Module.page) queues its events as text; the display takes them
 // whenever the run calls it. The screen is composed again only when the console changed or
-// the blink phase turned, and drawn into the canvas once it is.
+// the blink phase turned, and drawn into the canvas once it is (or when the entry's cursor
+// blinks or moves).
 #include "host/browser/browser_display.h"
 
 #include <emscripten.h>
@@ -52,6 +53,12 @@ constexpr double kBlinkPhaseMs = 333;
 
 // The longest the run keeps the browser from painting and taking its events.
 constexpr double kBurstMs = 50;
+
+// The entry's cursor, as the window draws it: the bottom rows of its cell inverted,
+// blinking in the same phase as blinking text, from the moment it moved.
+constexpr int kCellWidth = kImageWidth / kTextColumns;
+constexpr int kCellHeight = kImageHeight / kTextRows;
+constexpr int kCursorHeight = 2;
 
 class BrowserDisplay final : public Display {
  public:
@@ -131,6 +138,13 @@ class BrowserDisplay final : public Display {
     ShowTitle();
   }
 
+  void SetEntryCursor(bool on, int row, int column) override {
+    if (on == cursor_.on && (!on || (row == cursor_.row && column == cursor_.column))) return;
+    cursor_ = EntryCursor{on, row, column};
+    cursorSince_ = PageNow();
+    cursorMoved_ = true;
+  }
+
  private:
   // Lets time pass until deadline (performance.now()), taking the events that come.
   void WaitUntil(double deadline) {
@@ -151,10 +165,36 @@ class BrowserDisplay final : public Display {
     lastYield_ = PageNow();
   }
 
+  // Milliseconds until blinking text or the cursor changes its phase; -1: never.
   int BlinkTimeout() const {
-    if (!hasBlink_) return -1;
     const double now = PageNow();
-    return static_cast<int>(kBlinkPhaseMs - std::fmod(now, kBlinkPhaseMs)) + 1;
+    int timeout = -1;
+    if (hasBlink_) timeout = static_cast<int>(kBlinkPhaseMs - std::fmod(now, kBlinkPhaseMs)) + 1;
+    if (cursor_.on) {
+      const int cursor =
+          static_cast<int>(kBlinkPhaseMs - std::fmod(now - cursorSince_, kBlinkPhaseMs)) + 1;
+      timeout = timeout < 0 ? cursor : std::min(timeout, cursor);
+    }
+    return timeout;
+  }
+
+  bool CursorOn(double now) const {
+    return cursor_.on && static_cast<int64_t>((now - cursorSince_) / kBlinkPhaseMs) % 2 == 0;
+  }
+
+  // The cell's bottom rows inverted, in the picture handed to the page only: the composed
+  // screen stays the console's.
+  void InvertCursor() {
+    if (cursor_.row < 1 || cursor_.row > kWindowRows || cursor_.column < 1 ||
+        cursor_.column > kTextColumns) {
+      return;
+    }
+    const int left = (cursor_.column - 1) * kCellWidth;
+    const int bottom = cursor_.row * kCellHeight;
+    for (int y = bottom - kCursorHeight; y < bottom; ++y) {
+      uint8_t* pixel = rgb_.data() + (static_cast<size_t>(y) * kImageWidth + left) * 3;
+      for (int i = 0; i < kCellWidth * 3; ++i) pixel[i] = static_cast<uint8_t>(255 - pixel[i]);
+    }
   }
 
   static bool BlinkOn(double now) { return static_cast<int64_t>(now / kBlinkPhaseMs) % 2 == 0; }
@@ -241,21 +281,30 @@ class BrowserDisplay final : public Display {
   // hands it to the page.
   void Redraw() {
     if (shown_ == nullptr) return;
-    const bool blink = BlinkOn(PageNow());
-    if (!dirty_ && !(hasBlink_ && blink != blinkShown_)) return;
-    ComposeScreen(*shown_, blink, rgb_);
-    blinkShown_ = blink;
-    dirty_ = false;
-    hasBlink_ = false;
-    for (int row = 0; row < kWindowRows && !hasBlink_; ++row) {
-      for (const TextCell& cell : shown_->text.cells[row]) {
-        if ((cell.colour & 16) != 0 && !(cell.kind == CellKind::kSingle && cell.byte == ' ')) {
-          hasBlink_ = true;
-          break;
+    const double now = PageNow();
+    const bool blink = BlinkOn(now);
+    const bool cursor = CursorOn(now);
+    const bool compose = dirty_ || (hasBlink_ && blink != blinkShown_);
+    if (!compose && !cursorMoved_ && cursor == cursorShown_) return;
+    if (compose) {
+      ComposeScreen(*shown_, blink, rgb_);
+      blinkShown_ = blink;
+      dirty_ = false;
+      hasBlink_ = false;
+      for (int row = 0; row < kWindowRows && !hasBlink_; ++row) {
+        for (const TextCell& cell : shown_->text.cells[row]) {
+          if ((cell.colour & 16) != 0 && !(cell.kind == CellKind::kSingle && cell.byte == ' ')) {
+            hasBlink_ = true;
+            break;
+          }
         }
       }
     }
+    if (cursor) InvertCursor();
     PageDraw(rgb_.data(), static_cast<int>(rgb_.size()));
+    if (cursor) InvertCursor();
+    cursorMoved_ = false;
+    cursorShown_ = cursor;
   }
 
   DisplayOptions options_;
@@ -272,6 +321,15 @@ class BrowserDisplay final : public Display {
   bool kanaOn_ = false;
   KanaComposer kana_;
   std::string title_;
+  struct EntryCursor {
+    bool on = false;
+    int row = 0;
+    int column = 0;
+  };
+  EntryCursor cursor_;        // the entry's cursor, as the console last told it
+  double cursorSince_ = 0;    // when it last moved: its blink starts there
+  bool cursorMoved_ = false;  // moved since the picture was last handed to the page
+  bool cursorShown_ = false;  // the picture last handed to the page shows it
 };
 
 }  // namespace
