@@ -125,6 +125,8 @@ int main(int argc, char** argv) {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
     encoded.emplace_back(cp, bytes.size() == 1 ? b[0] : static_cast<uint16_t>(b[0] << 8 | b[1]));
   }
+  iconv_close(decode);
+  iconv_close(encode);
   FILE* file = std::fopen(argv[1], "w");
   if (file == nullptr) {
     std::perror(argv[1]);
