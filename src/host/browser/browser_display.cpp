@@ -1,7 +1,7 @@
 // The browser display. The run is one thread, the browser's: every wait of the run (a key,
 // a pause, a bell's gap) unwinds to the browser through asyncify and resumes when the page
 // hands over an event or the wait's timer is due, so a wait for a key costs no CPU. The
-// page (web/velk.js, as Module.page) queues its events as text; the display takes them
+// page (web/velk-page.js, as Module.page) queues its events as text; the display takes them
 // whenever the run calls it. The screen is composed again only when the console changed or
 // the blink phase turned, and drawn into the canvas once it is (or when the entry's cursor
 // blinks or moves).
