@@ -140,6 +140,15 @@ wait_for() {
   done
   fail "the pane never showed '$1'${2:+ ($2)}"
 }
+# Waits until a whole line of the pane matches the extended regular expression: not the
+# command line typed, which holds the same words.
+wait_for_line() {
+  for _ in $(seq 1 150); do
+    if screen | grep -qxE -- "$1"; then return 0; fi
+    sleep 0.1
+  done
+  fail "the pane never showed a line '$1'${2:+ ($2)}"
+}
 type_line() {
   t send-keys -t velk -l "$1"
   t send-keys -t velk Enter
@@ -155,6 +164,8 @@ start_tmux() {
     >"$work/tmux.conf"
   LOCPATH=$locpath tmux -S "$sock" -f "$work/tmux.conf" new-session -d -s velk -x 80 -y 24 \
     -c "$work" "env -i PATH='$PATH' HOME='$work' TERM=screen LANG=C.UTF-8 LC_ALL=C.UTF-8 \
+      ASAN_OPTIONS='${ASAN_OPTIONS:-}' LSAN_OPTIONS='${LSAN_OPTIONS:-}' \
+      UBSAN_OPTIONS='${UBSAN_OPTIONS:-}' \
       PS1='sh$ ' bash --norc --noprofile -i"
   wait_for 'sh$' "the shell's prompt"
 }
@@ -277,7 +288,7 @@ for case in "C auto" "en_US.ISO-8859-1 terminal"; do
   type_line 'clear; stty -g > before.txt; echo "before the run"'
   wait_for 'before the run'
   type_line "LOCPATH='$work/loc' LANG=$locale LC_ALL=$locale '$velk' --display=$display HERO AMB 2>err.txt; echo \"status=\$?\"; stty -g > after.txt; cat err.txt"
-  wait_for 'status=' "the refusal in $locale"
+  wait_for_line 'status=[0-9]+' "the refusal in $locale"
   screen | grep -qx 'status=2' || fail "$locale: the run did not end with status 2"
   screen | grep -qx 'before the run' || fail "$locale: the screen was taken over"
   [ "$(wc -l <"$work/err.txt")" = 1 ] || fail "$locale: stderr is not one line: $(cat "$work/err.txt")"
