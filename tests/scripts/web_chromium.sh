@@ -49,7 +49,11 @@ export LC_ALL=C.UTF-8  # the error lines in UTF-8, as the page shows them
 mkdir "$work/played"
 cp "$source_dir"/examples/HERO.KMB "$source_dir"/examples/SAMPLE.VLK "$work/played/"
 (cd "$work/played" && headless --keys-file="$source_dir/examples/sample.keys" --trace=TRACE.TXT \
-  HERO SAMPLE) || fail "the headless run of the sample failed"
+  --snapshots=shots HERO SAMPLE) || fail "the headless run of the sample failed"
+# The screen of its last key wait (END's), as raw RGB: what the page's canvas keeps after it.
+last_key=$(awk '$1 == "frame" && $3 == "key" { n = $2 } END { print n }' "$work/played/TRACE.TXT")
+convert "$(printf '%s/played/shots/frame-%06d.png' "$work" "$last_key")" -depth 8 \
+  rgb:"$work/played/last-wait.rgb"
 
 # Up to the first battle's tactic key: the keys run out there; the last snapshot is the
 # battle screen, as raw RGB.

@@ -200,6 +200,9 @@ def main():
                               character='HERO', quest='SAMPLE')
         if status != 0:
             fail('the sample ended with %s: %s' % (status, driver.execute_script('return velk.messages')))
+        # The canvas keeps the screen of END's wait, not the blank one the finish leaves.
+        if canvas_rgb(driver) != read(os.path.join(played, 'last-wait.rgb')):
+            fail('after the sample the canvas does not show the screen of its last key wait')
         trace = folder_file(driver, 'TRACE.TXT')
         headless_trace_of_sample = read(os.path.join(played, 'TRACE.TXT'))
         if trace != headless_trace_of_sample:

@@ -85,6 +85,7 @@ class BrowserDisplay final : public Display {
   }
 
   bool WaitForKeys(std::deque<uint8_t>& keys) override {
+    KeepWaitPicture();
     if (script_) {
       TakeEvents();
       if (next_ >= script_->size()) return false;
@@ -127,9 +128,17 @@ class BrowserDisplay final : public Display {
 
   void SetGraphicsHidden(bool) override { dirty_ = true; }
 
+  // The canvas keeps what the player saw at the run's last key wait (the quest's END, the
+  // error stop's message, a lost battle's last lines), not the blank screen that the finish
+  // leaves in the console once that key is taken. A run that never waited for a key
+  // keeps its last screen.
   void Finish(int status) override {
-    dirty_ = shown_ != nullptr;  // the last screen stays on the canvas
-    Redraw();
+    if (!waitPicture_.empty()) {
+      PageDraw(waitPicture_.data(), static_cast<int>(waitPicture_.size()));
+    } else {
+      dirty_ = shown_ != nullptr;
+      Redraw();
+    }
     PageFinish(status);
   }
 
@@ -146,6 +155,13 @@ class BrowserDisplay final : public Display {
   }
 
  private:
+  // The screen as it stands when the run waits for a key, without the entry's cursor.
+  void KeepWaitPicture() {
+    if (shown_ == nullptr) return;
+    Redraw();  // composes the screen if it changed
+    waitPicture_ = rgb_;
+  }
+
   // Lets time pass until deadline (performance.now()), taking the events that come.
   void WaitUntil(double deadline) {
     for (;;) {
@@ -312,6 +328,7 @@ class BrowserDisplay final : public Display {
   size_t next_ = 0;                    // the next scripted key
   const Console* shown_ = nullptr;
   std::vector<uint8_t> rgb_;
+  std::vector<uint8_t> waitPicture_;  // the screen at the last key wait
   bool dirty_ = false;
   bool hasBlink_ = false;
   bool blinkShown_ = true;
