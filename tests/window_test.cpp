@@ -20,6 +20,7 @@
 #include "console/end_signals.h"
 #include "console/run_end.h"
 #include "host/window/window_display.h"
+#include "console/kana_input.h"
 #include "host/window/window_keys.h"
 
 namespace velk {

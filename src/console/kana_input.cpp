@@ -192,4 +192,11 @@ std::string SwitchKanaMode(bool kanaKey, bool& on, KanaComposer& kana) {
   return on ? std::string() : kana.Flush();
 }
 
+std::string TitleWithKana(const std::string& title, bool kanaOn, const KanaComposer& kana) {
+  if (!kanaOn) return title;
+  std::string shown = title + (kana.script == KanaScript::kKatakana ? " - カナ" : " - かな");
+  if (!kana.Pending().empty()) shown += " [" + kana.Pending() + "]";
+  return shown;
+}
+
 }  // namespace velk

@@ -48,6 +48,10 @@ class KanaComposer {
 // it stands.
 std::string SwitchKanaMode(bool kanaKey, bool& on, KanaComposer& kana);
 
+// A title with the kana mode shown after it while it is on, alike in every display:
+// "velk - かな", "velk - カナ", and the romaji not yet converted: "velk - かな [ky]".
+std::string TitleWithKana(const std::string& title, bool kanaOn, const KanaComposer& kana);
+
 // The whole romaji text typed and flushed: "sakura" gives "さくら".
 std::string KanaOfRomaji(std::string_view romaji, KanaScript script = KanaScript::kHiragana);
 

@@ -285,12 +285,7 @@ class BrowserDisplay final : public Display {
 
   // The page shows the files of the run, and the kana mode with its pending romaji.
   void ShowTitle() {
-    std::string shown = title_.empty() ? "velk" : title_;
-    if (kanaOn_) {
-      shown += kana_.script == KanaScript::kKatakana ? " - カナ" : " - かな";
-      if (!kana_.Pending().empty()) shown += " [" + kana_.Pending() + "]";
-    }
-    PageTitle(shown.c_str());
+    PageTitle(TitleWithKana(title_.empty() ? "velk" : title_, kanaOn_, kana_).c_str());
   }
 
   // Composes the screen again when the console changed or the blink phase turned, and

@@ -625,8 +625,7 @@ void TerminalDisplay::ShowKanaMode() {
   const KanaComposer& kana = decoder_.Kana();
   std::string shown;
   if (decoder_.KanaOn()) {
-    shown = kana.script == KanaScript::kKatakana ? "velk - カナ" : "velk - かな";
-    if (!kana.Pending().empty()) shown += " [" + kana.Pending() + "]";
+    shown = TitleWithKana("velk", true, kana);
   } else if (titlePushed_) {
     shown = "velk";
   }

@@ -94,11 +94,4 @@ std::string BytesOfPaste(const char* utf8, int& dropped) {
   return bytes;
 }
 
-std::string TitleWithKana(const std::string& title, bool kanaOn, const KanaComposer& kana) {
-  if (!kanaOn) return title;
-  std::string shown = title + (kana.script == KanaScript::kKatakana ? " - カナ" : " - かな");
-  if (!kana.Pending().empty()) shown += " [" + kana.Pending() + "]";
-  return shown;
-}
-
 }  // namespace velk

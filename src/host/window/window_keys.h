@@ -5,8 +5,6 @@
 
 #include <string>
 
-#include "console/kana_input.h"
-
 namespace velk {
 
 // What a key press does in the window besides typing.
@@ -39,8 +37,5 @@ std::string BytesOfText(const char* utf8);
 // LF) as Return; a character with no CP932 form is dropped and counted in `dropped`.
 std::string BytesOfPaste(const char* utf8, int& dropped);
 
-// The window title with the kana mode shown after it: " - かな" or " - カナ", and the
-// romaji not yet converted in brackets.
-std::string TitleWithKana(const std::string& title, bool kanaOn, const KanaComposer& kana);
 
 }  // namespace velk
