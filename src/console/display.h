@@ -85,6 +85,11 @@ class Display {
   // shows it.
   virtual void SetEntryCursor(bool /*on*/, int /*row*/, int /*column*/) {}
 
+  // The run takes its next key now, typed ahead or waited for: the screen last shown is
+  // the one the player answers. A display that keeps a picture after the run (the page's
+  // canvas) keeps this one, not the blank screen the finish leaves. Never throws.
+  virtual void TakingKey() {}
+
   // The files of the run are known: a display with a title shows them there.
   virtual void SetTitle(const std::string& /*utf8Title*/) {}
 

@@ -55,6 +55,7 @@ class EndSignalWatch final : public Display {
   void SetEntryCursor(bool on, int row, int column) override {
     display_.SetEntryCursor(on, row, column);  // also while an entry is left by an exception
   }
+  void TakingKey() override { display_.TakingKey(); }
   void SetTitle(const std::string& utf8Title) override { display_.SetTitle(utf8Title); }
   bool RunInteractiveShell() override {
     EndRunOnSignal();

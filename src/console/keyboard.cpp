@@ -21,6 +21,7 @@ namespace {
 // that a run killed while it waits leaves both usable up to there.
 unsigned char TakeKey() {
   ShowScreen();
+  console.display->TakingKey();
   FlushPlayRecord();
   FlushTranscript();
   if (console.keys.empty() && !console.display->WaitForKeys(console.keys)) {

@@ -289,6 +289,9 @@ def main():
             status = driver.execute_script('return velk.status')
             if status != 0:
                 fail('%s: the run played with keys ended with %s' % (how, status))
+            # Its keys were typed ahead, and still the canvas keeps the screen of END's wait.
+            if canvas_rgb(driver) != read(os.path.join(played, 'last-wait.rgb')):
+                fail(how + ': after the keyboard run the canvas does not show END\'s screen')
             trace = folder_file(driver, 'KEYS.TXT')
             if trace != headless_trace_of_sample:
                 fail(how + ': the trace of the keyboard run differs: ' +

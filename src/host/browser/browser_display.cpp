@@ -85,7 +85,6 @@ class BrowserDisplay final : public Display {
   }
 
   bool WaitForKeys(std::deque<uint8_t>& keys) override {
-    KeepWaitPicture();
     if (script_) {
       TakeEvents();
       if (next_ >= script_->size()) return false;
@@ -128,10 +127,10 @@ class BrowserDisplay final : public Display {
 
   void SetGraphicsHidden(bool) override { dirty_ = true; }
 
-  // The canvas keeps what the player saw at the run's last key wait (the quest's END, the
-  // error stop's message, a lost battle's last lines), not the blank screen that the finish
-  // leaves in the console once that key is taken. A run that never waited for a key
-  // keeps its last screen.
+  // The canvas keeps what the player saw when the run took its last key (the quest's END,
+  // the error stop's message, a lost battle's last lines), not the blank screen that the
+  // finish leaves in the console after that key. A run that never took a key keeps its
+  // last screen.
   void Finish(int status) override {
     if (!waitPicture_.empty()) {
       PageDraw(waitPicture_.data(), static_cast<int>(waitPicture_.size()));
@@ -140,6 +139,13 @@ class BrowserDisplay final : public Display {
       Redraw();
     }
     PageFinish(status);
+  }
+
+  // The screen as the run takes a key, without the entry's cursor.
+  void TakingKey() override {
+    if (shown_ == nullptr) return;
+    Redraw();  // composes the screen if it changed
+    waitPicture_ = rgb_;
   }
 
   void SetTitle(const std::string& utf8Title) override {
@@ -155,13 +161,6 @@ class BrowserDisplay final : public Display {
   }
 
  private:
-  // The screen as it stands when the run waits for a key, without the entry's cursor.
-  void KeepWaitPicture() {
-    if (shown_ == nullptr) return;
-    Redraw();  // composes the screen if it changed
-    waitPicture_ = rgb_;
-  }
-
   // Lets time pass until deadline (performance.now()), taking the events that come.
   void WaitUntil(double deadline) {
     for (;;) {
@@ -323,7 +322,7 @@ class BrowserDisplay final : public Display {
   size_t next_ = 0;                    // the next scripted key
   const Console* shown_ = nullptr;
   std::vector<uint8_t> rgb_;
-  std::vector<uint8_t> waitPicture_;  // the screen at the last key wait
+  std::vector<uint8_t> waitPicture_;  // the screen as the run took its last key
   bool dirty_ = false;
   bool hasBlink_ = false;
   bool blinkShown_ = true;
