@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -201,6 +202,33 @@ TEST_F(ScreenImageTest, HiddenGraphicsAndRowTwentyFiveAreNotShown) {
   Compose();
   EXPECT_EQ(At(320, 200), kWhite);
   EXPECT_EQ(CountInCell(25, 1, kWhite), 128);  // row 25 shows the graphics, not the text
+}
+
+// The entry's cursor: the cell's two bottom pixel rows inverted (black to white, blue to
+// yellow), nothing else; drawn again it is gone. Cells outside the text window are left.
+TEST_F(ScreenImageTest, TheEntryCursorInvertsTheCellsTwoBottomRowsOnly) {
+  Fill(8, 0, 15, 15, 1);  // graphics blue under row 1, column 2
+  Compose();
+  const std::vector<uint8_t> composed = rgb;
+  InvertEntryCursor(rgb, 1, 2);
+  for (int dx = 0; dx < 8; ++dx) {
+    EXPECT_EQ(CellPixel(1, 2, dx, 13), kBlue) << dx;
+    EXPECT_EQ(CellPixel(1, 2, dx, 14), kYellow) << dx;
+    EXPECT_EQ(CellPixel(1, 2, dx, 15), kYellow) << dx;
+  }
+  EXPECT_EQ(CellPixel(1, 1, 7, 15), kBlack);
+  EXPECT_EQ(CellPixel(1, 3, 0, 15), kBlack);
+  EXPECT_EQ(CellPixel(2, 2, 0, 0), kBlack);
+  InvertEntryCursor(rgb, 1, 2);
+  EXPECT_EQ(rgb, composed);
+  InvertEntryCursor(rgb, 24, 80);  // the last cell of the window
+  EXPECT_EQ(CellPixel(24, 80, 7, 15), kWhite);
+  EXPECT_EQ(CellPixel(24, 80, 7, 13), kBlack);
+  InvertEntryCursor(rgb, 24, 80);
+  for (auto [row, column] : {std::pair{0, 1}, {25, 1}, {1, 0}, {1, 81}}) {
+    InvertEntryCursor(rgb, row, column);
+    EXPECT_EQ(rgb, composed) << row << ", " << column;
+  }
 }
 
 TEST(FontTest, ShiftJisMapsToJisByArithmetic) {

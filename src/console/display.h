@@ -40,6 +40,11 @@ constexpr int PauseMilliseconds(PauseKind kind) {
   return 0;
 }
 
+// A bell that sounds: a tone this long (within its bell gap above), or with --fast a click
+// this long and no gap.
+constexpr int kBellToneMilliseconds = 50;
+constexpr int kFastBellToneMilliseconds = 10;
+
 // What the command line asks of the display it makes.
 struct DisplayOptions {
   int scale = 2;            // window: pixels per screen pixel

@@ -96,4 +96,16 @@ void ComposeScreen(const Console& screen, bool blinkOn, std::vector<uint8_t>& rg
   }
 }
 
+void InvertEntryCursor(std::vector<uint8_t>& rgb, int row, int column) {
+  constexpr int kCursorHeight = 2;
+  if (row < 1 || row > kWindowRows || column < 1 || column > kTextColumns) return;
+  if (rgb.size() < static_cast<size_t>(kImageWidth) * kImageHeight * 3) return;
+  const int left = (column - 1) * kCellWidth;
+  const int bottom = row * kCellHeight;
+  for (int y = bottom - kCursorHeight; y < bottom; ++y) {
+    uint8_t* pixel = rgb.data() + (static_cast<size_t>(y) * kImageWidth + left) * 3;
+    for (int i = 0; i < kCellWidth * 3; ++i) pixel[i] = static_cast<uint8_t>(255 - pixel[i]);
+  }
+}
+
 }  // namespace velk

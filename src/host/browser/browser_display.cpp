@@ -44,21 +44,11 @@ EM_JS(void, PageFinish, (int status), { Module.page.finish(status); });
 EM_JS(double, PageNow, (), { return performance.now(); });
 // clang-format on
 
-// One bell: a tone, then silence until the next may start, as in the window.
-constexpr int kBellToneMs = 50;
-constexpr int kFastBellToneMs = 10;
-
-// Blinking text changes its phase every third of a second, as in the window.
-constexpr double kBlinkPhaseMs = 333;
+constexpr double kBlinkPhaseMs = kBlinkPhaseMilliseconds;
 
 // The longest the run keeps the browser from painting and taking its events.
 constexpr double kBurstMs = 50;
 
-// The entry's cursor, as the window draws it: the bottom rows of its cell inverted,
-// blinking in the same phase as blinking text, from the moment it moved.
-constexpr int kCellWidth = kImageWidth / kTextColumns;
-constexpr int kCellHeight = kImageHeight / kTextRows;
-constexpr int kCursorHeight = 2;
 
 class BrowserDisplay final : public Display {
  public:
@@ -107,11 +97,11 @@ class BrowserDisplay final : public Display {
     Redraw();
     if (script_) return;  // counted, as the headless display counts it
     if (options_.fast) {
-      if (!options_.mute) PageBell(kFastBellToneMs);
+      if (!options_.mute) PageBell(kFastBellToneMilliseconds);
       return;
     }
     WaitUntil(bellEnd_);  // the bell before this one has been heard
-    if (!options_.mute) PageBell(kBellToneMs);
+    if (!options_.mute) PageBell(kBellToneMilliseconds);
     bellEnd_ = PageNow() + PauseMilliseconds(PauseKind::kBellGap);
   }
 
@@ -195,21 +185,6 @@ class BrowserDisplay final : public Display {
 
   bool CursorOn(double now) const {
     return cursor_.on && static_cast<int64_t>((now - cursorSince_) / kBlinkPhaseMs) % 2 == 0;
-  }
-
-  // The cell's bottom rows inverted, in the picture handed to the page only: the composed
-  // screen stays the console's.
-  void InvertCursor() {
-    if (cursor_.row < 1 || cursor_.row > kWindowRows || cursor_.column < 1 ||
-        cursor_.column > kTextColumns) {
-      return;
-    }
-    const int left = (cursor_.column - 1) * kCellWidth;
-    const int bottom = cursor_.row * kCellHeight;
-    for (int y = bottom - kCursorHeight; y < bottom; ++y) {
-      uint8_t* pixel = rgb_.data() + (static_cast<size_t>(y) * kImageWidth + left) * 3;
-      for (int i = 0; i < kCellWidth * 3; ++i) pixel[i] = static_cast<uint8_t>(255 - pixel[i]);
-    }
   }
 
   static bool BlinkOn(double now) { return static_cast<int64_t>(now / kBlinkPhaseMs) % 2 == 0; }
@@ -310,9 +285,11 @@ class BrowserDisplay final : public Display {
         }
       }
     }
-    if (cursor) InvertCursor();
+    // The cursor is the page's own: drawn into the picture it is handed, then taken out of
+    // the composed screen again, which stays the console's.
+    if (cursor) InvertEntryCursor(rgb_, cursor_.row, cursor_.column);
     PageDraw(rgb_.data(), static_cast<int>(rgb_.size()));
-    if (cursor) InvertCursor();
+    if (cursor) InvertEntryCursor(rgb_, cursor_.row, cursor_.column);
     cursorMoved_ = false;
     cursorShown_ = cursor;
   }

@@ -61,20 +61,12 @@ class QuietStderr {
 // One bell: a tone, then silence until the next may start, so that a run of bells is
 // heard one by one.
 constexpr int kBellHz = 2000;
-constexpr Uint64 kBellToneMs = 50;
+constexpr Uint64 kBellToneMs = kBellToneMilliseconds;
 constexpr Uint64 kBellGapMs = PauseMilliseconds(PauseKind::kBellGap) - kBellToneMs;
 constexpr int kSampleRate = 48000;
 constexpr Sint16 kBellAmplitude = 6000;
 
-// Blinking text changes its phase every third of a second (1.5 Hz); so does the entry's
-// cursor, from the moment it moved, so that it shows at once where it went.
-constexpr Uint64 kBlinkPhaseMs = 333;
-
-// The entry's cursor: an underline of the cell's two bottom pixel rows, in the inverse of
-// the picture beneath, so that it shows over text colours and graphics alike.
-constexpr int kCellWidth = kImageWidth / kTextColumns;
-constexpr int kCellHeight = kImageHeight / kTextRows;
-constexpr int kCursorHeight = 2;
+constexpr Uint64 kBlinkPhaseMs = kBlinkPhaseMilliseconds;
 
 // A burst of drawing is shown once it is done, or every this often while it goes on.
 constexpr Uint64 kRedrawIntervalMs = 20;
@@ -151,7 +143,7 @@ class WindowDisplay final : public Display {
     Redraw();
     if (options_.fast) {
       // As short as it can be: a click of a tone, and no waiting for it.
-      if (!options_.mute && OpenAudio() && SDL_GetQueuedAudioSize(audio_) == 0) QueueTone(10, 0);
+      if (!options_.mute && OpenAudio() && SDL_GetQueuedAudioSize(audio_) == 0) QueueTone(kFastBellToneMilliseconds, 0);
       return;
     }
     WaitUntil(bellEnd_);  // the bell before this one has been heard
@@ -680,19 +672,9 @@ void WindowDisplay::Redraw() {
 // The cursor is the window's own: it is drawn on the way to the texture and taken out of
 // the composed screen again, which stays the console's picture.
 void WindowDisplay::UploadPicture(bool withCursor) {
-  const auto invertCursor = [&] {
-    const int left = (cursor_.column - 1) * kCellWidth;
-    const int bottom = cursor_.row * kCellHeight;
-    for (int y = bottom - kCursorHeight; y < bottom; ++y) {
-      uint8_t* pixel = rgb_.data() + (static_cast<size_t>(y) * kImageWidth + left) * 3;
-      for (int i = 0; i < kCellWidth * 3; ++i) pixel[i] = static_cast<uint8_t>(255 - pixel[i]);
-    }
-  };
-  const bool drawn = withCursor && cursor_.row >= 1 && cursor_.row <= kWindowRows &&
-                     cursor_.column >= 1 && cursor_.column <= kTextColumns;
-  if (drawn) invertCursor();
+  if (withCursor) InvertEntryCursor(rgb_, cursor_.row, cursor_.column);
   SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kImageWidth * 3);
-  if (drawn) invertCursor();
+  if (withCursor) InvertEntryCursor(rgb_, cursor_.row, cursor_.column);
 }
 
 // Paints the picture at the largest whole scale that fits, centred on black; a window
