@@ -49,7 +49,6 @@ constexpr double kBlinkPhaseMs = kBlinkPhaseMilliseconds;
 // The longest the run keeps the browser from painting and taking its events.
 constexpr double kBurstMs = 50;
 
-
 class BrowserDisplay final : public Display {
  public:
   BrowserDisplay(const DisplayOptions& options, std::optional<std::string> script)
