@@ -254,6 +254,8 @@ def make_characters(driver, base, downloads):
     field.send_keys('keyed')
     driver.find_element(By.ID, 'make').click()
     wait_for(driver, 'return velk.state === "running" && velk.waitingForKey', 'the maker\'s first key wait')
+    if driver.title != 'velk - KEYED.KMB':
+        fail('the maker\'s page is titled "%s", not "velk - KEYED.KMB"' % driver.title)
     for text in ('ユ', 'ユウ', 'ユウキ'):
         driver.execute_cdp_cmd('Input.imeSetComposition',
                                {'text': text, 'selectionStart': len(text), 'selectionEnd': len(text)})
