@@ -1,7 +1,8 @@
 // The page around the game: the canvas, the keyboard and input method, the bell, the files
 // kept in the browser's storage (IndexedDB, mounted at /velk), the runs of quests and of
-// the character maker and their ends, and the scripted mode taken from the page's address. Built in front of emscripten's loader
-// (--pre-js), so that it sets up Module before the module starts.
+// the character maker and their ends, and the scripted mode taken from the page's address.
+// Built in front of emscripten's loader (--pre-js), so that it sets up Module before the
+// module starts.
 'use strict';
 
 (function () {
@@ -17,9 +18,10 @@
   const RUN_BUTTONS = ['play', 'play-sample', 'make'];  // each starts a run
 
   // What tests and authors can look at: the page's state, the last exit status, the
-  // program's messages and the figures of the page.
+  // program's messages, the character file the last run of the maker wrote (or null) and
+  // the figures of the page.
   const velk = window.velk = {
-    state: 'loading', status: null, messages: [], bells: 0, frames: 0, keyWaits: 0,
+    state: 'loading', status: null, messages: [], bells: 0, frames: 0, keyWaits: 0, made: null,
     waitingForKey: false,
     figures: { firstFrameMs: null, keyToFrameMs: null },
   };
@@ -286,7 +288,7 @@
   // "play again" and the character's download at hand. A run of the maker (`making`) names
   // no character before it: the one it wrote is the character file that is new or changed.
   let lastWords = null, lastCharacter = null, lastMaking = false;
-  async function play(words, character, making) {
+  async function play(words, character, making = false) {
     if (velk.state === 'running') return;
     lastWords = words;
     lastCharacter = character;

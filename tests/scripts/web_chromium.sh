@@ -124,22 +124,27 @@ make_headless() {  # NAME KEYS-FILE, in $work/made: the status and standard erro
     --trace="$1.TXT" 2> "$work/made/$1.stderr") || status=$?
   echo "$status" > "$work/made/$1.status"
 }
+made_status() { cat "$work/made/$1.status"; }
 make_headless yuki "$work/made/keys.txt"
-[ "$(cat "$work/made/yuki.status")" -eq 0 ] || fail "the headless maker ended with $(cat "$work/made/yuki.status")"
+[ "$(made_status yuki)" -eq 0 ] || fail "the headless maker ended with $(made_status yuki)"
 make_headless keyed "$work/made/keyed.txt"
-[ "$(cat "$work/made/keyed.status")" -eq 0 ] || fail "the headless maker of KEYED.KMB failed"
+[ "$(made_status keyed)" -eq 0 ] ||
+  fail "the headless maker of KEYED.KMB ended with $(made_status keyed)"
 cp "$source_dir/examples/HERO.KMB" "$work/made/HERO.KMB"
 sed 's/\\r$/n/' "$work/made/keys.txt" > "$work/made/declined.txt"  # N at the summary
 make_headless hero "$work/made/declined.txt"
-[ "$(cat "$work/made/hero.status")" -eq 1 ] || fail "the declined overwrite ended with $(cat "$work/made/hero.status"), not 1"
-cmp -s "$work/made/HERO.KMB" "$source_dir/examples/HERO.KMB" || fail "the declined overwrite changed HERO.KMB"
+[ "$(made_status hero)" -eq 1 ] ||
+  fail "the declined overwrite ended with $(made_status hero), not 1"
+cmp -s "$work/made/HERO.KMB" "$source_dir/examples/HERO.KMB" ||
+  fail "the declined overwrite changed HERO.KMB"
 make_headless 'a*b' "$work/made/keys.txt"
-[ "$(cat "$work/made/a*b.status")" -eq 2 ] || fail "the refused name ended with $(cat "$work/made/a*b.status"), not 2"
+[ "$(made_status 'a*b')" -eq 2 ] || fail "the refused name ended with $(made_status 'a*b'), not 2"
 [ ! -e "$work/made/A*B.KMB" ] || fail "the refused name left a file"
 cp "$source_dir/examples/SAMPLE.VLK" "$work/made/"
 status=0
 (cd "$work/made" && headless --keys-file="$work/battle/cut.keys" --trace=PLAYED.TXT YUKI SAMPLE \
   2>/dev/null) || status=$?
-[ "$status" -eq 3 ] || fail "the made character's run cut at the first battle ended with $status, not 3"
+[ "$status" -eq 3 ] ||
+  fail "the made character's run cut at the first battle ended with $status, not 3"
 
 "$python" "$source_dir/tests/scripts/web_page.py" "$site" "$work" "$source_dir" "$velk"

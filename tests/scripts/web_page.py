@@ -247,9 +247,15 @@ def make_characters(driver, base, downloads):
 
     # With key events: the name typed in the page's field and the button, then on the
     # maker's screens the name from an input method, a technique typed, one in the kana
-    # mode, the values drawn again, two cells moved with the arrows and coloured, saved.
+    # mode, the values drawn again, the cursor moved with the arrows and a cell coloured,
+    # saved.
     open_page(driver, base, clock=CLOCK, seed='42')
     field = driver.find_element(By.ID, 'make-name')
+    # The page's folder has no folders: a name with a slash starts no run.
+    field.send_keys('x/keyed', Keys.ENTER)
+    wait_for(driver, 'return velk.messages.some((m) => m.startsWith("x/keyed: "))', 'the slash refused')
+    if driver.execute_script('return velk.state') != 'ready':
+        fail('a name with a slash started the maker')
     field.clear()
     field.send_keys('keyed')
     driver.find_element(By.ID, 'make').click()
@@ -490,7 +496,7 @@ def main():
     if failures:
         print('%d check(s) failed' % len(failures))
         return 1
-    print('the page plays the sample as the headless run does')
+    print('the page plays the sample and makes characters as the native program does')
     return 0
 
 
