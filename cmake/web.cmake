@@ -16,6 +16,7 @@ endforeach()
 
 file(GLOB console_sources CONFIGURE_DEPENDS src/console/*.cpp)
 list(FILTER console_sources EXCLUDE REGEX "src/console/screen_png\\.cpp$")
+# The game and the tools: the page's entry runs the character maker too.
 file(GLOB game_sources CONFIGURE_DEPENDS src/data/*.cpp src/battle/*.cpp src/app/*.cpp
   src/tools/*.cpp)
 list(FILTER game_sources EXCLUDE REGEX "src/app/((web_)?main|maker_entry)\\.cpp$")
