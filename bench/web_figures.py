@@ -1,5 +1,6 @@
 """The page's figures, each against a baseline measured in the same run, in a real headless
-Chromium; and screenshots of the page (its file list, a battle, the final screen).
+Chromium; and screenshots of the page (its file list, a battle, the final screen, the
+character maker's portrait editor).
 
     /usr/bin/python3 bench/web_figures.py [SITE [NATIVE_VELK [SHOTS_DIR]]]
 
@@ -239,6 +240,26 @@ def shots(base, work):
         wait_for(driver, 'return velk.state === "ended"', 'the end')
         time.sleep(0.3)
         driver.save_screenshot(os.path.join(SHOTS, 'final.png'))
+
+        # The maker, from the page's field and button: names from the input method, the
+        # values kept, two cells of the portrait coloured and the cursor left on the face.
+        driver.get(base + 'index.html?seed=42')
+        wait_for(driver, 'return window.velk && velk.state === "ready"', 'ready for the maker')
+        field = driver.find_element(By.ID, 'make-name')
+        field.clear()
+        field.send_keys('yuki')
+        driver.find_element(By.ID, 'make').click()
+        wait_for(driver, 'return velk.state === "running" && velk.waitingForKey', 'the maker')
+        ime = driver.find_element(By.ID, 'ime')
+        for text in ('ユウキ', '剣', '蹴り'):
+            driver.execute_cdp_cmd('Input.insertText', {'text': text})
+            ime.send_keys(Keys.ENTER)
+        ime.send_keys(Keys.ENTER, *[Keys.ARROW_RIGHT] * 2, *[Keys.ARROW_DOWN] * 2, '3',
+                      *[Keys.ARROW_RIGHT] * 9, '3', *[Keys.ARROW_DOWN] * 3)
+        wait_for(driver, 'return velk.waitingForKey && velk.pendingEvents() === 0', 'the editor')
+        time.sleep(0.3)
+        driver.save_screenshot(os.path.join(SHOTS, 'maker.png'))
+        ime.send_keys(Keys.ENTER, Keys.ESCAPE)  # finished, and left at the summary unsaved
     finally:
         driver.quit()
 

@@ -212,6 +212,12 @@ TEST(MakeCharacterBinary, BadInputIsRefusedWithoutAFile) {
       {with({"--make", "x", "--portrait=missing.png"}), 2,
        "velk: cannot read missing.png as a PNG picture"},
       {with({"--make", "there"}), 2, "velk: THERE.KMB is there already (--force writes over it)\n"},
+      // A file name the save would refuse, refused before the screens (no keys are given).
+      {{"--make", "", "--display=headless"}, 2, "velk: no character name before .KMB\n"},
+      {{"--make", "a*b", "--display=headless"},
+       2,
+       "velk: A*B.KMB: ファイル名が不適切です(ERR=64)\n"},
+      {with({"--make", "x|y"}), 2, "velk: X|Y.KMB: ファイル名が不適切です(ERR=64)\n"},
       {with({"--make", "nofolder/x"}), 76, "velk: nofolder/X.KMB: パス名が見つかりません(ERR=76)\n"},
       {with({"--make", "plain/x"}), 76, "velk: plain/X.KMB: パス名が見つかりません(ERR=76)\n"},
   };

@@ -7,6 +7,8 @@
 #   host/X  on console and host/X         each display, on the console's port alone
 #   app/main.cpp, app/web_main.cpp        the entries (native, browser): the only files that
 #                                         pick a display
+#   app/maker_entry.*                     what both entries do for --make: the game and the
+#                                         tools, no display
 #
 # The one include against the order is named below: a lost battle ends through the finish
 # sequence of app. Prints each include that breaks the order and fails.
@@ -36,7 +38,10 @@ while IFS= read -r -d '' file; do
   if [ "$relative" = "app/main.cpp" ] || [ "$relative" = "app/web_main.cpp" ]; then
     continue  # the entry stands on every layer
   fi
-  layers=$(allowed "$folder")
+  case "$relative" in
+    app/maker_entry.h | app/maker_entry.cpp) layers="console data battle app tools" ;;
+    *) layers=$(allowed "$folder") ;;
+  esac
   if [ -z "$layers" ]; then
     echo "$relative: the folder $folder is no layer"
     failures=$((failures + 1))

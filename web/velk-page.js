@@ -1,7 +1,8 @@
 // The page around the game: the canvas, the keyboard and input method, the bell, the files
-// kept in the browser's storage (IndexedDB, mounted at /velk), the runs and their ends, and
-// the scripted mode taken from the page's address. Built in front of emscripten's loader
-// (--pre-js), so that it sets up Module before the module starts.
+// kept in the browser's storage (IndexedDB, mounted at /velk), the runs of quests and of
+// the character maker and their ends, and the scripted mode taken from the page's address.
+// Built in front of emscripten's loader (--pre-js), so that it sets up Module before the
+// module starts.
 'use strict';
 
 (function () {
@@ -14,11 +15,13 @@
   const image = context.createImageData(WIDTH, HEIGHT);
   const ime = $('ime');
   const params = new URLSearchParams(location.search);
+  const RUN_BUTTONS = ['play', 'play-sample', 'make'];  // each starts a run
 
   // What tests and authors can look at: the page's state, the last exit status, the
-  // program's messages and the figures of the page.
+  // program's messages, the character file the last run of the maker wrote (or null) and
+  // the figures of the page.
   const velk = window.velk = {
-    state: 'loading', status: null, messages: [], bells: 0, frames: 0, keyWaits: 0,
+    state: 'loading', status: null, messages: [], bells: 0, frames: 0, keyWaits: 0, made: null,
     waitingForKey: false,
     figures: { firstFrameMs: null, keyToFrameMs: null },
   };
@@ -233,7 +236,8 @@
     context.fillStyle = '#fff';
     context.font = '16px monospace';
     const lines = ['velk', '', 'Choose a character and a quest and press "Play the chosen files",',
-                   'or press "Play the sample".', '', 'Add your own files with the picker or drop them here.'];
+                   'or press "Play the sample".', '', 'Add your own files with the picker or drop them here,',
+                   'or make a character of your own with "Make a character".'];
     lines.forEach((line, i) => context.fillText(line, 16, 32 + 20 * i));
   }
 
@@ -269,19 +273,33 @@
     addFiles(e.dataTransfer ? e.dataTransfer.files : null);
   });
 
+  // What tells a character file written by a run: its node and time of change (a save
+  // writes a new file in the old one's place, or changes it).
+  function characterStamps() {
+    const stamps = new Map();
+    for (const name of names().filter(isCharacter)) {
+      const info = FS.stat(FOLDER + '/' + name);
+      stamps.set(name, info.ino + ':' + info.mtime.getTime());
+    }
+    return stamps;
+  }
+
   // One run: the words of its command line, awaited; its end leaves the last screen with
-  // "play again" and the character's download at hand.
-  let lastWords = null, lastCharacter = null;
-  async function play(words, character) {
+  // "play again" and the character's download at hand. A run of the maker (`making`) names
+  // no character before it: the one it wrote is the character file that is new or changed.
+  let lastWords = null, lastCharacter = null, lastMaking = false;
+  async function play(words, character, making = false) {
     if (velk.state === 'running') return;
     lastWords = words;
     lastCharacter = character;
+    lastMaking = making;
+    const before = making ? characterStamps() : null;
     events.length = 0;
     keyTime = null;
     velk.status = null;
     $('ended').hidden = true;
     setState('running');
-    for (const id of ['play', 'play-sample']) $(id).disabled = true;
+    for (const id of RUN_BUTTONS) $(id).disabled = true;
     $('stop').hidden = false;
     ime.focus();
     let status;
@@ -296,14 +314,24 @@
     await persist();
     listFiles();
     $('stop').hidden = true;
-    for (const id of ['play', 'play-sample']) $(id).disabled = false;
+    for (const id of RUN_BUTTONS) $(id).disabled = false;
+    if (making) {
+      const after = characterStamps();
+      character = Array.from(after.keys()).find((n) => after.get(n) !== before.get(n)) || null;
+      velk.made = lastCharacter = character;
+      if (character) {
+        say('Made ' + character + '.');
+        const radio = document.querySelector('input[name="character"][value="' + character + '"]');
+        if (radio) radio.checked = true;
+      }
+    }
     $('ended-text').textContent = endText(status);
     $('download-run').hidden = !(character && FS.analyzePath(FOLDER + '/' + character).exists);
     $('ended').hidden = false;
     setState('ended');
   }
   function endText(status) {
-    if (status === 0) return 'The run has ended.';
+    if (status === 0) return lastMaking ? 'The character is made.' : 'The run has ended.';
     if (status === 130) return 'The run was stopped.';
     if (status === 3) return 'The scripted keys ran out (status 3).';
     if (status === 2) return 'The run could not start: see the messages (status 2).';
@@ -332,18 +360,43 @@
     if (character && quest) words.push(quest);
     play(words, character);
   });
-  $('again').addEventListener('click', () => play(lastWords, lastCharacter));
+  // The maker, as `velk --make NAME`: the field is the name (after "--", so a name is never
+  // taken for an option); the program takes it as the runner does and refuses what the save
+  // would. The page's folder has no folders in it.
+  function makerWords(name, words = options()) {
+    if (params.get('seed')) words.push('--seed=' + params.get('seed'));
+    return words.concat(['--make', '--', name]);
+  }
+  function make() {
+    const name = $('make-name').value.trim();
+    if (name.includes('/')) {
+      say(name + ': a character made here goes into the page\'s folder, which has no folders: the name has no slash.');
+      return;
+    }
+    play(makerWords(name), null, true);
+  }
+  $('make').addEventListener('click', make);
+  $('make-name').addEventListener('keydown', (e) => {
+    if (e.key === 'Enter') {
+      e.preventDefault();
+      make();
+    }
+  });
+  $('again').addEventListener('click', () => play(lastWords, lastMaking ? null : lastCharacter, lastMaking));
   $('download-run').addEventListener('click', () => download(lastCharacter));
   $('stop').addEventListener('click', () => queue('stop'));
 
   // The scripted mode, from the address: keys (in the escapes of --keys), clock, trace (a
-  // file of the folder), character and quest; always fast. Without keys, clock and trace
-  // hold for every run the page starts.
+  // file of the folder), character and quest, or make (a character's name) and seed; always
+  // fast. Without keys, clock, trace and seed hold for every run the page starts.
   //   index.html?keys=a\r&clock=12:00:00.00&trace=TRACE.TXT&character=HERO&quest=SAMPLE
-  // Without keys, a character and a quest start a run of them as soon as the page is up.
+  //   index.html?keys=A\rb\rc\r\r\r\r&seed=42&make=HERO
+  // Without keys, a character and a quest start a run of them as soon as the page is up,
+  // and make starts the maker.
   function scriptedWords() {
     const words = ['--display=headless', '--keys=' + params.get('keys')].concat(options());
     if (!words.includes('--fast')) words.push('--fast');
+    if (params.has('make')) return makerWords(params.get('make'), words);
     if (params.get('character')) words.push(params.get('character'));
     if (params.get('quest')) words.push(params.get('quest'));
     return words;
@@ -373,13 +426,15 @@
     greet();
     listFiles();
     $('title').textContent = 'velk';
-    for (const id of ['play', 'play-sample']) $(id).disabled = false;
+    for (const id of RUN_BUTTONS) $(id).disabled = false;
     setState('ready');
     // With keys, the scripted run; with a character (and a quest) alone, a run of them.
     const character = params.get('character');
     const runCharacter = character ? fileNamed(character + '.KMB', isCharacter) : null;
     if (params.has('keys')) {
-      play(scriptedWords(), runCharacter);
+      play(scriptedWords(), runCharacter, params.has('make'));
+    } else if (params.has('make')) {
+      play(makerWords(params.get('make')), null, true);
     } else if (character) {
       play(options().concat(params.get('quest') ? [character, params.get('quest')] : [character]), runCharacter);
     }

@@ -1,14 +1,16 @@
 // The browser's entry: the page calls velk_run with the words of a command line, and the
-// run plays on the browser display. Quest lines that run shell commands cannot run in a
-// browser: every run is as with --no-shell.
+// run plays (or --make makes a character) on the browser display. Quest lines that run
+// shell commands cannot run in a browser: every run is as with --no-shell.
 #include <emscripten.h>
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/maker_entry.h"
 #include "app/run.h"
 #include "host/browser/browser_display.h"
 
@@ -36,16 +38,22 @@ EMSCRIPTEN_KEEPALIVE int velk_run(const char* lines) {
     std::fprintf(stderr, "velk: %s\n", error.c_str());
     return 2;
   }
-  if (line->tool != velk::Tool::kRun || !line->replayPath.empty()) {
-    std::fputs("velk: the page plays quests; the tools and replays are the command line's\n",
-               stderr);
+  const bool making = line->tool == velk::Tool::kMake;
+  if ((line->tool != velk::Tool::kRun && !making) || !line->replayPath.empty()) {
+    std::fputs(
+        "velk: the page plays quests and makes characters; the other tools and replays "
+        "are the command line's\n",
+        stderr);
     return 2;
   }
   line->settings.noShell = true;
+  std::optional<velk::tools::MakerRequest> request;
+  if (making && !(request = velk::MakerRequestOf(*line))) return 2;
   const bool scripted = line->display == velk::DisplayChoice::kHeadless;
   auto display = velk::MakeBrowserDisplay(
       line->displayOptions,
       scripted ? std::optional<std::string>(line->keys.value_or("")) : std::nullopt);
+  if (making) return velk::RunMakerRequest(*display, *line, *request);
   return velk::RunGame(*display, line->settings, line->tail);
 }
 

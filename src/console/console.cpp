@@ -25,8 +25,9 @@ void SetUpConsole(Display& display, const RunSettings& settings) {
 
 void NameTheRun(const std::string& characterFile, const std::string& scenarioFile) {
   if (console.display != nullptr) {
-    console.display->SetTitle("velk - " + Utf8FromCp932(characterFile) + " / " +
-                              Utf8FromCp932(scenarioFile) +
+    // The maker names its character alone.
+    const std::string scenario = scenarioFile.empty() ? "" : " / " + Utf8FromCp932(scenarioFile);
+    console.display->SetTitle("velk - " + Utf8FromCp932(characterFile) + scenario +
                               (console.settings.practice ? " (practice: nothing is saved)" : ""));
   }
 }

@@ -131,7 +131,8 @@ void ShowScreen();
 // Lets one pause of the game pass, as long as the display makes it.
 void Pause(PauseKind kind);
 
-// Names the two files of the run (Shift_JIS) where the display shows a title.
+// Names the two files of the run (Shift_JIS) where the display shows a title; the maker
+// names its character alone (no scenario).
 void NameTheRun(const std::string& characterFile, const std::string& scenarioFile);
 
 }  // namespace velk

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The layer check passes on the source tree, and fails on a tree where a file includes a
 # layer above its own (or a display includes another display, or the exception is used
-# by another file), naming each such include.
+# by another file, or the entries' maker part a display), naming each such include.
 #   tests/scripts/layers.sh VELK SOURCE_DIR
 set -euo pipefail
 source_dir=$2
@@ -30,6 +30,10 @@ cases=(
   "host/headless/h.cpp data/game.h fail"
   "app/run.cpp host/headless/h.h fail"
   "console/a.cpp tools/check.h fail"
+  "app/maker_entry.cpp tools/make_character.h pass"
+  "app/maker_entry.h app/command_line.h pass"
+  "app/run.cpp tools/make_character.h fail"
+  "app/maker_entry.cpp host/headless/h.h fail"
 )
 failed=0
 for entry in "${cases[@]}"; do

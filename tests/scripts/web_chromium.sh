@@ -3,7 +3,8 @@
 # headless runs of the native program with the same keys and clock and --no-shell: the
 # sample quest played to its end, its trace, the character downloaded and kept over a
 # reload, the canvas at the first battle; a file that is no character, a quest that ends
-# early and an empty drop.
+# early and an empty drop; a character made by the maker, with scripted keys and with key
+# events, a name it refuses and an existing file it is not allowed to write over.
 #
 #   bash web_chromium.sh VELK_BINARY SOURCE_DIR
 #
@@ -109,4 +110,41 @@ run_bad nothing NOTHING SAMPLE
 run_bad short HERO SHORT
 run_bad password HERO SAMPLE
 
-"$python" "$source_dir/tests/scripts/web_page.py" "$site" "$work" "$source_dir"
+# The maker, with the same keys and seed as the page will have: YUKI.KMB made with scripted
+# keys (its name and techniques in Japanese, the values drawn again, a portrait cell
+# changed), with its trace; then played up to the sample's first battle. An existing file
+# answered N at the summary stays as it was (status 1), and a name the save would refuse is
+# refused before the screens. KEYED.KMB is made with the keys the page gets as key events.
+mkdir "$work/made"
+printf '%s' 'ユウキ\r剣\r蹴り\rr\r\x1c\x1f3\r\r' > "$work/made/keys.txt"
+printf '%s' 'ユウキ\rcut\rきり\rr\r\x1c\x1f\x1f5\r\r' > "$work/made/keyed.txt"
+make_headless() {  # NAME KEYS-FILE, in $work/made: the status and standard error kept
+  local status=0
+  (cd "$work/made" && headless --make "$1" --seed=42 --keys="$(cat "$2")" \
+    --trace="$1.TXT" 2> "$work/made/$1.stderr") || status=$?
+  echo "$status" > "$work/made/$1.status"
+}
+made_status() { cat "$work/made/$1.status"; }
+make_headless yuki "$work/made/keys.txt"
+[ "$(made_status yuki)" -eq 0 ] || fail "the headless maker ended with $(made_status yuki)"
+make_headless keyed "$work/made/keyed.txt"
+[ "$(made_status keyed)" -eq 0 ] ||
+  fail "the headless maker of KEYED.KMB ended with $(made_status keyed)"
+cp "$source_dir/examples/HERO.KMB" "$work/made/HERO.KMB"
+sed 's/\\r$/n/' "$work/made/keys.txt" > "$work/made/declined.txt"  # N at the summary
+make_headless hero "$work/made/declined.txt"
+[ "$(made_status hero)" -eq 1 ] ||
+  fail "the declined overwrite ended with $(made_status hero), not 1"
+cmp -s "$work/made/HERO.KMB" "$source_dir/examples/HERO.KMB" ||
+  fail "the declined overwrite changed HERO.KMB"
+make_headless 'a*b' "$work/made/keys.txt"
+[ "$(made_status 'a*b')" -eq 2 ] || fail "the refused name ended with $(made_status 'a*b'), not 2"
+[ ! -e "$work/made/A*B.KMB" ] || fail "the refused name left a file"
+cp "$source_dir/examples/SAMPLE.VLK" "$work/made/"
+status=0
+(cd "$work/made" && headless --keys-file="$work/battle/cut.keys" --trace=PLAYED.TXT YUKI SAMPLE \
+  2>/dev/null) || status=$?
+[ "$status" -eq 3 ] ||
+  fail "the made character's run cut at the first battle ended with $status, not 3"
+
+"$python" "$source_dir/tests/scripts/web_page.py" "$site" "$work" "$source_dir" "$velk"

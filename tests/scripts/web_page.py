@@ -1,9 +1,10 @@
 """The page in a real headless Chromium, against headless runs of the native program.
 
 Run by web_chromium.sh, which makes the reference runs first:
-    python3 web_page.py SITE WORK SOURCE
+    python3 web_page.py SITE WORK SOURCE VELK
 SITE holds the built page; WORK holds the reference runs (see web_chromium.sh) and gets the
-browser's profile and downloads. Exit status 0: passed, 1: failed, 77: Chromium cannot start.
+browser's profile and downloads; VELK is the native program, which shows a character made
+in the page. Exit status 0: passed, 1: failed, 77: Chromium cannot start.
 
 Serves SITE on 127.0.0.1 (a free port), adds the sample files through the page's file picker,
 plays the sample quest in the page's scripted mode (keys, a fixed clock, fast) and checks:
@@ -14,14 +15,18 @@ empty drop and a wrong password, each ending with the program's own message and 
 changed; the sample played with key events, its password typed through an input method's
 composition and in the kana mode, every bell sounded; a save in the browser's storage before
 the run goes on; the screen's scale in the page and in fullscreen; the entry's blinking
-cursor; last, the stop button,
-during a wait and during a quest that draws on and on.
+cursor; the stop button,
+during a wait and during a quest that draws on and on; last, the character maker: a character
+made in the scripted mode byte for byte as the native maker makes it, kept over a reload,
+downloaded, shown and played; a name it refuses; an existing file answered N and then Y; and
+one made with key events, an input method and the kana mode.
 """
 
 import base64
 import functools
 import http.server
 import os
+import subprocess
 import sys
 import threading
 import time
@@ -33,7 +38,7 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-SITE, WORK, SOURCE = sys.argv[1:4]
+SITE, WORK, SOURCE, VELK = sys.argv[1:5]
 CLOCK = '12:00:00.00'
 WAIT_SECONDS = 120  # the longest a condition is waited for, under any load
 failures = []
@@ -152,6 +157,24 @@ def download(driver, downloads, button_script, name):
     raise AssertionError('the download of ' + name + ' never arrived')
 
 
+def check_made(driver, case, status, made):
+    """The end of a maker's run in the page against the native one's: the status, the message
+    of its standard error, the file it made (or none)."""
+    work = os.path.join(WORK, 'made')
+    headless_status = int(read(os.path.join(work, case + '.status')).decode().strip())
+    if status != headless_status:
+        fail('the maker (%s): the page ended with %s, headless with %s: %s' % (
+            case, status, headless_status, driver.execute_script('return velk.messages')))
+    message = read(os.path.join(work, case + '.stderr')).decode('utf-8').strip()
+    if message and message not in driver.execute_script('return velk.messages'):
+        fail('the maker (%s): the page did not say "%s"' % (case, message))
+    if driver.execute_script('return velk.made') != made:
+        fail('the maker (%s): the page made %s, not %s' % (case, driver.execute_script('return velk.made'), made))
+    ended_offers = driver.execute_script('return !document.getElementById("download-run").hidden')
+    if ended_offers != (made is not None):
+        fail('the maker (%s): the end of the run %s a download' % (case, 'offers' if ended_offers else 'lacks'))
+
+
 def first_different_frame(ours, theirs):
     split = lambda t: t.decode('utf-8', 'replace').split('\nframe ')
     a, b = split(ours), split(theirs)
@@ -159,6 +182,98 @@ def first_different_frame(ours, theirs):
         if x != y:
             return 'frame %d differs:\n--- page\n%s\n--- headless\n%s' % (i + 1, x[:1500], y[:1500])
     return 'the page has %d frames, the headless run %d' % (len(a), len(b))
+
+
+def make_characters(driver, base, downloads):
+    """The maker in the page: scripted, then with key events."""
+    made = os.path.join(WORK, 'made')   # the native maker's runs (web_chromium.sh)
+    keys = read(os.path.join(made, 'keys.txt')).decode('utf-8')
+    yuki = read(os.path.join(made, 'YUKI.KMB'))
+
+    # Scripted: the file and the trace as the native maker's, with the same keys and seed.
+    status = scripted_run(driver, base, make='yuki', keys=keys, seed='42', trace='YUKI.TXT')
+    check_made(driver, 'yuki', status, 'YUKI.KMB')
+    if 'YUKI.KMB' not in driver.execute_script('return velk.names()'):
+        fail('the made character is not in the page\'s folder')
+    elif folder_file(driver, 'YUKI.KMB') != yuki:
+        fail('the character made in the page differs from the native maker\'s')
+    trace = folder_file(driver, 'YUKI.TXT')
+    native_trace = read(os.path.join(made, 'yuki.TXT'))
+    if trace != native_trace:
+        fail('the maker\'s trace differs: ' + first_different_frame(trace, native_trace))
+    got = download(driver, downloads, 'document.getElementById("download-run").click()', 'YUKI.KMB')
+    if got != yuki:
+        fail('the made character downloaded differs from the native maker\'s')
+
+    # Kept over a reload and listed for download; the native program shows the bytes
+    # downloaded, and the page plays the character up to the sample's first battle as the
+    # native program does.
+    open_page(driver, base)
+    if folder_file(driver, 'YUKI.KMB') != yuki:
+        fail('after a reload the folder does not hold the made character')
+    got = download(driver, downloads,
+                   'document.querySelector("button[data-download=\'YUKI.KMB\']").click()', 'YUKI.KMB')
+    shown = subprocess.run([VELK, '--show', os.path.join(downloads, 'YUKI.KMB')],
+                           capture_output=True, env=dict(os.environ, LC_ALL='C.UTF-8'))
+    if got != yuki or shown.returncode != 0 or 'ユウキ' not in shown.stdout.decode('utf-8', 'replace'):
+        fail('the made character downloaded after a reload does not show: %s %s' % (
+            shown.returncode, shown.stderr.decode('utf-8', 'replace')))
+    cut = read(os.path.join(WORK, 'battle', 'cut.keys'))
+    status = scripted_run(driver, base, keys=key_escapes(cut), trace='PLAYED.TXT',
+                          character='YUKI', quest='SAMPLE')
+    if status != 3:
+        fail('the made character\'s run cut at the first battle ended with %s, not 3' % status)
+    trace = folder_file(driver, 'PLAYED.TXT')
+    native_trace = read(os.path.join(made, 'PLAYED.TXT'))
+    if trace != native_trace:
+        fail('the made character plays otherwise: ' + first_different_frame(trace, native_trace))
+
+    # A name the maker refuses: its message, and no file. An existing file answered N at the
+    # summary stays as it was; answered Y, it is written over.
+    names = driver.execute_script('return velk.names()')
+    status = scripted_run(driver, base, make='a*b', keys=keys, seed='42')
+    check_made(driver, 'a*b', status, None)
+    if driver.execute_script('return velk.names()') != names:
+        fail('a name the maker refuses changed the folder: %s' % driver.execute_script('return velk.names()'))
+    hero = folder_file(driver, 'HERO.KMB')
+    declined = read(os.path.join(made, 'declined.txt')).decode('utf-8')
+    status = scripted_run(driver, base, make='hero', keys=declined, seed='42')
+    check_made(driver, 'hero', status, None)
+    if folder_file(driver, 'HERO.KMB') != hero:
+        fail('the maker wrote over HERO.KMB though N was answered')
+    status = scripted_run(driver, base, make='hero', keys=keys[:-2] + 'y', seed='42')
+    if status != 0 or folder_file(driver, 'HERO.KMB') != yuki:
+        fail('the maker did not write over HERO.KMB when Y was answered (status %s)' % status)
+
+    # With key events: the name typed in the page's field and the button, then on the
+    # maker's screens the name from an input method, a technique typed, one in the kana
+    # mode, the values drawn again, the cursor moved with the arrows and a cell coloured,
+    # saved.
+    open_page(driver, base, clock=CLOCK, seed='42')
+    field = driver.find_element(By.ID, 'make-name')
+    # The page's folder has no folders: a name with a slash starts no run.
+    field.send_keys('x/keyed', Keys.ENTER)
+    wait_for(driver, 'return velk.messages.some((m) => m.startsWith("x/keyed: "))', 'the slash refused')
+    if driver.execute_script('return velk.state') != 'ready':
+        fail('a name with a slash started the maker')
+    field.clear()
+    field.send_keys('keyed')
+    driver.find_element(By.ID, 'make').click()
+    wait_for(driver, 'return velk.state === "running" && velk.waitingForKey', 'the maker\'s first key wait')
+    if driver.title != 'velk - KEYED.KMB':
+        fail('the maker\'s page is titled "%s", not "velk - KEYED.KMB"' % driver.title)
+    for text in ('ユ', 'ユウ', 'ユウキ'):
+        driver.execute_cdp_cmd('Input.imeSetComposition',
+                               {'text': text, 'selectionStart': len(text), 'selectionEnd': len(text)})
+    driver.execute_cdp_cmd('Input.insertText', {'text': 'ユウキ'})
+    ime = driver.find_element(By.ID, 'ime')
+    ime.send_keys(Keys.ENTER, 'cut', Keys.ENTER, Keys.F2, 'kiri', Keys.F2, Keys.ENTER, 'r', Keys.ENTER,
+                  Keys.ARROW_RIGHT, Keys.ARROW_DOWN, Keys.ARROW_DOWN, '5', Keys.ENTER, Keys.ENTER)
+    wait_for(driver, 'return velk.state === "ended"', 'the end of the maker run with key events')
+    status = driver.execute_script('return velk.status')
+    check_made(driver, 'keyed', status, 'KEYED.KMB')
+    if status == 0 and folder_file(driver, 'KEYED.KMB') != read(os.path.join(made, 'KEYED.KMB')):
+        fail('the character made with key events differs from the native maker\'s')
 
 
 def main():
@@ -373,13 +488,15 @@ def main():
         wait_for(driver, 'return velk.state === "ended"', 'the end of the stopped long quest')
         if driver.execute_script('return velk.status') != 130:
             fail('the long quest was not stopped: it ended with %s' % driver.execute_script('return velk.status'))
+
+        make_characters(driver, base, downloads)
     finally:
         driver.quit()
         server.shutdown()
     if failures:
         print('%d check(s) failed' % len(failures))
         return 1
-    print('the page plays the sample as the headless run does')
+    print('the page plays the sample and makes characters as the native program does')
     return 0
 
 

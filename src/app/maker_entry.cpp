@@ -1,0 +1,94 @@
+#include "app/maker_entry.h"
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "app/run.h"
+#include "app/start_up.h"
+#include "console/encoding.h"
+#include "console/fatal_error_stop.h"
+#include "console/host_files.h"
+#include "console/run_end.h"
+
+namespace velk {
+namespace {
+
+// The file name the save would refuse (no name before .KMB, or a byte a DOS name cannot
+// hold), refused before the screens rather than after them: the game's own message.
+std::optional<std::string> RefusedFileName(const std::string& fileName, const std::string& base) {
+  if (base.empty()) return "no character name before .KMB";
+  try {
+    CheckFileName(fileName);
+  } catch (const FatalError& error) {
+    return Utf8FromCp932(fileName + ": " + FatalErrorMessage(error.number));
+  }
+  return std::nullopt;
+}
+
+std::optional<tools::MakerRequest> Refused(const std::string& error) {
+  std::fprintf(stderr, "velk: %s\n", LocaleFromUtf8(error).c_str());
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<tools::MakerRequest> MakerRequestOf(const CommandLine& line) {
+  tools::MakerRequest request;
+  // The base name as the runner takes a word (upper case, .KMB added); a folder before it
+  // is the host's, kept as given.
+  const std::string word = Cp932FromUtf8(line.files.front());
+  const size_t slash = word.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : word.substr(0, slash + 1);
+  const std::string base = ParseArgs(word.substr(folder.size()))[0];
+  request.fileName = folder + base + ".KMB";
+  if (std::optional<std::string> refused = RefusedFileName(request.fileName, base)) {
+    return Refused(*refused);
+  }
+  request.force = line.make.force;
+  std::string error;
+  auto text = [&](const std::string& utf8, const char* what,
+                  size_t limit) -> std::optional<std::string> {
+    std::string why;
+    std::optional<std::string> cp932 = tools::StrictCp932(utf8, why);
+    if (!cp932) {
+      error = std::string("bad ") + what + ": " + why;
+      return std::nullopt;
+    }
+    if (std::optional<std::string> refused = tools::RefusedText(*cp932, limit)) {
+      error = std::string("bad ") + what + " '" + utf8 + "': " + *refused;
+      return std::nullopt;
+    }
+    return cp932;
+  };
+  if (line.make.name) {
+    request.name = text(*line.make.name, "--name", tools::kNameLimit);
+    if (!request.name) return Refused(error);
+  }
+  if (line.make.techniques) {
+    request.firstTechnique =
+        text(line.make.techniques->first, "first technique", tools::kTechniqueLimit);
+    if (!request.firstTechnique) return Refused(error);
+    request.secondTechnique =
+        text(line.make.techniques->second, "second technique", tools::kTechniqueLimit);
+    if (!request.secondTechnique) return Refused(error);
+  }
+  if (line.make.portrait) {
+    request.portrait = tools::PortraitFromPng(*line.make.portrait, error);
+    if (!request.portrait) return Refused(error);
+  }
+  // On the screen the player is asked before an existing file is written over.
+  if (request.Complete() && !request.force && tools::FileExists(HostPath(request.fileName))) {
+    return Refused(Utf8FromCp932(request.fileName) + " is there already (--force writes over it)");
+  }
+  return request;
+}
+
+int RunMakerRequest(Display& display, const CommandLine& line, const tools::MakerRequest& request) {
+  // The form for scripts asks nothing, and an error of its save waits for no key.
+  return RunMaker(
+      display, line.settings, line.make.seed, !request.Complete(),
+      [&](const std::function<float()>& random) { tools::MakeCharacter(request, random); });
+}
+
+}  // namespace velk
