@@ -241,6 +241,10 @@
     lines.forEach((line, i) => context.fillText(line, 16, 32 + 20 * i));
   }
 
+  function sameBytes(a, b) {
+    return a.length === b.length && a.every((byte, i) => byte === b[i]);
+  }
+
   // Files added by the picker or a drop: written into the folder, stored, listed.
   async function addFiles(files) {
     if (!files || files.length === 0) {
@@ -252,7 +256,17 @@
         say(file.name + ' was not added: a file named to the game has no blank, slash or leading dot.');
         continue;
       }
-      FS.writeFile(FOLDER + '/' + file.name, new Uint8Array(await file.arrayBuffer()));
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      const path = FOLDER + '/' + file.name;
+      // A file of the same name with other contents (a character grown by a run, say) is
+      // replaced only when the player says so.
+      if (FS.analyzePath(path).exists && !sameBytes(FS.readFile(path), bytes) &&
+          !window.confirm(file.name + ' is here already, with other contents (a character ' +
+                          'grown by a run, perhaps). Replace it with the file added?')) {
+        say(file.name + ' was kept as it was: the file added was not taken.');
+        continue;
+      }
+      FS.writeFile(path, bytes);
       say('Added ' + file.name + '.');
     }
     await persist();

@@ -136,7 +136,9 @@ def pixel(rgb, x, y):
 
 
 def add_files(driver, paths):
-    """Adds the files through the page's file picker and waits until it has taken each."""
+    """Adds the files through the page's file picker and waits until it has taken each; a
+    file of the folder with other contents is replaced (the page's question answered yes)."""
+    driver.execute_script('window.confirm = () => true')
     driver.find_element(By.ID, 'picker').send_keys('\n'.join(paths))
     for path in paths:
         wait_for(driver, 'return velk.messages.includes("Added " + arguments[0] + ".")',
@@ -338,6 +340,15 @@ def main():
                        'document.querySelector("button[data-download=\'HERO.KMB\']").click()', 'HERO.KMB')
         if got != grown:
             fail('after a reload the character downloaded is not the grown one')
+
+        # The sample's character added again over the grown one: kept when the page's question
+        # is answered no, the page saying so.
+        driver.execute_script('window.confirm = () => false')
+        driver.find_element(By.ID, 'picker').send_keys(os.path.join(SOURCE, 'examples', 'HERO.KMB'))
+        wait_for(driver, 'return velk.messages.includes(arguments[0])', 'the grown character kept',
+                 'HERO.KMB was kept as it was: the file added was not taken.')
+        if folder_file(driver, 'HERO.KMB') != grown:
+            fail('adding the sample\'s character again replaced the grown one unasked')
 
         # Bad input: each run ends with the program's own message, as headless, and no file
         # of the folder changes.
