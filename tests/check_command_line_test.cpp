@@ -1,35 +1,17 @@
 // The program's --check and --show run the tools: their output and exit status.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "tool_run.h"
+
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string output;
-};
-
-Outcome RunVelk(const std::string& arguments) {
-  const std::string command =
-      std::string("NO_COLOR=1 '") + VELK_BINARY + "' " + arguments + " 2>/dev/null";
-  Outcome outcome;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return outcome;
-  std::array<char, 4096> buffer;
-  for (size_t got; (got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) {
-    outcome.output.append(buffer.data(), got);
-  }
-  const int status = pclose(pipe);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return outcome;
-}
+using velk::testing::RunTool;
+using velk::testing::ToolOutcome;
 
 const std::string kExamples = std::string(VELK_SOURCE_DIR) + "/examples/";
 
@@ -55,7 +37,7 @@ TEST(ToolCommandLineTest, ExitStatusAndOutput) {
        "NO-SUCH: error: the file cannot be read: no such file\n"},
   };
   for (const Case& c : cases) {
-    const Outcome outcome = RunVelk(c.arguments);
+    const ToolOutcome outcome = RunTool(c.arguments);
     EXPECT_EQ(outcome.status, c.status) << c.arguments << "\n" << outcome.output;
     EXPECT_TRUE(outcome.output.size() >= c.ending.size() &&
                 outcome.output.compare(outcome.output.size() - c.ending.size(), c.ending.size(),
@@ -72,7 +54,7 @@ TEST(ToolCommandLineTest, ShowWarnsOfAFileThatWouldNotReadAsItLooks) {
                       "hundred\r\n";
   for (int line = 4; line <= 28; ++line) lines += " 1 \r\n";
   std::ofstream(folder + "/UTF8.KMB", std::ios::binary) << lines;
-  const Outcome outcome = RunVelk("--show '" + folder + "/UTF8'");
+  const ToolOutcome outcome = RunTool("--show '" + folder + "/UTF8'");
   EXPECT_EQ(outcome.status, 0) << outcome.output;
   EXPECT_NE(outcome.output.find("UTF8.KMB:2: warning: the file looks like UTF-8 text"),
             std::string::npos)

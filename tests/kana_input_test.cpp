@@ -87,6 +87,37 @@ TEST(KanaInput, PendingLettersWaitAndBackspaceEditsThem) {
   EXPECT_EQ(composer.Pending(), "");
 }
 
+// The kana mode's part of the window's and the page's keys and text: each step is typed on
+// the composer as it stands after the steps before it.
+TEST(KanaInput, KeysAndTextOfTheDisplaysThroughTheMode) {
+  const std::string backspace = "\x08";
+  const std::string returnKey = "\r";
+  struct Step {
+    bool text;               // typed text, else a key that types no character
+    std::string utf8;        // the text, or the key's bytes
+    std::string typed;       // what it types, in UTF-8
+    std::string pending;     // the romaji left pending after it
+  };
+  const Step steps[] = {
+      {true, "sak", "さ", "k"},
+      {false, backspace, "", ""},           // takes back the pending k
+      {false, backspace, "\x08", ""},       // nothing pending: the game's Backspace
+      {true, "ku", "く", ""},
+      {true, "r", "", "r"},
+      {false, returnKey, "r\r", ""},        // the pending r as it stands, then Return
+      {true, "n", "", "n"},
+      {true, "桜です", "ん桜です", ""},      // an input method's text: the n settles first
+      {true, "ka漢a", "か漢a", ""},          // after the first non-ASCII all passes as it is
+  };
+  KanaComposer kana;
+  for (const Step& step : steps) {
+    const std::string bytes = step.text ? KanaModeText(kana, step.utf8)
+                                        : KanaModeKey(kana, Cp932FromUtf8(step.utf8));
+    EXPECT_EQ(bytes, Cp932FromUtf8(step.typed)) << step.utf8;
+    EXPECT_EQ(kana.Pending(), step.pending) << step.utf8;
+  }
+}
+
 TEST(KanaInput, EveryKanaHasCp932Bytes) {
   // What the key queue receives: the two bytes of each character, never "?".
   EXPECT_EQ(Cp932FromUtf8(KanaOfRomaji("sakura")), "\x82\xB3\x82\xAD\x82\xE7");

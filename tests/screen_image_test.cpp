@@ -138,6 +138,16 @@ TEST_F(ScreenImageTest, ReverseVideoFillsTheCellAndShowsGraphicsThroughTheGlyph)
   }
 }
 
+// Only shown blinking text asks for a blink: not a blinking blank, not text in row 25.
+TEST_F(ScreenImageTest, BlinkingTextIsFoundWhereItShows) {
+  EXPECT_FALSE(HasBlinkingText(*screen));
+  Put(3, 5, " ", 16 + 7);
+  Put(25, 1, "A", 16 + 7);
+  EXPECT_FALSE(HasBlinkingText(*screen));
+  PutDouble(24, 79, 0x82, 0xA0, 16 + 2);
+  EXPECT_TRUE(HasBlinkingText(*screen));
+}
+
 TEST_F(ScreenImageTest, BlinkingTextHidesItsGlyphInTheOffPhase) {
   Put(2, 1, "A", 16 + 6);  // yellow, blinking
   Put(2, 2, "A", 24 + 1);  // blue, reverse and blinking

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "console/encoding.h"
+#include "console/key_codes.h"
+
 namespace velk {
 namespace {
 
@@ -197,6 +200,25 @@ std::string TitleWithKana(const std::string& title, bool kanaOn, const KanaCompo
   std::string shown = title + (kana.script == KanaScript::kKatakana ? " - カナ" : " - かな");
   if (!kana.Pending().empty()) shown += " [" + kana.Pending() + "]";
   return shown;
+}
+
+std::string KanaModeKey(KanaComposer& kana, const std::string& keyBytes) {
+  if (keyBytes.size() == 1 && static_cast<uint8_t>(keyBytes[0]) == kKeyBackspace &&
+      kana.TakeBack()) {
+    return "";
+  }
+  return Cp932FromUtf8(kana.Flush()) + keyBytes;
+}
+
+std::string KanaModeText(KanaComposer& kana, std::string_view utf8) {
+  std::string bytes;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    if (static_cast<unsigned char>(utf8[i]) >= 0x80) {
+      return bytes + Cp932FromUtf8(kana.Flush()) + Cp932FromUtf8(utf8.substr(i));
+    }
+    bytes += Cp932FromUtf8(kana.Type(utf8[i]));
+  }
+  return bytes;
 }
 
 }  // namespace velk

@@ -48,6 +48,16 @@ class KanaComposer {
 // it stands.
 std::string SwitchKanaMode(bool kanaKey, bool& on, KanaComposer& kana);
 
+// What a key that types no character types in kana mode, alike in every display with keys
+// of their own: Backspace takes back a pending romaji letter and types nothing; any other
+// key types what is pending as it stands, then itself. keyBytes and the result are CP932.
+std::string KanaModeKey(KanaComposer& kana, const std::string& keyBytes);
+
+// What typed text (UTF-8) types in kana mode, as CP932: its ASCII characters go through
+// the romaji conversion; from the first other character on (an input method's text) what
+// is pending is typed as it stands, and the rest passes as it is.
+std::string KanaModeText(KanaComposer& kana, std::string_view utf8);
+
 // A title with the kana mode shown after it while it is on, alike in every display:
 // "velk - かな", "velk - カナ", and the romaji not yet converted: "velk - かな [ky]".
 std::string TitleWithKana(const std::string& title, bool kanaOn, const KanaComposer& kana);

@@ -108,4 +108,15 @@ void InvertEntryCursor(std::vector<uint8_t>& rgb, int row, int column) {
   }
 }
 
+bool HasBlinkingText(const Console& shown) {
+  for (int row = 0; row < kWindowRows; ++row) {
+    for (const TextCell& cell : shown.text.cells[row]) {
+      if ((cell.colour & 16) != 0 && !(cell.kind == CellKind::kSingle && cell.byte == ' ')) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace velk

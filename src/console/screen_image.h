@@ -21,6 +21,10 @@ void ComposeScreen(const Console& console, bool blinkOn, std::vector<uint8_t>& r
 // cursor, from the moment it moved, so that it shows at once where it went.
 constexpr int kBlinkPhaseMilliseconds = 333;
 
+// Whether the text window holds blinking text that shows (not a blinking blank): a display
+// then composes the screen again when the blink phase turns.
+bool HasBlinkingText(const Console& shown);
+
 // The entry's cursor on a composed screen: the cell's two bottom pixel rows inverted, so
 // that it shows over text colours and graphics alike. A display draws it on its own copy
 // of the picture on the way to the screen; drawing it again takes it away. A cell outside

@@ -216,8 +216,7 @@ class BrowserDisplay final : public Display {
     }
   }
 
-  // A key that types no character. In kana mode Backspace first takes back a pending romaji
-  // letter; any other such key converts what is pending as it stands before it is typed.
+  // A key that types no character, through the kana mode when it is on.
   void TypeKey(const std::string& name) {
     const BrowserCommand command = CommandOfKeyName(name);
     if (command != BrowserCommand::kNone) {
@@ -227,32 +226,22 @@ class BrowserDisplay final : public Display {
     }
     const std::string bytes = BytesOfKeyName(name);
     if (bytes.empty()) return;
-    if (kanaOn_) {
-      if (static_cast<uint8_t>(bytes[0]) == kKeyBackspace && kana_.TakeBack()) {
-        ShowTitle();
-        return;
-      }
-      Type(Cp932FromUtf8(kana_.Flush()));
-      ShowTitle();
+    if (!kanaOn_) {
+      Type(bytes);
+      return;
     }
-    Type(bytes);
+    Type(KanaModeKey(kana_, bytes));
+    ShowTitle();
   }
 
-  // Typed text: in kana mode its ASCII characters go through the romaji conversion, and the
-  // text of an input method passes as it is.
+  // Typed text (a character, or what an input method composed), through the kana mode when
+  // it is on.
   void TypeText(const std::string& utf8) {
     if (!kanaOn_) {
       Type(Cp932FromUtf8(utf8));
       return;
     }
-    for (size_t i = 0; i < utf8.size(); ++i) {
-      if (static_cast<unsigned char>(utf8[i]) >= 0x80) {
-        Type(Cp932FromUtf8(kana_.Flush()));
-        Type(Cp932FromUtf8(utf8.substr(i)));
-        break;
-      }
-      Type(Cp932FromUtf8(kana_.Type(utf8[i])));
-    }
+    Type(KanaModeText(kana_, utf8));
     ShowTitle();
   }
 
@@ -274,15 +263,7 @@ class BrowserDisplay final : public Display {
       ComposeScreen(*shown_, blink, rgb_);
       blinkShown_ = blink;
       dirty_ = false;
-      hasBlink_ = false;
-      for (int row = 0; row < kWindowRows && !hasBlink_; ++row) {
-        for (const TextCell& cell : shown_->text.cells[row]) {
-          if ((cell.colour & 16) != 0 && !(cell.kind == CellKind::kSingle && cell.byte == ' ')) {
-            hasBlink_ = true;
-            break;
-          }
-        }
-      }
+      hasBlink_ = HasBlinkingText(*shown_);
     }
     // The cursor is the page's own: drawn into the picture it is handed, then taken out of
     // the composed screen again, which stays the console's.

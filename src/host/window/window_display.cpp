@@ -569,36 +569,24 @@ void WindowDisplay::HandleEvent(const SDL_Event& event) {
   }
 }
 
-// A key that types no character. In kana mode Backspace first takes back a pending romaji
-// letter; any other such key converts what is pending as it stands before it is typed.
+// A key that types no character, through the kana mode when it is on.
 void WindowDisplay::TypeKey(const std::string& bytes) {
   if (bytes.empty()) return;
-  if (kanaOn_) {
-    if (bytes.size() == 1 && static_cast<uint8_t>(bytes[0]) == kKeyBackspace && kana_.TakeBack()) {
-      ShowTitle();
-      return;
-    }
-    Type(Cp932FromUtf8(kana_.Flush()));
-    ShowTitle();
+  if (!kanaOn_) {
+    Type(bytes);
+    return;
   }
-  Type(bytes);
+  Type(KanaModeKey(kana_, bytes));
+  ShowTitle();
 }
 
-// Typed text: in kana mode its ASCII characters go through the romaji conversion, and the
-// text of an input method passes as it is.
+// Typed text, through the kana mode when it is on.
 void WindowDisplay::TypeText(const char* utf8) {
   if (!kanaOn_) {
     Type(BytesOfText(utf8));
     return;
   }
-  for (const char* c = utf8; *c != '\0'; ++c) {
-    if (static_cast<unsigned char>(*c) >= 0x80) {
-      Type(Cp932FromUtf8(kana_.Flush()));
-      Type(BytesOfText(c));
-      break;
-    }
-    Type(Cp932FromUtf8(kana_.Type(*c)));
-  }
+  Type(KanaModeText(kana_, utf8));
   ShowTitle();
 }
 
@@ -649,15 +637,7 @@ void WindowDisplay::Redraw() {
     composed = true;
     blinkShown_ = blink;
     dirty_ = false;
-    hasBlink_ = false;
-    for (int row = 0; row < kWindowRows && !hasBlink_; ++row) {
-      for (const TextCell& cell : shown_->text.cells[row]) {
-        if ((cell.colour & 16) != 0 && !(cell.kind == CellKind::kSingle && cell.byte == ' ')) {
-          hasBlink_ = true;
-          break;
-        }
-      }
-    }
+    hasBlink_ = HasBlinkingText(*shown_);
   }
   if (composed || cursorMoved_ || cursor != cursorShown_) {
     UploadPicture(cursor);
