@@ -383,7 +383,7 @@ TEST(ParseCommandLineTest, MakeTakesOneNameAndItsOwnOptions) {
   }
   const std::string together =
       "--make takes --name and --techniques together (or neither, to ask on the screen)";
-  const std::string withMake = "--name, --techniques, --portrait, --seed and --force go with --make";
+  const std::string withMake = "--name, --techniques, --portrait and --seed go with --make";
   const std::vector<Refused> refused = {
       {{"--make"}, "--make needs one character name"},
       {{"--make", "A", "B"}, "--make needs one character name"},
@@ -394,7 +394,8 @@ TEST(ParseCommandLineTest, MakeTakesOneNameAndItsOwnOptions) {
       {{"--make", "A", "--seed=-1"}, "bad --seed '-1' (0 to 16777215)"},
       {{"--make", "A", "--seed="}, "bad --seed '' (0 to 16777215)"},
       {{"--make", "A", "--keys=x"}, "--keys and --keys-file are for --display=headless"},
-      {{"HERO", "--force"}, withMake},
+      {{"HERO", "--force"}, "--force goes with --make or --replay"},
+      {{"--check", "A.VLK", "--force"}, "--force goes with --make or --replay"},
       {{"HERO", "SAMPLE", "--seed=1"}, withMake},
       {{"--show", "A.KMB", "--portrait=a.png"}, withMake},
       {{"--make=A"}, "the option '--make' takes no value"},
@@ -521,7 +522,8 @@ TEST(UsageTextTest, ListsEveryOption) {
       "  --techniques=FIRST,SECOND  --make: the two techniques\n"
       "  --portrait=IMAGE.png  --make: the portrait from a PNG of any size\n"
       "  --seed=N           --make: draw the values from this seed\n"
-      "  --force            --make: write over an existing file\n"
+      "  --force            --make: write over an existing file;\n"
+      "                     --replay: play on other files than the record's\n"
       "  -h, --help, -V, --version\n");
 }
 

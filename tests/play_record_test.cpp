@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "console/file_digest.h"
 #include "console/key_text.h"
 #include "game_harness.h"
 #include "run_binary.h"
@@ -83,6 +84,13 @@ Play PlayIn(const std::vector<std::string>& arguments, const std::string& record
   play.transcript = folder.Read("transcript.txt");
   play.shellRan = !folder.Read("shell.txt").empty();
   return play;
+}
+
+// The digest a record holds of a file's bytes.
+std::string Digest(const std::string& bytes) {
+  Fnv1a64 digest;
+  digest.Pass(bytes.data(), bytes.size());
+  return DigestText(digest.value());
 }
 
 // The lines of a text that start with the word.
@@ -170,6 +178,8 @@ TEST(PlayRecordTest, HoldsTheCommandWordsClockAndEveryKeyAsTaken) {
             "words HERO QUEST\n"
             "option --no-shell\n"
             "clock 10:00:00.00\n"
+            "character " + Digest(Hero()) + " HERO.KMB\n"
+            "quest " + Digest(quest) + " QUEST.VLK\n"
             "key \\e\n"
             "key さ\n"
             "key く\n"
@@ -388,7 +398,8 @@ TEST(PlayRecordTest, AWriteThatFailsMidwayEndsTheRunAtTheNextKeyWait) {
 }
 
 TEST(PlayRecordTest, AMalformedRecordIsRefusedWithItsFileAndLine) {
-  const std::string lineKinds = "(words, option, clock, key, time, or # for a comment)";
+  const std::string lineKinds =
+      "(words, option, clock, character, quest, key, time, or # for a comment)";
   const struct {
     std::string record;
     std::string said;

@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string_view>
@@ -47,6 +48,7 @@ Refusal SetKeysFromFile(CommandLine& line, const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return "cannot read the keys file " + path;
   line.keys = std::string(std::istreambuf_iterator<char>(file), {});
+  line.keysFile = path;
   return std::nullopt;
 }
 
@@ -232,10 +234,10 @@ constexpr Option kOptions[] = {
        return std::nullopt;
      }},
     {"--seed", Takes::kValue, "N", "--make: draw the values from this seed", SetSeed},
-    {"--force", Takes::kNothing, "", "--make: write over an existing file",
+    {"--force", Takes::kNothing, "",
+     "--make: write over an existing file;\n--replay: play on other files than the record's",
      [](CommandLine& line, const std::string&) -> Refusal {
        line.make.force = true;
-       line.make.given = true;
        return std::nullopt;
      }},
     {"--help", Takes::kNothing, "", "", ChooseTool<Tool::kHelp>, 'h'},
@@ -321,8 +323,9 @@ Refusal CheckReplay(const CommandLine& line, const std::vector<std::string>& wor
   if (!words.empty()) return "--replay takes the words from the record";
   if (line.keys) return "--replay takes the keys from the record";
   if (line.settings.clock) return "--replay takes the time of day from the record";
-  if (!line.playOptions.empty()) {
-    const std::string& option = line.playOptions.front();
+  for (const std::string& option : line.playOptions) {
+    // A practice replay is the player's to ask for: it saves nothing.
+    if (option == "--practice") continue;
     return "--replay takes " + option.substr(0, option.find('=')) + " from the record";
   }
   if (line.display == DisplayChoice::kWindow || line.display == DisplayChoice::kTerminal) {
@@ -367,7 +370,10 @@ Refusal CheckToolFiles(Tool tool, const std::vector<std::string>& words) {
 // gives both the name and the techniques.
 Refusal CheckMakeOptions(const CommandLine& line) {
   if (line.tool != Tool::kMake) {
-    if (line.make.given) return "--name, --techniques, --portrait, --seed and --force go with --make";
+    if (line.make.given) return "--name, --techniques, --portrait and --seed go with --make";
+    if (line.make.force && (line.tool != Tool::kRun || line.replayPath.empty())) {
+      return "--force goes with --make or --replay";
+    }
     return std::nullopt;
   }
   if (line.make.name.has_value() != line.make.techniques.has_value()) {
@@ -502,6 +508,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
 bool TakeReplay(CommandLine& line, std::string& error) {
   std::optional<PlayRecord> record = ReadPlayRecord(line.replayPath, error);
   if (!record) return false;
+  const bool practice = line.settings.practice;
   line.playOptions.clear();
   for (const RecordedOption& option : record->options) {
     const std::string where = line.replayPath + ":" + std::to_string(option.line) + ": ";
@@ -530,7 +537,14 @@ bool TakeReplay(CommandLine& line, std::string& error) {
     }
     line.playOptions.push_back(option.text);
   }
+  if (practice && std::find(line.playOptions.begin(), line.playOptions.end(), "--practice") ==
+                      line.playOptions.end()) {
+    line.playOptions.push_back("--practice");
+  }
   line.display = DisplayChoice::kHeadless;
+  line.settings.replayPath = line.replayPath;
+  line.settings.replayFiles = std::move(record->files);
+  line.settings.replayOtherFiles = line.make.force;
   line.keys = record->keys;
   line.settings.clock = record->clock;
   line.settings.replayTimes = std::move(record->times);

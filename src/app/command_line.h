@@ -31,6 +31,7 @@ struct CommandLine {
   RunSettings settings;
   DisplayOptions displayOptions;
   std::optional<std::string> keys;  // the scripted keys, as bytes
+  std::string keysFile;             // --keys-file: where they were read from
   std::string tail;                 // the words joined with one blank, Shift_JIS
   std::vector<std::string> files;   // --check and --show; --make: the character
   MakeOptions make;

@@ -12,6 +12,9 @@
 #include "app/command_line.h"
 #include "app/maker_entry.h"
 #include "app/run.h"
+#include "app/run_files.h"
+#include "console/encoding.h"
+#include "console/host_files.h"
 #include "console/end_signals.h"
 #include "host/headless/headless_display.h"
 #include "host/terminal/terminal_display.h"
@@ -83,6 +86,11 @@ std::unique_ptr<velk::Display> PickDisplay(const velk::CommandLine& line) {
 int MakeCharacter(const velk::CommandLine& line) {
   std::optional<velk::tools::MakerRequest> request = velk::MakerRequestOf(line);
   if (!request) return 2;
+  if (std::optional<std::string> refusal =
+          velk::PrepareMakerFiles(line, velk::HostPath(request->fileName))) {
+    std::fputs(velk::LocaleFromUtf8("velk: " + *refusal + "\n").c_str(), stderr);
+    return 2;
+  }
   // The form for scripts asks nothing: it runs on the headless display without keys.
   std::unique_ptr<velk::Display> display =
       request->Complete() ? velk::MakeHeadlessDisplay("") : PickDisplay(line);
@@ -120,6 +128,12 @@ int main(int argc, char** argv) {
   // A replay plays its record's words, options, keys and times, headless.
   if (!line->replayPath.empty() && !velk::TakeReplay(*line, error)) {
     std::fprintf(stderr, "velk: %s\n", error.c_str());
+    return 2;
+  }
+  // Refused before anything is opened for writing: an output that names a file of the run,
+  // a character that another run plays.
+  if (std::optional<std::string> refusal = velk::PrepareGameFiles(*line)) {
+    std::fputs(velk::LocaleFromUtf8("velk: " + *refusal + "\n").c_str(), stderr);
     return 2;
   }
   auto display = PickDisplay(*line);

@@ -12,6 +12,7 @@
 #include "console/command_groups.h"
 #include "console/encoding.h"
 #include "console/fatal_error_stop.h"
+#include "console/file_hold.h"
 #include "console/files.h"
 #include "console/frames.h"
 #include "console/play_record.h"
@@ -60,8 +61,10 @@ int RunOnConsole(Display& display, const RunSettings& settings, bool waitOnError
     }
   } catch (const RunEnded& end) {
     status = end.status;
+    if (!end.message.empty()) errorLine = end.message;
   }
   CloseAllFiles();
+  ReleaseHold();
   EndCommandGroups();  // and with them whatever the shell commands left running
   // A trace or a snapshot that could not be written fails the run, whatever ended it.
   const bool endRecorded = RecordEndFrame(status);

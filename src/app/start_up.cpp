@@ -2,6 +2,7 @@
 
 #include "app/finish.h"
 #include "app/interpreter.h"
+#include "app/run_files.h"
 #include "console/console.h"
 #include "console/encoding.h"
 #include "console/fatal_error_stop.h"
@@ -13,11 +14,7 @@
 #include "data/character_file.h"
 
 namespace velk {
-namespace {
 
-// The file a word names: the base name with the extension appended; or, when no such file
-// is there, the word itself when it names a file with that extension already (a name as a
-// shell completes it: HERO.KMB, quests/Hero.kmb).
 std::string FileOfWord(const std::string& word, const std::string& extension) {
   const std::string withExtension = word + "." + extension;
   std::string found;
@@ -27,6 +24,8 @@ std::string FileOfWord(const std::string& word, const std::string& extension) {
   }
   return withExtension;
 }
+
+namespace {
 
 // The file name of a word (as FileOfWord finds it) or of an answer (the extension always
 // appended).
@@ -91,13 +90,14 @@ void StartUp(const std::string& tail) {
                  "[KAMBO FILE ?]", true);
   ClearScreen(0);
   game.characterFileName = LoadCharacter(characterFile);
+  TakeCharacterFile(game.characterFileName);
   CapturePortrait(game.characterPortrait);
   ClearScreen(0);
   CloseAllFiles();
   game.scenarioFileName = ChooseFile(game.words[1], SJIS("[シナリオのファイルを選んでください]"),
                                      "VLK", "[VELK FILE ?]", false);
   NameTheRun(game.characterFileName, game.scenarioFileName);
-  OpenForReading(game.scenarioFileName, kScenarioFile);
+  TakeQuestFile(OpenForReading(game.scenarioFileName, kScenarioFile));
   RunScenario();
 }
 

@@ -12,6 +12,11 @@ namespace velk {
 // Splits the command tail (Shift_JIS) into the ten word slots, in upper case.
 std::array<std::string, kWordSlots> ParseArgs(const std::string& tail);
 
+// The file a word names (Shift_JIS): the base name with the extension appended; or, when no
+// such file is there, the word itself when it names a file with that extension already (a
+// name as a shell completes it: HERO.KMB, quests/Hero.kmb).
+std::string FileOfWord(const std::string& word, const std::string& extension);
+
 // The start-up sequence, from the words to the hand-over to the scenario interpreter.
 void StartUp(const std::string& tail);
 

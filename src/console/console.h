@@ -86,6 +86,15 @@ struct RecordSettings {
   std::vector<std::string> options;  // the options given that change the play, "--name[=VALUE]"
 };
 
+// A file a play began with, as its record holds it: what it was to the run ("character" or
+// "quest"), the digest of its bytes, and its name.
+struct RecordedFile {
+  std::string role;
+  uint64_t digest = 0;
+  std::string name;  // UTF-8, as the recorded run found it
+  int line = 0;      // where the record holds it
+};
+
 // Readings of the time of day in a row that gave the same time.
 struct TimeReadings {
   TimeOfDay time;
@@ -105,6 +114,11 @@ struct RunSettings {
   // --replay: the readings the clock gives, in turn; after the last, the last again. Empty:
   // the clock reads the local time (or gives --clock).
   std::vector<TimeReadings> replayTimes;
+  // --replay: the record, the files its play began with, and whether the replay may play
+  // on other files (--force).
+  std::string replayPath;
+  std::vector<RecordedFile> replayFiles;
+  bool replayOtherFiles = false;
   std::string transcriptPath;  // --transcript
 };
 

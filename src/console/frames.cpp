@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/encoding.h"
+#include "console/file_digest.h"
 #include "console/run_end.h"
 #include "console/screen_image.h"
 
@@ -65,14 +66,9 @@ void SayCannotWrite(const char* what, const std::string& path, int errorNumber) 
 }
 
 std::string PageHash(int page) {
-  uint64_t hash = 0xcbf29ce484222325ull;
-  for (uint8_t colour : console.graphics.pages[page]) {
-    hash ^= colour;
-    hash *= 0x100000001b3ull;
-  }
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-  return text;
+  Fnv1a64 hash;
+  hash.Pass(console.graphics.pages[page].data(), console.graphics.pages[page].size());
+  return DigestText(hash.value());
 }
 
 std::string TraceRow(int row) {

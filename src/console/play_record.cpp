@@ -10,6 +10,7 @@
 
 #include "console/clock.h"
 #include "console/encoding.h"
+#include "console/file_digest.h"
 #include "console/frames.h"
 #include "console/key_text.h"
 #include "console/run_end.h"
@@ -170,6 +171,20 @@ std::optional<std::string> ReadLine(const std::string& line, int number, PlayRec
     if (!record.times.empty()) return "a clock line in a record with time lines";
     record.clock = ParseClock(rest);
     if (!record.clock) return "bad clock '" + rest + "' (HH:MM:SS.hh)";
+  } else if (keyword == "character" || keyword == "quest") {
+    for (const RecordedFile& file : record.files) {
+      if (file.role == keyword) return "a second " + keyword + " line";
+    }
+    RecordedFile file{keyword, 0, "", number};
+    const bool digits = rest.size() >= 17 && rest[16] == ' ' &&
+                        rest.find_first_not_of("0123456789abcdef") >= 16;
+    std::optional<std::string> name = digits ? Unescaped(rest.substr(17)) : std::nullopt;
+    if (!digits || !name || name->empty()) {
+      return "bad " + keyword + " line (16 hexadecimal digits of its digest, then its name)";
+    }
+    file.digest = std::stoull(rest.substr(0, 16), nullptr, 16);
+    file.name = *name;
+    record.files.push_back(file);
   } else if (keyword == "key") {
     if (rest.empty()) return "a key line with no key";
     // Every character must stand for Shift_JIS bytes (an escape stands for any byte).
@@ -186,7 +201,8 @@ std::optional<std::string> ReadLine(const std::string& line, int number, PlayRec
     record.times.push_back(*readings);
   } else {
     return "'" + Escaped(keyword, true) +
-           "' is no line of a record (words, option, clock, key, time, or # for a comment)";
+           "' is no line of a record (words, option, clock, character, quest, key, time, or # "
+           "for a comment)";
   }
   return std::nullopt;
 }
@@ -230,6 +246,12 @@ void RecordTakenKey(uint8_t byte) {
   if (writer.heldLead.size() == 1 && IsLeadByte(byte)) return;
   WriteKeyLine(writer.heldLead);
   writer.heldLead.clear();
+}
+
+void RecordRunFile(const std::string& role, uint64_t digest, const std::string& name) {
+  if (writer.file == nullptr) return;
+  WriteHeldTime();
+  Write(role + " " + DigestText(digest) + " " + Escaped(name, true) + "\n");
 }
 
 std::optional<TimeOfDay> NextReplayedTime() {

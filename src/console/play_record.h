@@ -6,6 +6,8 @@
 //   words HERO SAMPLE                      the words of the command
 //   option --no-shell                      an option given that changes the play, one a line
 //   clock 12:00:00.00                      --clock: every reading of the time gives this
+//   character 0123456789abcdef HERO.KMB    the digest of the character file as the play
+//   quest 0123456789abcdef QUEST.VLK       began with it, and of the quest it opened
 //   key \r                                 a key the run took, in the key text of --keys
 //   time 12:00:01.23                       a reading of the time of day (no clock line)
 //   time 12:00:01.24 *550                  550 readings in a row that gave this time
@@ -30,6 +32,10 @@ bool StartPlayRecord();
 
 // A key byte the run took from the key queue.
 void RecordTakenKey(uint8_t byte);
+
+// A file the play began with (role "character" or "quest"), with the digest of its bytes
+// and its name (UTF-8) as found.
+void RecordRunFile(const std::string& role, uint64_t digest, const std::string& name);
 
 // The replay's next reading of the time of day; nothing when there is no replay of
 // readings (the clock reads the local time then).
@@ -58,6 +64,7 @@ struct PlayRecord {
   std::optional<TimeOfDay> clock;
   std::string keys;  // Shift_JIS bytes, in the order taken
   std::vector<TimeReadings> times;
+  std::vector<RecordedFile> files;
 };
 
 // Reads the record; nothing when it cannot be read or is malformed, with the error:

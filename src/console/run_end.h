@@ -4,6 +4,8 @@
 // exit status; the run loop closes the files and ends there.
 #pragma once
 
+#include <string>
+
 namespace velk {
 
 struct FatalError {
@@ -12,6 +14,7 @@ struct FatalError {
 
 struct RunEnded {
   int status;
+  std::string message = {};  // a line for standard error once the display is done, or none
 };
 
 // Ends the current operation with the fatal error stop.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/file_attributes.h"
+#include "console/file_hold.h"
 #include "console/host_files.h"
 #include "console/link_rule.h"
 #include "console/run_end.h"
@@ -118,10 +119,23 @@ int WriteAndRename(PendingSave& save, const std::string& contents) {
   int errorNumber = 0;
   if (!WriteAll(save.fd, contents, errorNumber)) return errorNumber;
   if (fsync(save.fd) != 0) return errno;
+  // The run's hold on the character goes with the name: the new file is held before it
+  // takes the name, so that another run never finds the name unheld.
+  int carried = CarryHoldTo(save.targetPath, save.newFilePath);
   const int fd = save.fd;
   save.fd = -1;
-  if (close(fd) != 0) return errno;
-  if (rename(save.newFilePath.c_str(), save.targetPath.c_str()) != 0) return errno;
+  errorNumber = 0;
+  if (close(fd) != 0) {
+    errorNumber = errno;
+  } else {
+    HoldCarried(carried);  // the new file's own lock went with its descriptor
+    if (rename(save.newFilePath.c_str(), save.targetPath.c_str()) != 0) errorNumber = errno;
+  }
+  if (errorNumber != 0) {
+    if (carried >= 0) close(carried);
+    return errorNumber;
+  }
+  HoldMoved(carried);
   save.newFilePath.clear();
   SyncFolder(DirectoryOf(save.targetPath));
   return 0;

@@ -1,0 +1,291 @@
+#include "app/run_files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string_view>
+
+#include "app/start_up.h"
+#include "console/encoding.h"
+#include "console/file_digest.h"
+#include "console/file_hold.h"
+#include "console/host_files.h"
+#include "console/play_record.h"
+#include "console/run_end.h"
+
+namespace velk {
+namespace {
+
+std::string RealPathOr(const std::string& path, const std::string& otherwise) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) return otherwise;
+  std::string out = real;
+  std::free(real);
+  return out;
+}
+
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Where a path leads: the real folder and the name there (a link followed when it leads to
+// a file), and that file when there is one.
+struct Place {
+  std::string folder;
+  std::string name;
+  bool exists = false;
+  struct stat file {};
+};
+
+// The place of the path's own entry, the last link not followed.
+Place EntryPlace(const std::string& path) {
+  Place place;
+  place.folder = RealPathOr(DirectoryOf(path), DirectoryOf(path));
+  place.name = NameOf(path);
+  return place;
+}
+
+Place PlaceOf(const std::string& path) {
+  Place place = EntryPlace(path);
+  if (stat(path.c_str(), &place.file) == 0) {
+    place.exists = true;
+    const std::string real = RealPathOr(path, path);
+    place.folder = DirectoryOf(real);
+    place.name = NameOf(real);
+  }
+  return place;
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(const std::string& a, const std::string& b, bool ignoringCase) {
+  if (!ignoringCase) return a == b;
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+bool SamePlace(const Place& a, const Place& b, bool ignoringCase) {
+  if (a.exists && b.exists && a.file.st_dev == b.file.st_dev && a.file.st_ino == b.file.st_ino) {
+    return true;
+  }
+  return a.folder == b.folder && SameName(a.name, b.name, ignoringCase);
+}
+
+// Whether an output at `output` would write the file: the same file by any path or link,
+// or the same name (whatever the case of its letters, for a file found so).
+bool Writes(const std::string& output, const RunFile& file) {
+  const Place out = PlaceOf(output);
+  if (SamePlace(out, PlaceOf(file.path), file.dosLookUp)) return true;
+  return file.dosLookUp && SamePlace(out, EntryPlace(file.path), true);
+}
+
+// A snapshot's name in its folder: frame-NNNNNN.png.
+bool IsSnapshotName(const std::string& name) {
+  constexpr std::string_view kStart = "frame-", kEnd = ".png";
+  if (name.size() <= kStart.size() + kEnd.size() || name.compare(0, kStart.size(), kStart) != 0 ||
+      name.compare(name.size() - kEnd.size(), kEnd.size(), kEnd) != 0) {
+    return false;
+  }
+  for (size_t i = kStart.size(); i < name.size() - kEnd.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
+  }
+  return true;
+}
+
+// Whether the snapshots' folder is the file, or would hold a snapshot in its place.
+bool SnapshotsWrite(const std::string& folder, const RunFile& file) {
+  if (Writes(folder, file)) return true;
+  const std::string real = RealPathOr(folder, "");
+  const Place place = PlaceOf(file.path);
+  return !real.empty() && place.folder == real && IsSnapshotName(place.name);
+}
+
+struct Output {
+  const char* option;
+  const char* role;
+  const std::string* path;
+};
+
+std::string Refusal(const Output& output, const std::string& why) {
+  return std::string(output.option) + "=" + *output.path + " " + why + "; name another " +
+         (std::string_view(output.option) == "--snapshots" ? "folder" : "file");
+}
+
+// A word of the command as the run takes it: empty when none.
+std::string Word(const std::array<std::string, kWordSlots>& words, size_t slot) {
+  return slot < words.size() ? words[slot] : std::string();
+}
+
+[[noreturn]] void EndRefused(const std::string& refusal) {
+  throw RunEnded{2, "velk: " + refusal + "\n"};
+}
+
+// The record's line for the file of this role, if it has one.
+const RecordedFile* Recorded(const RunSettings& settings, const std::string& role) {
+  for (const RecordedFile& file : settings.replayFiles) {
+    if (file.role == role) return &file;
+  }
+  return nullptr;
+}
+
+// In a replay: the file must be the one the record began with, byte for byte.
+std::optional<std::string> RefusedAsRecorded(const RunSettings& settings, const std::string& role,
+                                             const std::string& path) {
+  if (settings.replayPath.empty() || settings.replayOtherFiles) return std::nullopt;
+  const RecordedFile* recorded = Recorded(settings, role);
+  if (recorded == nullptr) return std::nullopt;  // a record made before records held digests
+  const std::optional<uint64_t> digest = DigestOfFile(path);
+  if (digest && *digest == recorded->digest) return std::nullopt;
+  return settings.replayPath + ":" + std::to_string(recorded->line) + ": " + path +
+         " is not the " + role + " this play began with (" + recorded->name +
+         " held other bytes); --force replays it all the same";
+}
+
+// A play record notes the digest of each file its play begins with.
+void NoteInRecord(const std::string& role, const std::string& path) {
+  if (console.settings.record.path.empty()) return;
+  if (std::optional<uint64_t> digest = DigestOfFile(path)) RecordRunFile(role, *digest, path);
+}
+
+}  // namespace
+
+RunFiles FilesOfRun(const std::string& tail, const std::string& keysFile,
+                    const std::string& replayPath) {
+  RunFiles files;
+  const auto words = ParseArgs(tail);
+  const struct {
+    std::string word;
+    const char* extension;
+    const char* role;
+  } named[] = {{Word(words, 0), "KMB", "the character file"}, {Word(words, 1), "VLK", "the quest"}};
+  for (const auto& file : named) {
+    if (file.word.empty()) {
+      files.askedExtensions.push_back(file.extension);
+      for (const std::string& name : FilesWithExtension(file.extension)) {
+        files.files.push_back(RunFile{file.role, name, true});
+      }
+    } else {
+      files.files.push_back(RunFile{file.role, HostPath(FileOfWord(file.word, file.extension)), true});
+    }
+  }
+  if (!keysFile.empty()) files.files.push_back(RunFile{"the keys file", keysFile});
+  if (!replayPath.empty()) files.files.push_back(RunFile{"the record it replays", replayPath});
+  return files;
+}
+
+std::optional<std::string> RefusedOutputs(const RunSettings& settings, const RunFiles& files) {
+  const Output outputs[] = {{"--trace", "the trace", &settings.tracePath},
+                            {"--record", "the record", &settings.record.path},
+                            {"--transcript", "the transcript", &settings.transcriptPath}};
+  const std::string& snapshots = settings.snapshotsDir;
+  const std::string here = RealPathOr(".", ".");
+  for (size_t i = 0; i < std::size(outputs); ++i) {
+    const Output& output = outputs[i];
+    if (output.path->empty()) continue;
+    for (const RunFile& file : files.files) {
+      if (Writes(*output.path, file)) {
+        return Refusal(output, "names " + file.path + ", " + file.role + " of this run");
+      }
+    }
+    for (const std::string& extension : files.askedExtensions) {
+      const Place place = EntryPlace(*output.path);
+      if (place.folder == here && HasExtension(place.name, extension)) {
+        return Refusal(output, "could be chosen at the prompt for a ." + extension + " file");
+      }
+    }
+    for (size_t j = 0; j < i; ++j) {
+      if (!outputs[j].path->empty() && Writes(*output.path, RunFile{outputs[j].role, *outputs[j].path})) {
+        return Refusal(output, std::string("names the file of ") + outputs[j].option + " too");
+      }
+    }
+    if (!snapshots.empty() && SnapshotsWrite(snapshots, RunFile{output.role, *output.path})) {
+      return Refusal(Output{"--snapshots", "the snapshots", &snapshots},
+                     std::string("would write over ") + output.role);
+    }
+  }
+  if (!snapshots.empty()) {
+    for (const RunFile& file : files.files) {
+      if (SnapshotsWrite(snapshots, file)) {
+        return Refusal(Output{"--snapshots", "the snapshots", &snapshots},
+                       "would write over " + file.path + ", " + file.role + " of this run");
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> RefusedCharacter(const RunSettings& settings, const std::string& path) {
+  if (std::optional<std::string> refusal = RefusedAsRecorded(settings, "character", path)) {
+    return refusal;
+  }
+  if (settings.practice) return std::nullopt;  // a practice run writes nothing: no hold
+  if (!settings.replayPath.empty() &&
+      DirectoryOf(RealPathOr(path, path)) !=
+          RealPathOr(DirectoryOf(settings.replayPath), DirectoryOf(settings.replayPath))) {
+    return "the replay of " + settings.replayPath + " would save " + path +
+           ", which is not in the record's folder; replay it with --practice, or from a record "
+           "beside the character";
+  }
+  pid_t holder = 0;
+  if (HoldFile(path, holder) != HoldResult::kHeldByOther) return std::nullopt;
+  const std::string who =
+      holder > 0 ? "another run of velk (process " + std::to_string(holder) + ")" : "another run of velk";
+  return path + " is being played by " + who +
+         "; wait until that run ends, or play it with --practice (nothing is saved)";
+}
+
+std::optional<std::string> RefusedQuest(const RunSettings& settings, const std::string& path) {
+  return RefusedAsRecorded(settings, "quest", path);
+}
+
+std::optional<std::string> PrepareGameFiles(const CommandLine& line) {
+  if (std::optional<std::string> refusal =
+          RefusedOutputs(line.settings, FilesOfRun(line.tail, line.keysFile, line.replayPath))) {
+    return refusal;
+  }
+  const auto words = ParseArgs(line.tail);
+  std::string found;
+  if (!words[0].empty() && LookUpExisting(HostPath(FileOfWord(words[0], "KMB")), found) == 0) {
+    std::optional<std::string> refusal = RefusedCharacter(line.settings, found);
+    // Only asked here: the run holds its character once start-up has read it, so that the
+    // descriptors of the run are as many as they were without holds until then (another
+    // run that takes the character meanwhile is refused there).
+    ReleaseHold();
+    if (refusal) return refusal;
+  }
+  if (!words[1].empty() && LookUpExisting(HostPath(FileOfWord(words[1], "VLK")), found) == 0) {
+    if (std::optional<std::string> refusal = RefusedQuest(line.settings, found)) return refusal;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> PrepareMakerFiles(const CommandLine& line, const std::string& path) {
+  RunFiles files;
+  files.files.push_back(RunFile{"the character file it makes", path, true});
+  if (!line.keysFile.empty()) files.files.push_back(RunFile{"the keys file", line.keysFile});
+  if (std::optional<std::string> refusal = RefusedOutputs(line.settings, files)) return refusal;
+  std::string found;
+  if (LookUpExisting(path, found) != 0) return std::nullopt;
+  return RefusedCharacter(line.settings, found);
+}
+
+void TakeCharacterFile(const std::string& found) {
+  const std::string path = HostPath(found);
+  if (std::optional<std::string> refusal = RefusedCharacter(console.settings, path)) {
+    EndRefused(*refusal);
+  }
+  NoteInRecord("character", path);
+}
+
+void TakeQuestFile(const std::string& found) {
+  const std::string path = HostPath(found);
+  if (std::optional<std::string> refusal = RefusedQuest(console.settings, path)) EndRefused(*refusal);
+  NoteInRecord("quest", path);
+}
+
+}  // namespace velk
