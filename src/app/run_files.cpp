@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "app/start_up.h"
 #include "console/encoding.h"
@@ -97,12 +98,37 @@ bool IsSnapshotName(const std::string& name) {
   return true;
 }
 
-// Whether the snapshots' folder is the file, or would hold a snapshot in its place.
-bool SnapshotsWrite(const std::string& folder, const RunFile& file) {
-  if (Writes(folder, file)) return true;
-  const std::string real = RealPathOr(folder, "");
+// The snapshots' folder: where it is, and the files that have a snapshot's name in it.
+struct SnapshotsFolder {
+  std::string path;
+  std::string real;  // empty: not there yet
+  std::vector<Place> snapshots;
+};
+
+SnapshotsFolder SnapshotsFolderAt(const std::string& path) {
+  SnapshotsFolder folder{path, RealPathOr(path, ""), {}};
+  std::vector<std::string> names;
+  if (folder.real.empty() || !ReadFolder(folder.real, names)) return folder;
+  for (const std::string& name : names) {
+    if (!IsSnapshotName(name)) continue;
+    Place place = PlaceOf(folder.real + "/" + name);
+    if (place.exists) folder.snapshots.push_back(place);
+  }
+  return folder;
+}
+
+// Whether the snapshots' folder is the file, or holds it (or a link to it) under a
+// snapshot's name. (A snapshot replaces what has its name rather than writing through it;
+// this says so before the run rather than after.)
+bool SnapshotsWrite(const SnapshotsFolder& folder, const RunFile& file) {
+  if (Writes(folder.path, file)) return true;
+  if (folder.real.empty()) return false;
   const Place place = PlaceOf(file.path);
-  return !real.empty() && place.folder == real && IsSnapshotName(place.name);
+  if (place.folder == folder.real && IsSnapshotName(place.name)) return true;
+  for (const Place& snapshot : folder.snapshots) {
+    if (place.exists && SamePlace(snapshot, place, false)) return true;
+  }
+  return false;
 }
 
 struct Output {
@@ -142,8 +168,8 @@ std::optional<std::string> RefusedAsRecorded(const RunSettings& settings, const 
   const std::optional<uint64_t> digest = DigestOfFile(path);
   if (digest && *digest == recorded->digest) return std::nullopt;
   return settings.replayPath + ":" + std::to_string(recorded->line) + ": " + path +
-         " is not the " + role + " this play began with (" + recorded->name +
-         " held other bytes); --force replays it all the same";
+         " is not the " + role + " this play began with (its bytes differ); --force replays "
+         "it all the same";
 }
 
 // A play record notes the digest of each file its play begins with.
@@ -183,6 +209,7 @@ std::optional<std::string> RefusedOutputs(const RunSettings& settings, const Run
                             {"--record", "the record", &settings.record.path},
                             {"--transcript", "the transcript", &settings.transcriptPath}};
   const std::string& snapshots = settings.snapshotsDir;
+  const SnapshotsFolder folder = SnapshotsFolderAt(snapshots);
   const std::string here = RealPathOr(".", ".");
   for (size_t i = 0; i < std::size(outputs); ++i) {
     const Output& output = outputs[i];
@@ -203,14 +230,14 @@ std::optional<std::string> RefusedOutputs(const RunSettings& settings, const Run
         return Refusal(output, std::string("names the file of ") + outputs[j].option + " too");
       }
     }
-    if (!snapshots.empty() && SnapshotsWrite(snapshots, RunFile{output.role, *output.path})) {
+    if (!snapshots.empty() && SnapshotsWrite(folder, RunFile{output.role, *output.path})) {
       return Refusal(Output{"--snapshots", "the snapshots", &snapshots},
                      std::string("would write over ") + output.role);
     }
   }
   if (!snapshots.empty()) {
     for (const RunFile& file : files.files) {
-      if (SnapshotsWrite(snapshots, file)) {
+      if (SnapshotsWrite(folder, file)) {
         return Refusal(Output{"--snapshots", "the snapshots", &snapshots},
                        "would write over " + file.path + ", " + file.role + " of this run");
       }
@@ -233,10 +260,7 @@ std::optional<std::string> RefusedCharacter(const RunSettings& settings, const s
   }
   pid_t holder = 0;
   if (HoldFile(path, holder) != HoldResult::kHeldByOther) return std::nullopt;
-  const std::string who =
-      holder > 0 ? "another run of velk (process " + std::to_string(holder) + ")" : "another run of velk";
-  return path + " is being played by " + who +
-         "; wait until that run ends, or play it with --practice (nothing is saved)";
+  return HeldFileRefusal(path, holder);
 }
 
 std::optional<std::string> RefusedQuest(const RunSettings& settings, const std::string& path) {

@@ -96,6 +96,13 @@ void HoldMoved(int carried) {
   hold.fd = carried;
 }
 
+std::string HeldFileRefusal(const std::string& hostPath, pid_t holder) {
+  const std::string who = holder > 0 ? "another run of velk (process " + std::to_string(holder) + ")"
+                                     : "another run of velk";
+  return hostPath + " is being played by " + who +
+         "; wait until that run ends, or play it with --practice (nothing is saved)";
+}
+
 void ReleaseHold() {
   if (hold.fd >= 0) close(hold.fd);
   hold = Hold{};

@@ -37,6 +37,9 @@ void HoldCarried(int& carried);
 // old file is let go.
 void HoldMoved(int carried);
 
+// The line that refuses a file another run holds (host path; holder 0 when unknown).
+std::string HeldFileRefusal(const std::string& hostPath, pid_t holder);
+
 // Lets go of the held file.
 void ReleaseHold();
 

@@ -17,6 +17,7 @@
 
 #include "console/console.h"
 #include "console/encoding.h"
+#include "console/file_hold.h"
 #include "console/host_files.h"
 #include "console/line_reader.h"
 #include "console/link_rule.h"
@@ -128,7 +129,15 @@ std::string OpenForReading(const std::string& name, int number, Links links) {
   failedName = HostPath(name);
   CheckFileName(name);
   std::string path = FindExisting(HostPath(name));
-  if (links == Links::kInTheirFolder) FollowLinkInItsFolder(path);  // refuses any other link
+  if (links == Links::kInTheirFolder) {
+    FollowLinkInItsFolder(path);  // refuses any other link
+    // A file that is written back is held by this run before it is read, so that what is
+    // read is what no other run saves over meanwhile.
+    pid_t holder = 0;
+    if (!console.settings.practice && HoldFile(path, holder) == HoldResult::kHeldByOther) {
+      throw RunEnded{2, "velk: " + HeldFileRefusal(path, holder) + "\n"};
+    }
+  }
   if (!practiceSaves.empty()) {
     const auto saved = practiceSaves.find(RealPath(path));
     if (saved != practiceSaves.end()) {

@@ -16,7 +16,9 @@ enum class Links { kAny, kInTheirFolder };
 
 // Opens the named file (Shift_JIS) for reading. When the exact name is not there, each
 // part of the path is looked up without regard to the case of ASCII letters. Gives the
-// name found on disk (Shift_JIS).
+// name found on disk (Shift_JIS). A file that is written back (Links::kInTheirFolder) is
+// held for this run first, outside a practice run; one that another run holds ends the
+// run with status 2 and a line that says so.
 std::string OpenForReading(const std::string& name, int number, Links links = Links::kAny);
 
 // Opens the named file for writing: refuses a file that may not be written and a link that

@@ -363,10 +363,11 @@ check_modes_back "Ctrl+C while a shell line runs" 6
 expect_ended running.pid "Ctrl+C while the shell line runs"
 
 # --- 6: too few file descriptors --------------------------------------------------------
-# With 5 the start-up's files cannot be opened, with 6 the shell line's pipe cannot. A
-# sanitizer build is left out: the sanitizers' own checks need descriptors too.
+# With 5 the start-up's files cannot be opened, with 7 (the run's hold on its character
+# takes one) the shell line's pipe cannot. A sanitizer build is left out: the sanitizers'
+# own checks need descriptors too.
 n=7
-limits="5 6"
+limits="5 7"
 if ldd "$velk" 2>/dev/null | grep -E 'lib(asan|ubsan)' >/dev/null; then  # no -q: ldd must not meet a closed pipe under pipefail
   echo "note: a sanitizer build; the runs with too few descriptors are left out"
   limits=""
@@ -375,8 +376,8 @@ for limit in $limits; do
   type_line 'clear'
   type_line "( ulimit -n $limit; '$velk' --display=terminal HERO SHELL; echo \"status=\$?\" ); stty -g > modes-$n.txt"
   wait_for 'ファイルが多すぎます(ERR=67)' "the error stop with $limit descriptors"
-  if [ "$limit" = 6 ]; then
-    screen | grep -qxF 'shell quest' || fail "with 6 descriptors the run did not reach the shell line"
+  if [ "$limit" = 7 ]; then
+    screen | grep -qxF 'shell quest' || fail "with 7 descriptors the run did not reach the shell line"
   fi
   # The stop lets a moment pass and drops what was typed before it waits: the key is typed
   # again until the run has ended, and what reached the shell after it is wiped.
