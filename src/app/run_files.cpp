@@ -19,11 +19,7 @@ namespace velk {
 namespace {
 
 std::string RealPathOr(const std::string& path, const std::string& otherwise) {
-  char* real = realpath(path.c_str(), nullptr);
-  if (real == nullptr) return otherwise;
-  std::string out = real;
-  std::free(real);
-  return out;
+  return RealPath(path).value_or(otherwise);
 }
 
 std::string NameOf(const std::string& path) {

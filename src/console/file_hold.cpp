@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "console/host_files.h"
+
 namespace velk {
 namespace {
 
@@ -21,13 +23,7 @@ struct Hold {
 };
 Hold hold;
 
-std::string RealPathOf(const std::string& path) {
-  char* real = realpath(path.c_str(), nullptr);
-  if (real == nullptr) return path;
-  std::string out = real;
-  std::free(real);
-  return out;
-}
+std::string RealPathOf(const std::string& path) { return RealPath(path).value_or(path); }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;

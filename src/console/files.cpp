@@ -45,13 +45,7 @@ struct OpenFile {
 // and a later opening of that file reads what was saved, as it would read the file.
 std::map<std::string, std::shared_ptr<const std::string>> practiceSaves;
 
-std::string RealPath(const std::string& path) {
-  char* real = realpath(path.c_str(), nullptr);
-  if (real == nullptr) return path;
-  std::string out = real;
-  std::free(real);
-  return out;
-}
+std::string RealPathOf(const std::string& path) { return RealPath(path).value_or(path); }
 
 std::array<std::unique_ptr<OpenFile>, kFileNumbers + 1> files;
 
@@ -139,7 +133,7 @@ std::string OpenForReading(const std::string& name, int number, Links links) {
     }
   }
   if (!practiceSaves.empty()) {
-    const auto saved = practiceSaves.find(RealPath(path));
+    const auto saved = practiceSaves.find(RealPathOf(path));
     if (saved != practiceSaves.end()) {
       auto file = std::make_unique<OpenFile>();
       file->held = saved->second;
@@ -181,7 +175,7 @@ void OpenForWriting(const std::string& name, int number) {
   file->writing = true;
   file->name = HostPath(name);
   if (console.settings.practice) {
-    file->practicePath = RealPath(FindExisting(HostPath(name)));
+    file->practicePath = RealPathOf(FindExisting(HostPath(name)));
   } else {
     file->save = BeginSave(HostPath(name));
   }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 #include "console/encoding.h"
@@ -73,6 +74,14 @@ void CheckFileName(const std::string& name) {
       RaiseFatal(64);
     }
   }
+}
+
+std::optional<std::string> RealPath(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) return std::nullopt;
+  std::string out = real;
+  std::free(real);
+  return out;
 }
 
 std::string HostPath(const std::string& cp932Name) { return Utf8FromCp932(cp932Name); }

@@ -2,6 +2,7 @@
 // case of ASCII letters as a DOS file system does, and the error numbers of host errors.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ bool HasExtension(const std::string& name, const std::string& extension);
 // The regular files of the current folder whose extension is this one whatever the case
 // of its ASCII letters, sorted by their bytes (host names).
 std::vector<std::string> FilesWithExtension(const std::string& extension);
+
+// The real path of an existing path (every link followed, no "." or ".."); nothing when it
+// cannot be found.
+std::optional<std::string> RealPath(const std::string& path);
 
 // The folder part of a host path: "." for a bare name, "/" for a name in the root.
 std::string DirectoryOf(const std::string& path);
