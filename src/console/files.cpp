@@ -127,8 +127,11 @@ std::string OpenForReading(const std::string& name, int number, Links links) {
   recentNumber = number;
   failedName = HostPath(name);
   CheckFileName(name);
-  std::string path = FindExisting(HostPath(name));
-  if (links == Links::kInTheirFolder) FollowLinkInItsFolder(path);  // refuses any other link
+  std::string path = FindExisting(name);
+  // The link rule guards what a save would write through; a practice run writes nothing.
+  if (links == Links::kInTheirFolder && !console.settings.practice) {
+    FollowLinkInItsFolder(path);  // refuses any other link
+  }
   if (!practiceSaves.empty()) {
     const auto saved = practiceSaves.find(RealPath(path));
     if (saved != practiceSaves.end()) {
@@ -138,7 +141,7 @@ std::string OpenForReading(const std::string& name, int number, Links links) {
       file->name = path;
       files[number] = std::move(file);
       failedName.clear();
-      return Cp932FromUtf8(path);
+      return Cp932OfHostName(path);
     }
   }
   // Opened without waiting, so that a FIFO or a device never blocks the run; only a
@@ -160,7 +163,7 @@ std::string OpenForReading(const std::string& name, int number, Links links) {
   file->name = path;
   files[number] = std::move(file);
   failedName.clear();
-  return Cp932FromUtf8(path);
+  return Cp932OfHostName(path);
 }
 
 void OpenForWriting(const std::string& name, int number) {
@@ -172,7 +175,7 @@ void OpenForWriting(const std::string& name, int number) {
   file->writing = true;
   file->name = HostPath(name);
   if (console.settings.practice) {
-    file->practicePath = RealPath(FindExisting(HostPath(name)));
+    file->practicePath = RealPath(FindExisting(name));
   } else {
     file->save = BeginSave(HostPath(name));
   }
