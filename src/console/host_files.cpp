@@ -193,9 +193,8 @@ std::string Cp932OfHostName(const std::string& hostName) {
 }
 
 std::string Utf8OfHostName(const std::string& hostName) {
-  return EachPart(hostName, [](const std::string& part) {
-    return IsUtf8(part) ? part : Utf8FromCp932(part);
-  });
+  return EachPart(
+      hostName, [](const std::string& part) { return IsUtf8(part) ? part : Utf8FromCp932(part); });
 }
 
 std::string HostPath(const std::string& cp932Name) {
