@@ -11,6 +11,9 @@ BUILD ?= build
 PLAY_BUILD ?= $(BUILD)-play
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+# Run before each configure: a build folder copied or moved with the project (cp -a) is
+# configured afresh instead of being refused by CMake.
+FRESH_CACHE = @bash tools/fresh-cache.sh .
 
 .PHONY: all deps deps-play deps-test build build-play play test web bench install clean
 
@@ -29,6 +32,7 @@ deps-test:
 # not search Debian's own module folder, where emscripten's linker finds acorn.
 WEB_BUILD ?= build-web
 web: deps-test
+	$(FRESH_CACHE) $(WEB_BUILD)/host $(WEB_BUILD)/wasm
 	cmake -S . -B $(WEB_BUILD)/host -DVELK_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(WEB_BUILD)/host -j $(JOBS) --target velk_web_sources
 	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD)/wasm -DCMAKE_BUILD_TYPE=Release \
@@ -37,10 +41,12 @@ web: deps-test
 
 # velk and its man page only; warnings are made errors in the build of `make test`.
 build-play: deps-play
+	$(FRESH_CACHE) $(PLAY_BUILD)
 	cmake -S . -B $(PLAY_BUILD) -DVELK_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(PLAY_BUILD) -j $(JOBS) --target velk
 
 build: deps-test
+	$(FRESH_CACHE) $(BUILD)
 	cmake -S . -B $(BUILD) -DVELK_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -52,6 +58,7 @@ test: build web
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 
 bench: deps-test
+	$(FRESH_CACHE) $(BUILD)-bench
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DVELK_BENCH=ON -DVELK_TESTS=OFF
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	bash bench/run.sh $(BUILD)-bench

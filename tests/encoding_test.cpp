@@ -62,5 +62,30 @@ INSTANTIATE_TEST_SUITE_P(
                       ToUtf8Case{"\xFD\xFE\xFF", kMark + kMark + kMark},
                       ToUtf8Case{"a\x82", "a" + kMark}, ToUtf8Case{"\x85\x40x", kMark + "x"}));
 
+// Whether a name on disk is UTF-8 decides how it is read: names in Shift_JIS bytes are
+// mostly no UTF-8, and UTF-8's own rules settle the rest.
+TEST(IsUtf8, TakesOnlyWellFormedUtf8) {
+  const struct {
+    std::string bytes;
+    bool utf8;
+  } cases[] = {
+      {"", true},
+      {"HERO.KMB", true},
+      {"\xE5\x8B\x87\xE8\x80\x85", true},   // 勇者
+      {"\xF0\x9F\x98\x80", true},             // U+1F600
+      {"\x83\x41", false},                     // ア in Shift_JIS
+      {"\x97\x45\x8E\xD2", false},           // 勇者 in Shift_JIS
+      {"\xE5\x8B", false},                     // cut short
+      {"\xC0\xAF", false},                     // an overlong "/"
+      {"\xE0\x80\xAF", false},                // the same in three bytes
+      {"\xED\xA0\x80", false},                // a surrogate
+      {"\xF4\x90\x80\x80", false},           // past U+10FFFF
+      {"\xC3\xBD", true},                      // ﾃｽ in Shift_JIS: UTF-8 ý as well
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsUtf8(c.bytes), c.utf8) << ::testing::PrintToString(c.bytes);
+  }
+}
+
 }  // namespace
 }  // namespace velk

@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "console/host_files.h"
 #include "console/number_form.h"
 #include "console_fixture.h"
 #include "write_fault.h"
@@ -381,6 +382,46 @@ TEST_F(FileTest, NamesAreFoundWhateverTheirAsciiCase) {
   EXPECT_EQ(found, dir_ / "Quests/Abc.vlk");
   EXPECT_EQ(ReadLine(1), "first");
   EXPECT_EQ(OpenForReading(dir_ / "Quests/aBc.Vlk", 2), dir_ / "Quests/aBc.Vlk");  // exact first
+}
+
+// A part of a name is on disk as its UTF-8 form or as its Shift_JIS bytes, in any folder
+// of the path; the name opened is given back as Shift_JIS, and that name opens the same
+// file again, even where a UTF-8 name and Shift_JIS bytes read alike.
+TEST_F(FileTest, NamesOnDiskInShiftJisBytesAreFoundAsTheRunNamesThem) {
+  const std::string a = "\x83\x41", yuusha = "\x97\x45\x8E\xD2";  // ア, 勇者
+  std::filesystem::create_directory(dir_ / "\xE5\x8B\x87\xE8\x80\x85");  // 勇者 in UTF-8
+  dir_.Write("\xE5\x8B\x87\xE8\x80\x85/" + a + "b.txt", "mixed\r\n");
+  std::filesystem::create_directory(dir_ / a);
+  dir_.Write(a + "/Q.vlk", "in a Shift_JIS folder\r\n");
+  dir_.Write(a + "x.txt", "Shift_JIS twin\r\n");
+  dir_.Write("\xE3\x82\xA2x.txt", "UTF-8 twin\r\n");  // アx.txt in UTF-8
+  const struct {
+    std::string name, found, line, shown;  // shown: the host path of the error lines
+  } cases[] = {
+      {yuusha + "/" + a + "B.TXT", yuusha + "/" + a + "b.txt", "mixed",
+       "勇者/アb.txt"},
+      {a + "/q.VLK", a + "/Q.vlk", "in a Shift_JIS folder", "ア/Q.vlk"},
+      {a + "x.txt", a + "x.txt", "UTF-8 twin", "アx.txt"},  // the UTF-8 form first
+      {a + "X.TXT", a + "x.txt", "UTF-8 twin", "アx.txt"},  // the one the reading names
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string found = OpenForReading(dir_.path() + "/" + c.name, 1);
+    EXPECT_EQ(found, dir_.path() + "/" + c.found);
+    EXPECT_EQ(ReadLine(1), c.line);
+    EXPECT_EQ(OpenForReading(found, 1), found);
+    EXPECT_EQ(ReadLine(1), c.line) << "the name found names the same file";
+    EXPECT_EQ(Utf8OfHostName(FindExisting(found)), dir_.path() + "/" + c.shown);
+  }
+  // Only the Shift_JIS twin is left: its bytes are found, and written back under them.
+  std::filesystem::remove(dir_ / "\xE3\x82\xA2x.txt");
+  const std::string found = OpenForReading(dir_.path() + "/" + a + "X.TXT", 1);
+  EXPECT_EQ(ReadLine(1), "Shift_JIS twin");
+  OpenForWriting(found, 2);
+  WriteTextLine(2, "saved");
+  CloseFile(2);
+  EXPECT_EQ(dir_.Read(a + "x.txt"), "saved\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "\xE3\x82\xA2x.txt"));
 }
 
 TEST_F(FileTest, OpeningErrorsHaveTheirNumbers) {

@@ -2,6 +2,7 @@
 // character file is never written: its bytes, inode and time stamps stay as they were.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -56,6 +57,34 @@ TEST(Practice, PlaysAsUsualAndNeverWritesTheFile) {
   EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
   EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
   EXPECT_EQ(practice.Names(), (std::vector<std::string>{"HERO.KMB", "QUEST.VLK", "trace.txt"}));
+}
+
+// The link rule guards what a save would write through: a practice run, which writes
+// nothing, plays a character linked from outside its folder, and leaves both as they were.
+TEST(Practice, PlaysACharacterLinkedFromOutsideItsFolder) {
+  ScratchDir outside, here;
+  const std::string target = outside.Write("hero.kmb", CharacterBytes({}));
+  ASSERT_EQ(symlink(target.c_str(), (here / "HERO.KMB").c_str()), 0);
+  here.Write("QUEST.VLK", TwoBattles());
+  const std::vector<std::string> common = {"--display=headless", "--clock=12:00:00.00",
+                                           "--keys=" + std::string(200, 'Z'), "--trace=trace.txt"};
+  std::vector<std::string> plain = common, withPractice = common;
+  plain.insert(plain.end(), {"HERO", "QUEST"});
+  withPractice.insert(withPractice.end(), {"--practice", "HERO", "QUEST"});
+
+  EXPECT_EQ(RunBinary(plain, here.path()).status, 75) << "a run that saves refuses the link";
+  const BinaryRun practised = RunBinary(withPractice, here.path());
+  EXPECT_EQ(practised.status, 0) << practised.errors;
+  EXPECT_EQ(practised.errors, "");
+  const std::string trace = here.Read("trace.txt");
+  EXPECT_NE(trace.find("[TROLL"), std::string::npos) << "both battles were played";
+  EXPECT_NE(trace.find("over"), std::string::npos);
+  EXPECT_EQ(outside.Read("hero.kmb"), CharacterBytes({}));
+  EXPECT_EQ(outside.Names(), (std::vector<std::string>{"hero.kmb"}));
+  EXPECT_EQ(here.Names(), (std::vector<std::string>{"HERO.KMB", "QUEST.VLK", "trace.txt"}));
+  struct stat link;
+  ASSERT_EQ(lstat((here / "HERO.KMB").c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
 }
 
 }  // namespace

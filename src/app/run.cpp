@@ -15,6 +15,7 @@
 #include "console/file_hold.h"
 #include "console/files.h"
 #include "console/frames.h"
+#include "console/host_files.h"
 #include "console/play_record.h"
 #include "console/run_end.h"
 #include "console/transcript.h"
@@ -28,7 +29,7 @@ namespace {
 std::string ErrorStopLine(int number) {
   std::string where = "start-up";
   if (const std::optional<FileInUse> file = RecentFile()) {
-    where = file->name;
+    where = Utf8OfHostName(file->name);
     if (file->number == kScenarioFile && file->line > 0) where += ":" + std::to_string(file->line);
   }
   return "velk: " + where + ": " + Utf8FromCp932(FatalErrorMessage(number)) + "\n";

@@ -270,7 +270,7 @@ std::optional<std::string> PrepareGameFiles(const CommandLine& line) {
   }
   const auto words = ParseArgs(line.tail);
   std::string found;
-  if (!words[0].empty() && LookUpExisting(HostPath(FileOfWord(words[0], "KMB")), found) == 0) {
+  if (!words[0].empty() && LookUpExisting(FileOfWord(words[0], "KMB"), found) == 0) {
     std::optional<std::string> refusal = RefusedCharacter(line.settings, found);
     // Only asked here: the run holds its character once start-up has read it, so that the
     // descriptors of the run are as many as they were without holds until then (another
@@ -278,7 +278,7 @@ std::optional<std::string> PrepareGameFiles(const CommandLine& line) {
     ReleaseHold();
     if (refusal) return refusal;
   }
-  if (!words[1].empty() && LookUpExisting(HostPath(FileOfWord(words[1], "VLK")), found) == 0) {
+  if (!words[1].empty() && LookUpExisting(FileOfWord(words[1], "VLK"), found) == 0) {
     if (std::optional<std::string> refusal = RefusedQuest(line.settings, found)) return refusal;
   }
   return std::nullopt;
@@ -290,7 +290,7 @@ std::optional<std::string> PrepareMakerFiles(const CommandLine& line, const std:
   if (!line.keysFile.empty()) files.files.push_back(RunFile{"the keys file", line.keysFile});
   if (std::optional<std::string> refusal = RefusedOutputs(line.settings, files)) return refusal;
   std::string found;
-  if (LookUpExisting(path, found) != 0) return std::nullopt;
+  if (LookUpHostPath(path, found) != 0) return std::nullopt;
   return RefusedCharacter(line.settings, found);
 }
 

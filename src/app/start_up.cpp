@@ -18,8 +18,8 @@ namespace velk {
 std::string FileOfWord(const std::string& word, const std::string& extension) {
   const std::string withExtension = word + "." + extension;
   std::string found;
-  if (LookUpExisting(HostPath(withExtension), found) != 0 && HasExtension(word, extension) &&
-      LookUpExisting(HostPath(word), found) == 0) {
+  if (LookUpExisting(withExtension, found) != 0 && HasExtension(word, extension) &&
+      LookUpExisting(word, found) == 0) {
     return word;
   }
   return withExtension;
@@ -78,7 +78,13 @@ std::array<std::string, kWordSlots> ParseArgs(const std::string& tail) {
 
 void ListFiles(const std::string& extension) {
   for (const std::string& name : FilesWithExtension(extension)) {
-    PrintText(Cp932FromUtf8(name), true);
+    // A control byte in a name would act on the screen (a form feed clears it, a bell
+    // rings): it is shown as "?".
+    std::string shown = Cp932OfHostName(name);
+    for (char& byte : shown) {
+      if (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F) byte = '?';
+    }
+    PrintText(shown, true);
   }
 }
 

@@ -89,6 +89,27 @@ constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 }  // namespace
 
+bool IsUtf8(std::string_view bytes) {
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const unsigned char first = static_cast<unsigned char>(bytes[i]);
+    const size_t length = Utf8SequenceLength(first);
+    if (length == 0 || i + length > bytes.size()) return false;
+    for (size_t k = 1; k < length; ++k) {
+      const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
+      // The second byte's range is narrower after these first bytes.
+      unsigned char low = 0x80, high = 0xBF;
+      if (k == 1 && first == 0xE0) low = 0xA0;
+      if (k == 1 && first == 0xED) high = 0x9F;
+      if (k == 1 && first == 0xF0) low = 0x90;
+      if (k == 1 && first == 0xF4) high = 0x8F;
+      if (next < low || next > high) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
 std::string Cp932FromUtf8(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());

@@ -23,6 +23,10 @@ constexpr size_t Utf8SequenceLength(unsigned char byte) {
   return 0;
 }
 
+// Whether the bytes are well-formed UTF-8 (no overlong form, no surrogate, nothing past
+// U+10FFFF).
+bool IsUtf8(std::string_view bytes);
+
 // UTF-8 to CP932; a character with no CP932 form (or a byte that is no UTF-8) becomes "?".
 std::string Cp932FromUtf8(std::string_view utf8);
 

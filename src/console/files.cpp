@@ -122,13 +122,14 @@ std::string OpenForReading(const std::string& name, int number, Links links) {
   recentNumber = number;
   failedName = HostPath(name);
   CheckFileName(name);
-  std::string path = FindExisting(HostPath(name));
-  if (links == Links::kInTheirFolder) {
+  std::string path = FindExisting(name);
+  // The link rule guards what a save would write through; a practice run writes nothing.
+  if (links == Links::kInTheirFolder && !console.settings.practice) {
     FollowLinkInItsFolder(path);  // refuses any other link
     // A file that is written back is held by this run before it is read, so that what is
     // read is what no other run saves over meanwhile.
     pid_t holder = 0;
-    if (!console.settings.practice && HoldFile(path, holder) == HoldResult::kHeldByOther) {
+    if (HoldFile(path, holder) == HoldResult::kHeldByOther) {
       throw RunEnded{2, "velk: " + HeldFileRefusal(path, holder) + "\n"};
     }
   }
@@ -141,7 +142,7 @@ std::string OpenForReading(const std::string& name, int number, Links links) {
       file->name = path;
       files[number] = std::move(file);
       failedName.clear();
-      return Cp932FromUtf8(path);
+      return Cp932OfHostName(path);
     }
   }
   // Opened without waiting, so that a FIFO or a device never blocks the run; only a
@@ -163,7 +164,7 @@ std::string OpenForReading(const std::string& name, int number, Links links) {
   file->name = path;
   files[number] = std::move(file);
   failedName.clear();
-  return Cp932FromUtf8(path);
+  return Cp932OfHostName(path);
 }
 
 void OpenForWriting(const std::string& name, int number) {
@@ -175,7 +176,7 @@ void OpenForWriting(const std::string& name, int number) {
   file->writing = true;
   file->name = HostPath(name);
   if (console.settings.practice) {
-    file->practicePath = RealPathOf(FindExisting(HostPath(name)));
+    file->practicePath = RealPathOf(FindExisting(name));
   } else {
     file->save = BeginSave(HostPath(name));
   }

@@ -11,14 +11,16 @@ namespace velk {
 constexpr int kFileNumbers = 2;
 
 // Which symbolic links a file may be reached through: any, or (for a file that is written
-// back, such as a character file) only one to a file in the link's folder (link_rule.h).
+// back, such as a character file) only one to a file in the link's folder (link_rule.h),
+// except in a practice run, which writes nothing back.
 enum class Links { kAny, kInTheirFolder };
 
 // Opens the named file (Shift_JIS) for reading. When the exact name is not there, each
-// part of the path is looked up without regard to the case of ASCII letters. Gives the
-// name found on disk (Shift_JIS). A file that is written back (Links::kInTheirFolder) is
-// held for this run first, outside a practice run; one that another run holds ends the
-// run with status 2 and a line that says so.
+// part of the path is looked up without regard to the case of ASCII letters
+// (FindExisting). Gives the name found on disk, read as Shift_JIS (Cp932OfHostName). A file
+// that is written back (Links::kInTheirFolder) is held for this run first, outside a
+// practice run; one that another run holds ends the run with status 2 and a line that
+// says so.
 std::string OpenForReading(const std::string& name, int number, Links links = Links::kAny);
 
 // Opens the named file for writing: refuses a file that may not be written and a link that

@@ -12,16 +12,34 @@ namespace velk {
 // to its character): ERR=64.
 void CheckFileName(const std::string& cp932Name);
 
-// The host path of a Shift_JIS file name.
+// Names on disk are UTF-8, or the Shift_JIS bytes that archives from the old machines
+// unpack to. The run names its files in Shift_JIS: each part of such a name is on disk
+// either as its UTF-8 form or as its own bytes.
+
+// The Shift_JIS reading of a host path, part by part: a part that is UTF-8 converted, any
+// other part (Shift_JIS bytes) as it is.
+std::string Cp932OfHostName(const std::string& hostName);
+
+// A host path for what a person reads (error lines): a part that is UTF-8 as it is, any
+// other part read as Shift_JIS.
+std::string Utf8OfHostName(const std::string& hostName);
+
+// The host path of a Shift_JIS file name: each part as the name on disk that is exactly it
+// (its UTF-8 form first, then its own bytes), the UTF-8 form for a part that is not there.
 std::string HostPath(const std::string& cp932Name);
 
-// The path of an existing file, each part looked up exactly first and then without regard
-// to ASCII case (the first match in byte order). A missing last part: ERR=53; a missing
-// or non-directory part before it: ERR=76.
-std::string FindExisting(const std::string& hostPath);
+// The host path of an existing file named in Shift_JIS, each part looked up exactly first
+// (as HostPath does) and then among the folder's names whose reading is the part whatever
+// the case of its ASCII letters (the first match in byte order). A missing last part:
+// ERR=53; a missing or non-directory part before it: ERR=76.
+std::string FindExisting(const std::string& cp932Name);
 
-// The same lookup for the tools: gives 0 and the path found, or the error number.
-int LookUpExisting(const std::string& hostPath, std::string& found);
+// The same lookup: gives 0 and the host path found, or the error number.
+int LookUpExisting(const std::string& cp932Name, std::string& found);
+
+// The same lookup for a name given as a host path (the tools' arguments): each part exactly
+// as given first.
+int LookUpHostPath(const std::string& hostPath, std::string& found);
 
 // The names of a folder's entries, in the order the folder gives them; false when it
 // cannot be read (errno tells why).

@@ -45,7 +45,7 @@ void WriteValues() {
 
 // Opens the character file for reading. The file is written back after every won battle,
 // so a symbolic link that the save would refuse stops the run here, before anything is
-// read through it.
+// read through it (a practice run, which saves nothing, reads through any link).
 std::string OpenCharacter(const std::string& fileName) {
   return OpenForReading(fileName, kCharacterFile, Links::kInTheirFolder);
 }

@@ -29,7 +29,7 @@ bool ToolFile::Open(const std::string& path, std::string& reason) {
   std::string found = path;
   struct stat info;
   if (stat(path.c_str(), &info) != 0) {
-    if (int error = LookUpExisting(path, found)) {
+    if (int error = LookUpHostPath(path, found)) {
       reason = error == 76 ? "a directory of its path is missing" : "no such file";
       return false;
     }

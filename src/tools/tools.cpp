@@ -17,8 +17,8 @@ namespace {
 // HERO.KMB and QUEST.VLK.
 std::string AsTheRunnerNamesIt(const std::string& name, const std::string& extension) {
   std::string found;
-  if (LookUpExisting(name, found) == 0) return name;
-  if (!HasExtension(name, extension) && LookUpExisting(name + "." + extension, found) == 0) {
+  if (LookUpHostPath(name, found) == 0) return name;
+  if (!HasExtension(name, extension) && LookUpHostPath(name + "." + extension, found) == 0) {
     return found;
   }
   return name;
