@@ -405,18 +405,20 @@
   }
   $('practice').addEventListener('click', () => play(practiceWords, practiceCharacter));
 
-  // The character file of the folder that the run opens first, for a run that asks for its
-  // character: its name as stored goes to `characterOpened`.
+  // The character file of the folder that the run reads first, for a run that asks for its
+  // character: its name as stored goes to `characterOpened`. (A file the page writes, one
+  // added meanwhile, is no run's character.)
   let characterOpened = null;
   function watchCharacterOpens() {
     const open = FS.open;
-    FS.open = function () {
+    FS.open = function (path, flags) {
       const stream = open.apply(this, arguments);
-      const path = FS.getPath(stream.node);
-      if (characterOpened && path === FOLDER + '/' + stream.node.name && isCharacter(stream.node.name)) {
+      const reading = ((typeof flags === 'string' ? FS.modeStringToFlags(flags) : flags) & 3) === 0;
+      const name = stream.node.name;
+      if (characterOpened && reading && FS.getPath(stream.node) === FOLDER + '/' + name && isCharacter(name)) {
         const opened = characterOpened;
         characterOpened = null;
-        opened(stream.node.name);
+        opened(name);
       }
       return stream;
     };
