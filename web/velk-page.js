@@ -18,11 +18,12 @@
   const RUN_BUTTONS = ['play', 'play-sample', 'make'];  // each starts a run
 
   // What tests and authors can look at: the page's state, the last exit status, the
-  // program's messages, the character file the last run of the maker wrote (or null) and
-  // the figures of the page.
+  // program's messages, the character file the last run of the maker wrote (or null), the
+  // character that another tab held when a run on it was refused (or null) and the figures
+  // of the page.
   const velk = window.velk = {
     state: 'loading', status: null, messages: [], bells: 0, frames: 0, keyWaits: 0, made: null,
-    waitingForKey: false,
+    waitingForKey: false, held: null,
     figures: { firstFrameMs: null, keyToFrameMs: null },
   };
   function setState(state) {
@@ -166,10 +167,63 @@
   }
 
   // The folder: saved to the browser's storage after every change the page makes; the
-  // program's own saves reach it through fsync before the run goes on.
+  // program's own saves reach it through fsync (which stores the folder) before the run
+  // goes on. Every tab of the page has the folder in its own memory over the one storage,
+  // so a tab takes the stored files before each run (another tab may have grown a character
+  // since) and stores only what it wrote or removed itself since it last looked: its older
+  // copy of a file never goes over a newer one that another tab stored.
+  const stored = new Map();  // path -> time of change, as the storage and this tab last agreed
+  function remember(local) {
+    stored.clear();
+    for (const path of Object.keys(local.entries)) stored.set(path, local.entries[path].timestamp.getTime());
+  }
+  function storeOwnChanges(mount, callback) {
+    IDBFS.getLocalSet(mount, (error, local) => {
+      if (error) return callback(error);
+      const written = {}, removed = {};
+      for (const path of Object.keys(local.entries)) {
+        if (stored.get(path) !== local.entries[path].timestamp.getTime()) written[path] = local.entries[path];
+      }
+      for (const path of stored.keys()) {
+        if (!(path in local.entries)) removed[path] = { timestamp: new Date(0) };
+      }
+      if (Object.keys(written).length === 0 && Object.keys(removed).length === 0) return callback(null);
+      IDBFS.getDB(mount.mountpoint, (error, db) => {
+        if (error) return callback(error);
+        // The storage's side as far as it matters: what this tab removed. Every file written
+        // goes in, the removed ones go out, no other stored file is touched.
+        IDBFS.reconcile({ type: 'local', entries: written }, { type: 'remote', db, entries: removed },
+                        (error) => {
+          if (!error) remember(local);
+          callback(error);
+        });
+      });
+    });
+  }
+  function mountFolder() {
+    const takeStored = IDBFS.syncfs;
+    IDBFS.syncfs = (mount, populate, callback) => {
+      if (!populate) return storeOwnChanges(mount, callback);
+      takeStored(mount, true, (error) => {
+        if (error) return callback(error);
+        IDBFS.getLocalSet(mount, (error, local) => {
+          if (!error) remember(local);
+          callback(error);
+        });
+      });
+    };
+    FS.mkdir(FOLDER);
+    FS.mount(IDBFS, {}, FOLDER);
+  }
   function persist() {
     return new Promise((resolve) => FS.syncfs(false, (error) => {
       if (error) say('The browser did not store the files: ' + error);
+      resolve();
+    }));
+  }
+  function fetchStored() {
+    return new Promise((resolve) => FS.syncfs(true, (error) => {
+      if (error) say('The browser storage could not be read: ' + error);
       resolve();
     }));
   }
@@ -298,16 +352,88 @@
     return stamps;
   }
 
+  // A run on a character holds it for itself, across the tabs and windows of the page, from
+  // its start until its end is stored (closing the tab lets it go too): a second run on it
+  // would play the file as it was and write over the battles the first one wins. A run that
+  // asks for its character (none chosen) holds the one it opens, and stops if another tab
+  // holds that. Where the browser has no Web Locks (an old one, a page not served securely)
+  // runs play as before. A practice run writes no character, so it holds none.
+  const PRACTICE = '--practice';
+  const lockName = (character) => 'velk-character:' + character;
+  // Asks for the character without waiting for it: true when this tab holds it until
+  // `released` settles, false when another tab holds it, null when there are no locks.
+  function hold(character, released) {
+    return new Promise((resolve) => {
+      if (!(navigator.locks && navigator.locks.request)) return resolve(null);
+      navigator.locks.request(lockName(character), { ifAvailable: true }, (lock) => {
+        resolve(lock !== null);
+        return lock ? released : undefined;
+      }).catch(() => resolve(null));  // a browser that refuses locks to this page
+    });
+  }
+  let starting = false;  // a run is asking for its character, or playing
+  async function play(words, character, making = false) {
+    if (starting) return;
+    starting = true;
+    let release = () => {};
+    try {
+      const holds = !making && !words.includes(PRACTICE);
+      if (holds && character) {
+        const released = new Promise((resolve) => { release = resolve; });
+        if (await hold(character, released) === false) return refuse(words, character, false);
+      }
+      await run(words, character, making, holds && !character);
+    } finally {
+      release();
+      starting = false;
+    }
+  }
+  // A run on a character that another tab plays is not started (or, when it asked for its
+  // character, stopped once it named it); it is offered as a practice.
+  let practiceWords = null, practiceCharacter = null;
+  function refuse(words, character, started) {
+    velk.held = character;
+    practiceWords = [PRACTICE].concat(words);
+    practiceCharacter = character;
+    const text = character + ' is being played in another tab or window of this page, so this run ' +
+                 (started ? 'was stopped' : 'was not started') + ': two runs on one character ' +
+                 'would lose each other\'s won battles. End the run there first, or play it here ' +
+                 'as a practice (nothing is saved).';
+    say(text);
+    $('held-text').textContent = text;
+    $('held').hidden = false;
+  }
+  $('practice').addEventListener('click', () => play(practiceWords, practiceCharacter));
+
+  // The character file of the folder that the run reads first, for a run that asks for its
+  // character: its name as stored goes to `characterOpened`. (A file the page writes, one
+  // added meanwhile, is no run's character.)
+  let characterOpened = null;
+  function watchCharacterOpens() {
+    const open = FS.open;
+    FS.open = function (path, flags) {
+      const stream = open.apply(this, arguments);
+      const reading = ((typeof flags === 'string' ? FS.modeStringToFlags(flags) : flags) & 3) === 0;
+      const name = stream.node.name;
+      if (characterOpened && reading && FS.getPath(stream.node) === FOLDER + '/' + name && isCharacter(name)) {
+        const opened = characterOpened;
+        characterOpened = null;
+        opened(name);
+      }
+      return stream;
+    };
+  }
+
   // One run: the words of its command line, awaited; its end leaves the last screen with
   // "play again" and the character's download at hand. A run of the maker (`making`) names
   // no character before it: the one it wrote is the character file that is new or changed.
   let lastWords = null, lastCharacter = null, lastMaking = false;
-  async function play(words, character, making = false) {
-    if (velk.state === 'running') return;
+  async function run(words, character, making, holdOpened) {
     lastWords = words;
     lastCharacter = character;
     lastMaking = making;
-    const before = making ? characterStamps() : null;
+    velk.held = null;
+    $('held').hidden = true;
     events.length = 0;
     keyTime = null;
     velk.status = null;
@@ -316,6 +442,18 @@
     for (const id of RUN_BUTTONS) $(id).disabled = true;
     $('stop').hidden = false;
     ime.focus();
+    await fetchStored();
+    listFiles();
+    const before = making ? characterStamps() : null;
+    let release = () => {};
+    const released = new Promise((resolve) => { release = resolve; });
+    if (holdOpened) {
+      characterOpened = (name) => hold(name, released).then((held) => {
+        if (held !== false) return;
+        refuse(words, name, true);
+        queue('stop');
+      });
+    }
     let status;
     try {
       status = await Module.ccall('velk_run', 'number', ['string'], [words.join('\n')], { async: true });
@@ -325,7 +463,9 @@
     }
     velk.status = status;
     velk.waitingForKey = false;
+    characterOpened = null;
     await persist();
+    release();
     listFiles();
     $('stop').hidden = true;
     for (const id of RUN_BUTTONS) $(id).disabled = false;
@@ -420,11 +560,10 @@
   Module.printErr = (text) => say(text);
   Module.preRun = Module.preRun || [];
   Module.preRun.push(() => {
-    FS.mkdir(FOLDER);
-    FS.mount(IDBFS, {}, FOLDER);
+    mountFolder();
+    watchCharacterOpens();
     addRunDependency('velk-folder');
-    FS.syncfs(true, (error) => {
-      if (error) say('The browser storage could not be read: ' + error);
+    fetchStored().then(() => {
       if (!FS.analyzePath(SEEDED).exists) {
         for (const name of FS.readdir('/bundled')) {
           if (name[0] !== '.') FS.writeFile(FOLDER + '/' + name, FS.readFile('/bundled/' + name));
@@ -432,8 +571,8 @@
         FS.writeFile(SEEDED, '');
       }
       FS.chdir(FOLDER);
-      persist().then(() => removeRunDependency('velk-folder'));
-    });
+      return persist();
+    }).then(() => removeRunDependency('velk-folder'));
   });
   Module.onRuntimeInitialized = () => {
     fit();

@@ -3,8 +3,9 @@
 # headless runs of the native program with the same keys and clock and --no-shell: the
 # sample quest played to its end, its trace, the character downloaded and kept over a
 # reload, the canvas at the first battle; a file that is no character, a quest that ends
-# early and an empty drop; a character made by the maker, with scripted keys and with key
-# events, a name it refuses and an existing file it is not allowed to write over.
+# early and an empty drop; two windows on one character, the second refused while the first
+# plays; a character made by the maker, with scripted keys and with key events, a name it
+# refuses and an existing file it is not allowed to write over.
 #
 #   bash web_chromium.sh VELK_BINARY SOURCE_DIR
 #

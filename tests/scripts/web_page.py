@@ -16,7 +16,9 @@ changed; the sample played with key events, its password typed through an input 
 composition and in the kana mode, every bell sounded; a save in the browser's storage before
 the run goes on; the screen's scale in the page and in fullscreen; the entry's blinking
 cursor; the stop button,
-during a wait and during a quest that draws on and on; last, the character maker: a character
+during a wait and during a quest that draws on and on; two windows on one character, the
+second refused while the first plays, its practice saving nothing, its run after the first
+one's end playing what that one saved; last, the character maker: a character
 made in the scripted mode byte for byte as the native maker makes it, kept over a reload,
 downloaded, shown and played; a name it refuses; an existing file answered N and then Y; and
 one made with key events, an input method and the kana mode.
@@ -278,6 +280,114 @@ def make_characters(driver, base, downloads):
         fail('the character made with key events differs from the native maker\'s')
 
 
+def typed(keys):
+    """CP932 key bytes as Selenium types them (Return as its key)."""
+    return ''.join(Keys.ENTER if c == '\r' else c for c in keys.decode('cp932'))
+
+
+def wait_lock_free(driver, character):
+    """Waits until no tab of the browser holds the lock of the character's runs."""
+    deadline = time.monotonic() + WAIT_SECONDS
+    while time.monotonic() < deadline:
+        held = driver.execute_async_script('''
+            const done = arguments[arguments.length - 1];
+            navigator.locks.query().then((s) => done(s.held.map((l) => l.name)));''')
+        if 'velk-character:' + character not in held:
+            return
+        time.sleep(0.05)
+    raise AssertionError('the lock of %s was never let go' % character)
+
+
+def two_tabs(driver, base):
+    """Two windows of one browser on one character: the first plays and holds it; the
+    second's run is refused with the page's message, and its practice plays without writing;
+    once the first run ends, the second takes the character as the first stored it; a run
+    that asks for its character stops on a held one; without Web Locks a run plays as
+    before; closing a tab lets its character go."""
+    saved = read(os.path.join(WORK, 'saved', 'HERO.KMB'))   # after the first battle's save
+    cut = typed(read(os.path.join(WORK, 'saved', 'cut.keys')))
+    held = 'return velk.held === "HERO.KMB" && !document.getElementById("held").hidden'
+    waiting = 'return velk.state === "running" && velk.waitingForKey && velk.pendingEvents() === 0'
+
+    def up_to_the_second_battle(what):
+        wait_for(driver, waiting, what + ': the first key wait')
+        driver.execute_script('document.getElementById("fast").click()')
+        driver.find_element(By.ID, 'ime').send_keys(cut)
+        wait_for(driver, waiting, what + ': the wait after the first battle')
+
+    def stop(what):
+        driver.find_element(By.ID, 'stop').click()
+        wait_for(driver, 'return velk.state === "ended"', what + ': the end of the stopped run')
+
+    # The first tab waits at the quest's first key, holding the character; the second one's
+    # run on it is refused, and the practice it offers plays a won battle and writes nothing.
+    add_files(driver, [os.path.join(SOURCE, 'examples', 'HERO.KMB')])
+    first = driver.current_window_handle
+    open_page(driver, base, clock=CLOCK, character='HERO', quest='SAMPLE')
+    wait_for(driver, waiting, 'the first tab\'s first key wait')
+    driver.switch_to.new_window('window')
+    second = driver.current_window_handle
+    open_page(driver, base, clock=CLOCK, character='HERO', quest='SAMPLE')
+    wait_for(driver, held, 'the second tab\'s run refused')
+    stored = folder_file(driver, 'HERO.KMB')
+    message = driver.execute_script('return velk.messages.find((m) => m.startsWith("HERO.KMB is being '
+                                    'played in another tab")) || null')
+    if driver.execute_script('return velk.state') != 'ready' or not message or 'practice' not in message:
+        fail('the second tab on a held character: state %s, messages %s' % (
+            driver.execute_script('return velk.state'), driver.execute_script('return velk.messages')))
+    driver.find_element(By.ID, 'practice').click()
+    up_to_the_second_battle('the practice')
+    if 'practice' not in driver.title:
+        fail('the practice run is titled "%s"' % driver.title)
+    stop('the practice')
+    if folder_file(driver, 'HERO.KMB') != stored:
+        fail('the practice in the second tab wrote the character')
+
+    # The first tab plays on and wins its battle, which is stored; the second tab's folder,
+    # stored again when a file is added there, leaves it stored.
+    driver.switch_to.window(first)
+    up_to_the_second_battle('the first tab')
+    if folder_file(driver, 'HERO.KMB') != saved:
+        fail('the first tab\'s run did not save its battle')
+    stop('the first tab')
+    driver.switch_to.window(second)
+    add_files(driver, [os.path.join(WORK, 'bad', 'SHORT.VLK')])
+
+    # Now the second tab plays the character: the lock is its own, the file the first tab's.
+    driver.find_element(By.ID, 'play-sample').click()
+    wait_for(driver, waiting, 'the second tab\'s own run')
+    if driver.execute_script('return velk.held') is not None or folder_file(driver, 'HERO.KMB') != saved:
+        fail('the second tab\'s run after the first one ended does not play the character it saved')
+    driver.switch_to.window(first)
+    driver.find_element(By.ID, 'again').click()
+    wait_for(driver, held, 'the first tab refused while the second one plays')
+    # With none chosen, the game asks: the character named there is held, and the run stops.
+    driver.find_element(By.CSS_SELECTOR, 'input[name="character"][value=""]').click()
+    driver.find_element(By.ID, 'play').click()
+    wait_for(driver, waiting, 'the game asking for a character')
+    driver.find_element(By.ID, 'ime').send_keys('hero', Keys.ENTER)
+    wait_for(driver, held + ' && velk.state === "ended"', 'the run that named a held character stopped')
+    if driver.execute_script('return velk.status') != 130 or folder_file(driver, 'HERO.KMB') != saved:
+        fail('the run that named a held character ended with %s' % driver.execute_script('return velk.status'))
+    # A browser without Web Locks (or a page not served securely) plays as before.
+    driver.execute_script('Object.defineProperty(navigator, "locks", {value: undefined})')
+    driver.find_element(By.ID, 'play-sample').click()
+    wait_for(driver, waiting, 'the run without Web Locks')
+    stop('the run without Web Locks')
+
+    # Closing the tab that plays lets the character go.
+    driver.switch_to.window(second)
+    driver.close()
+    driver.switch_to.window(first)
+    open_page(driver, base, clock=CLOCK)
+    wait_lock_free(driver, 'HERO.KMB')
+    driver.find_element(By.ID, 'play-sample').click()
+    wait_for(driver, waiting, 'the first tab\'s run after the second one was closed')
+    if folder_file(driver, 'HERO.KMB') != saved:
+        fail('the run after the second tab was closed does not play the character saved')
+    stop('the first tab\'s last run')
+
+
 def main():
     sample_keys = read(os.path.join(SOURCE, 'examples', 'sample.keys'))
     played = os.path.join(WORK, 'played')    # the headless run of the whole sample
@@ -500,6 +610,7 @@ def main():
         if driver.execute_script('return velk.status') != 130:
             fail('the long quest was not stopped: it ended with %s' % driver.execute_script('return velk.status'))
 
+        two_tabs(driver, base)
         make_characters(driver, base, downloads)
     finally:
         driver.quit()
