@@ -307,32 +307,10 @@ TEST(PlayRecordTest, ARecordOfAReplayIsTheSameRecord) {
 }
 
 // Runs velk in the folder with the size of every file it writes limited to `bytes` (a write
-// beyond it fails with EFBIG, "File too large"); the limit is set in a process of its own,
-// which runs velk and hands back what it said on stderr.
+// beyond it fails with EFBIG, "File too large", once velk has set SIGXFSZ aside).
 BinaryRun RunWithFileSizeLimit(const std::vector<std::string>& arguments, const std::string& folder,
                                rlim_t bytes) {
-  int said[2];
-  if (pipe(said) != 0) return {};
-  const pid_t child = fork();
-  if (child == 0) {
-    close(said[0]);
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{bytes, bytes};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    const BinaryRun run = RunBinary(arguments, folder);
-    if (write(said[1], run.errors.data(), run.errors.size()) < 0) _exit(126);
-    _exit(run.status);
-  }
-  close(said[1]);
-  BinaryRun run;
-  char buffer[4096];
-  for (ssize_t got; (got = read(said[0], buffer, sizeof buffer)) > 0;)
-    run.errors.append(buffer, got);
-  close(said[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-  return run;
+  return RunBinary(arguments, folder, {}, RunLimits{.fileSizeBytes = bytes});
 }
 
 TEST(PlayRecordTest, ARecordOrTranscriptThatCannotBeWrittenEndsTheRunWithStatusFour) {
@@ -440,11 +418,12 @@ TEST(PlayRecordTest, AMalformedRecordIsRefusedWithItsFileAndLine) {
 }
 
 TEST(PlayRecordTest, AWellFormedRecordOfOtherLinesPlays) {
-  // Comments, blank lines, CR LF line ends, several keys on one line and lines in any order.
-  const std::string record =
-      "# written by hand\r\n\r\nkey x\r\nwords HERO QUEST\r\nclock 10:00:00\r\n"
-      "key さくら\\r" +
-      std::string(400, 'Z') + "\r\n";
+  // Comments (one far longer than a line of keys may be), blank lines, CR LF line ends, a
+  // character as its two escapes, and lines in any order.
+  std::string record = "# written by hand\r\n# " + std::string(100'000, '#') +
+                       "\r\n\r\nkey x\r\nwords HERO QUEST\r\nclock 10:00:00\r\n"
+                       "key さ\r\nkey \\x82\\xAD\r\nkey ら\r\nkey \\r\r\n";
+  for (int i = 0; i < 400; ++i) record += "key Z\r\n";
   const Play replayed = PlayIn({"--replay=play.txt", "--trace=trace.txt"}, record);
   const Play played = PlayIn({"--display=headless", "--keys=" + kQuestKeys, "--clock=10:00:00",
                               "--trace=trace.txt", "HERO", "QUEST"});
