@@ -367,6 +367,7 @@ TEST(PlayRecordTest, AWriteThatFailsMidwayEndsTheRunAtTheNextKeyWait) {
 
 TEST(PlayRecordTest, AMalformedRecordIsRefusedWithItsFileAndLine) {
   const std::string lineKinds = "(words, option, clock, key, time, or # for a comment)";
+  const std::string moreThanOne = " holds more than one key (one character or one escape a line)";
   const struct {
     std::string record;
     std::string said;
@@ -376,8 +377,10 @@ TEST(PlayRecordTest, AMalformedRecordIsRefusedWithItsFileAndLine) {
       {"words A\nwords B\n", "play.txt:2: a second words line"},
       {"words a\\qb\n", "play.txt:1: bad escape in the words line (use \\\\ or \\xHH)"},
       {"words\noption\n", "play.txt:2: an option line with no option"},
-      {"option --fast\n", "play.txt:1: '--fast' is no option a record holds (--no-shell, --practice)"},
-      {"option --no-sh\n", "play.txt:1: '--no-sh' is no option a record holds (--no-shell, --practice)"},
+      {"option --fast\n",
+       "play.txt:1: '--fast' is no option a record holds (--no-shell, --practice)"},
+      {"option --no-sh\n",
+       "play.txt:1: '--no-sh' is no option a record holds (--no-shell, --practice)"},
       {"words\n\noption --no-shell=1\n", "play.txt:3: the option '--no-shell' takes no value"},
       {"clock 24:00:00.00\n", "play.txt:1: bad clock '24:00:00.00' (HH:MM:SS.hh)"},
       {"clock 10:00:00.00\nclock 10:00:00.00\n", "play.txt:2: a second clock line"},
@@ -399,6 +402,12 @@ TEST(PlayRecordTest, AMalformedRecordIsRefusedWithItsFileAndLine) {
       {"key \xF0\x9F\x98\x80\n",
        "play.txt:1: the key line holds a character with no Shift_JIS form"},
       {"key \xFF\n", "play.txt:1: the key line holds a character with no Shift_JIS form"},
+      // One key a line: a character (one or two bytes) or one escape, as the record writes it.
+      {"key ab\n", "play.txt:1: the key line 'ab'" + moreThanOne},
+      {"key \\r\\r\n", "play.txt:1: the key line '\\r\\r'" + moreThanOne},
+      {"key あい\n", "play.txt:1: the key line 'あい'" + moreThanOne},
+      {"key \\x41\\x82\n", "play.txt:1: the key line '\\x41\\x82'" + moreThanOne},
+      {"key \\x82\\xA0a\n", "play.txt:1: the key line '\\x82\\xA0a'" + moreThanOne},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.record);

@@ -44,16 +44,32 @@ int OpenRegularFile(const std::string& path, std::string& reason) {
   return -1;
 }
 
+// Reads what comes next, at most `room` bytes; the count, or -1 (errno tells why).
+ssize_t ReadSome(int fd, char* into, size_t room) {
+  ssize_t got;
+  do {
+    got = read(fd, into, room);
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
+
 }  // namespace
 
 bool ReadInputFile(const std::string& path, std::string& contents, std::string& reason) {
-  InputLines file;
-  if (!file.Open(path, reason)) return false;
+  const int fd = OpenRegularFile(path, reason);
+  if (fd < 0) return false;
   contents.clear();
-  std::string line;
-  bool cut = false;
-  // Whole lines (the file's size bounds them), put together again as they were.
-  while (file.Next(line, kLargestInputFile, cut, reason, /*keepEnds=*/true)) contents += line;
+  for (;;) {
+    // One byte more than the most it may hold tells a file that has grown since it was opened.
+    const size_t held = contents.size();
+    contents.resize(std::min(held + kReadChunk, kLargestInputFile + 1));
+    const ssize_t got = ReadSome(fd, contents.data() + held, contents.size() - held);
+    contents.resize(held + static_cast<size_t>(got < 0 ? 0 : got));
+    if (got < 0) reason = std::strerror(errno);
+    if (contents.size() > kLargestInputFile) reason = kInputFileTooLarge;
+    if (got <= 0 || !reason.empty()) break;
+  }
+  close(fd);
   return reason.empty();
 }
 
@@ -70,10 +86,7 @@ bool InputLines::Fill(std::string& reason) {
   if (ended_) return false;
   buffer_.resize(kReadChunk);
   at_ = 0;
-  ssize_t got;
-  do {
-    got = read(fd_, buffer_.data(), buffer_.size());
-  } while (got < 0 && errno == EINTR);
+  const ssize_t got = ReadSome(fd_, buffer_.data(), buffer_.size());
   buffer_.resize(got < 0 ? 0 : static_cast<size_t>(got));
   readSoFar_ += buffer_.size();
   if (got < 0) {
@@ -85,8 +98,7 @@ bool InputLines::Fill(std::string& reason) {
   return !ended_;
 }
 
-bool InputLines::Next(std::string& line, size_t longest, bool& cut, std::string& reason,
-                      bool keepEnds) {
+bool InputLines::Next(std::string& line, size_t longest, bool& cut, std::string& reason) {
   line.clear();
   cut = false;
   bool found = false;  // a byte or a line end
@@ -101,16 +113,15 @@ bool InputLines::Next(std::string& line, size_t longest, bool& cut, std::string&
     const char* start = buffer_.data() + at_;
     const size_t left = buffer_.size() - at_;
     const char* end = static_cast<const char*>(std::memchr(start, '\n', left));
-    const size_t piece =
-        end != nullptr ? static_cast<size_t>(end - start) + (keepEnds ? 1 : 0) : left;
+    const size_t piece = end != nullptr ? static_cast<size_t>(end - start) : left;
     found = true;
     if (line.size() < kept) line.append(start, std::min(piece, kept - line.size()));
     length += piece;
-    at_ += end != nullptr ? static_cast<size_t>(end - start) + 1 : left;
+    at_ += end != nullptr ? piece + 1 : piece;
     if (end != nullptr) break;
   }
   if (!found) return false;
-  if (!keepEnds && length == line.size() && !line.empty() && line.back() == '\r') {
+  if (length == line.size() && !line.empty() && line.back() == '\r') {
     line.pop_back();
     --length;
   }

@@ -30,12 +30,10 @@ class InputLines {
   // Opens the file; false with the reason as ReadInputFile gives it.
   bool Open(const std::string& path, std::string& reason);
 
-  // The next line without its LF (nor a CR before it; with `keepEnds`, as it is with both),
-  // of which at most `longest` bytes are kept: `cut` tells whether more of it was passed
-  // over. False at the end of the file, or when a read fails or the file has grown past
-  // kLargestInputFile (then `reason` is set).
-  bool Next(std::string& line, size_t longest, bool& cut, std::string& reason,
-            bool keepEnds = false);
+  // The next line without its LF (nor a CR before it), of which at most `longest` bytes are
+  // kept: `cut` tells whether more of it was passed over. False at the end of the file, or
+  // when a read fails or the file has grown past kLargestInputFile (then `reason` is set).
+  bool Next(std::string& line, size_t longest, bool& cut, std::string& reason);
 
  private:
   bool Fill(std::string& reason);
