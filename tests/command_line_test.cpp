@@ -266,6 +266,7 @@ struct Refused {
 TEST(ParseCommandLineTest, RefusedLinesSayWhy) {
   const std::string badEscape = "bad escape in --keys (use \\r \\n \\e \\b \\t \\\\ or \\xHH)";
   const std::string badDisplay = " (auto, window, terminal or headless)";
+  const KeysFile noKeys("");
   const std::vector<Refused> cases = {
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"--Fast"}, "unknown option '--Fast'"},
@@ -293,7 +294,7 @@ TEST(ParseCommandLineTest, RefusedLinesSayWhy) {
       {{"--replay=r.txt", "HERO"}, "--replay takes the words from the record"},
       {{"--replay=r.txt", "--display=headless", "--keys=x"},
        "--replay takes the keys from the record"},
-      {{"--replay=r.txt", "--display=headless", "--keys-file=/dev/null"},
+      {{"--replay=r.txt", "--display=headless", "--keys-file=" + noKeys.path()},
        "--replay takes the keys from the record"},
       {{"--replay=r.txt", "--clock=10:00:00"}, "--replay takes the time of day from the record"},
       {{"--replay=r.txt", "--no-shell"}, "--replay takes --no-shell from the record"},
@@ -316,7 +317,7 @@ TEST(ParseCommandLineTest, RefusedLinesSayWhy) {
       {{"--display=headless", "--keys=\\xg0"}, badEscape},
       {{"--keys=\\q", "--display=headless"}, badEscape},
       {{"--display=headless", "--keys-file=/no/such/velk-keys"},
-       "cannot read the keys file /no/such/velk-keys"},
+       "cannot read the keys file /no/such/velk-keys: No such file or directory"},
       {{"--clock=24:00:00.00"}, "bad --clock '24:00:00.00' (HH:MM:SS or HH:MM:SS.hh)"},
       {{"--clock="}, "bad --clock '' (HH:MM:SS or HH:MM:SS.hh)"},
       {{"--clock=07:08:09."}, "bad --clock '07:08:09.' (HH:MM:SS or HH:MM:SS.hh)"},
@@ -334,7 +335,7 @@ TEST(ParseCommandLineTest, RefusedLinesSayWhy) {
       {{"--display=headless", "--keys=x", "--display=auto"},
        "--keys and --keys-file are for --display=headless"},
       {{"--keys="}, "--keys and --keys-file are for --display=headless"},
-      {{"--keys-file=/dev/null"}, "--keys and --keys-file are for --display=headless"},
+      {{"--keys-file=" + noKeys.path()}, "--keys and --keys-file are for --display=headless"},
       {{"--check"}, "--check needs one or more scenario files"},
       {{"--check", "--"}, "--check needs one or more scenario files"},
       {{"--show"}, "--show needs one character file"},
@@ -416,7 +417,7 @@ TEST(TakeReplayTest, TakesTheWordsOptionsKeysAndTimeOfTheRecord) {
   const KeysFile file("");
   const std::string path = file.path();
   const std::vector<Case> cases = {
-      {"# velk HERO QUEST\nwords hero quest\noption --no-shell\nclock 10:00:00\nkey a\\r\n",
+      {"# velk HERO QUEST\nwords hero quest\noption --no-shell\nclock 10:00:00\nkey a\nkey \\r\n",
        {},
        {"display=headless", "noShell=1", "clock=10:00:00.00", "replay=" + path,
         "playOption=--no-shell", "title=velk", "keys=a\\x0D", "tail=hero quest"}},
@@ -429,9 +430,9 @@ TEST(TakeReplayTest, TakesTheWordsOptionsKeysAndTimeOfTheRecord) {
       {"words HERO\noption --no-shell\ntime 10:00:00.00 *2\n",
        {"--record=again.txt", "--fast"},
        {"display=headless", "noShell=1", "fast=1", "record=again.txt",
-        "record.command=velk --replay=" + path + " --record=again.txt --fast",
-        "record.words=HERO", "record.option=--no-shell", "replayTimes", "replay=" + path,
-        "playOption=--no-shell", "display.fast=1", "title=velk", "keys=", "tail=HERO"}},
+        "record.command=velk --replay=" + path + " --record=again.txt --fast", "record.words=HERO",
+        "record.option=--no-shell", "replayTimes", "replay=" + path, "playOption=--no-shell",
+        "display.fast=1", "title=velk", "keys=", "tail=HERO"}},
   };
   for (const Case& c : cases) {
     std::ofstream(path, std::ios::binary) << c.record;

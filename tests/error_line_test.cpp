@@ -10,6 +10,7 @@
 
 #include "game_harness.h"
 #include "run_binary.h"
+#include "tool_run.h"
 
 namespace velk::testing {
 namespace {
@@ -60,6 +61,25 @@ TEST(ErrorLine, IsInTheLocalesCharacterSet) {
   EXPECT_TRUE(ascii.errors.starts_with("velk: COLOUR.VLK:2: ")) << ascii.errors;
   EXPECT_TRUE(ascii.errors.ends_with("(ERR=5)\n")) << ascii.errors;
   for (unsigned char byte : ascii.errors) EXPECT_LT(byte, 0x80) << ascii.errors;
+}
+
+TEST(ErrorLine, IsInTheLocalesCharacterSetWhenMemoryRanOut) {
+  if (!kAddressSpaceCanBeLimited) GTEST_SKIP() << "the address sanitizer needs more room";
+  // The quest's shell line holds velk to the address space it has then; the interactive
+  // shell's line then grows with every key until the memory runs out. The locale's
+  // character set was loaded at the start: the line is not "?????????(ERR=7)".
+  ScratchDir dir;
+  dir.Write("HERO.KMB", CharacterBytes({}));
+  dir.Write("GROW.VLK",
+            CrLf({"DOS",
+                  "prlimit --pid $PPID --as=$(awk '/^VmSize/ { print $2 * 1024 }' "
+                  "/proc/$PPID/status)",
+                  "DOS", "", "END"}));
+  dir.Write("keys", std::string(4 << 20, 'a'));
+  const BinaryRun run = RunBinary({"--display=headless", "--keys-file=keys", "HERO", "GROW"},
+                                  dir.path(), {"LC_ALL=C.UTF-8"});
+  EXPECT_EQ(run.status, 7);
+  EXPECT_EQ(run.errors, "velk: GROW.VLK:4: メモリが足りません(ERR=7)\n");
 }
 
 }  // namespace

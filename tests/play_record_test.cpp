@@ -317,32 +317,10 @@ TEST(PlayRecordTest, ARecordOfAReplayIsTheSameRecord) {
 }
 
 // Runs velk in the folder with the size of every file it writes limited to `bytes` (a write
-// beyond it fails with EFBIG, "File too large"); the limit is set in a process of its own,
-// which runs velk and hands back what it said on stderr.
+// beyond it fails with EFBIG, "File too large", once velk has set SIGXFSZ aside).
 BinaryRun RunWithFileSizeLimit(const std::vector<std::string>& arguments, const std::string& folder,
                                rlim_t bytes) {
-  int said[2];
-  if (pipe(said) != 0) return {};
-  const pid_t child = fork();
-  if (child == 0) {
-    close(said[0]);
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{bytes, bytes};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    const BinaryRun run = RunBinary(arguments, folder);
-    if (write(said[1], run.errors.data(), run.errors.size()) < 0) _exit(126);
-    _exit(run.status);
-  }
-  close(said[1]);
-  BinaryRun run;
-  char buffer[4096];
-  for (ssize_t got; (got = read(said[0], buffer, sizeof buffer)) > 0;)
-    run.errors.append(buffer, got);
-  close(said[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-  return run;
+  return RunBinary(arguments, folder, {}, RunLimits{.fileSizeBytes = bytes});
 }
 
 TEST(PlayRecordTest, ARecordOrTranscriptThatCannotBeWrittenEndsTheRunWithStatusFour) {
@@ -400,6 +378,7 @@ TEST(PlayRecordTest, AWriteThatFailsMidwayEndsTheRunAtTheNextKeyWait) {
 TEST(PlayRecordTest, AMalformedRecordIsRefusedWithItsFileAndLine) {
   const std::string lineKinds =
       "(words, option, clock, character, quest, key, time, or # for a comment)";
+  const std::string moreThanOne = " holds more than one key (one character or one escape a line)";
   const struct {
     std::string record;
     std::string said;
@@ -409,8 +388,10 @@ TEST(PlayRecordTest, AMalformedRecordIsRefusedWithItsFileAndLine) {
       {"words A\nwords B\n", "play.txt:2: a second words line"},
       {"words a\\qb\n", "play.txt:1: bad escape in the words line (use \\\\ or \\xHH)"},
       {"words\noption\n", "play.txt:2: an option line with no option"},
-      {"option --fast\n", "play.txt:1: '--fast' is no option a record holds (--no-shell, --practice)"},
-      {"option --no-sh\n", "play.txt:1: '--no-sh' is no option a record holds (--no-shell, --practice)"},
+      {"option --fast\n",
+       "play.txt:1: '--fast' is no option a record holds (--no-shell, --practice)"},
+      {"option --no-sh\n",
+       "play.txt:1: '--no-sh' is no option a record holds (--no-shell, --practice)"},
       {"words\n\noption --no-shell=1\n", "play.txt:3: the option '--no-shell' takes no value"},
       {"clock 24:00:00.00\n", "play.txt:1: bad clock '24:00:00.00' (HH:MM:SS.hh)"},
       {"clock 10:00:00.00\nclock 10:00:00.00\n", "play.txt:2: a second clock line"},
@@ -438,6 +419,12 @@ TEST(PlayRecordTest, AMalformedRecordIsRefusedWithItsFileAndLine) {
       {"key \xF0\x9F\x98\x80\n",
        "play.txt:1: the key line holds a character with no Shift_JIS form"},
       {"key \xFF\n", "play.txt:1: the key line holds a character with no Shift_JIS form"},
+      // One key a line: a character (one or two bytes) or one escape, as the record writes it.
+      {"key ab\n", "play.txt:1: the key line 'ab'" + moreThanOne},
+      {"key \\r\\r\n", "play.txt:1: the key line '\\r\\r'" + moreThanOne},
+      {"key あい\n", "play.txt:1: the key line 'あい'" + moreThanOne},
+      {"key \\x41\\x82\n", "play.txt:1: the key line '\\x41\\x82'" + moreThanOne},
+      {"key \\x82\\xA0a\n", "play.txt:1: the key line '\\x82\\xA0a'" + moreThanOne},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.record);
@@ -457,11 +444,12 @@ TEST(PlayRecordTest, AMalformedRecordIsRefusedWithItsFileAndLine) {
 }
 
 TEST(PlayRecordTest, AWellFormedRecordOfOtherLinesPlays) {
-  // Comments, blank lines, CR LF line ends, several keys on one line and lines in any order.
-  const std::string record =
-      "# written by hand\r\n\r\nkey x\r\nwords HERO QUEST\r\nclock 10:00:00\r\n"
-      "key さくら\\r" +
-      std::string(400, 'Z') + "\r\n";
+  // Comments (one far longer than a line of keys may be), blank lines, CR LF line ends, a
+  // character as its two escapes, and lines in any order.
+  std::string record = "# written by hand\r\n# " + std::string(100'000, '#') +
+                       "\r\n\r\nkey x\r\nwords HERO QUEST\r\nclock 10:00:00\r\n"
+                       "key さ\r\nkey \\x82\\xAD\r\nkey ら\r\nkey \\r\r\n";
+  for (int i = 0; i < 400; ++i) record += "key Z\r\n";
   const Play replayed = PlayIn({"--replay=play.txt", "--trace=trace.txt"}, record);
   const Play played = PlayIn({"--display=headless", "--keys=" + kQuestKeys, "--clock=10:00:00",
                               "--trace=trace.txt", "HERO", "QUEST"});

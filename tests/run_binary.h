@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "tool_run.h"
 
 namespace velk::testing {
 
@@ -20,10 +23,17 @@ struct BinaryRun {
   std::string errors;
 };
 
+// Limits the run is held to, as ulimit -v and ulimit -f set them; 0 for none.
+struct RunLimits {
+  rlim_t addressSpaceBytes = 0;  // not set under the address sanitizer, which needs terabytes
+  rlim_t fileSizeBytes = 0;      // a write past it fails with EFBIG (SIGXFSZ left as it is)
+};
+
 // Runs VELK_BINARY with the arguments in the folder, standard input from /dev/null, and
 // these NAME=VALUE settings added to the environment.
 inline BinaryRun RunBinary(const std::vector<std::string>& arguments, const std::string& folder,
-                           const std::vector<std::string>& environment = {}) {
+                           const std::vector<std::string>& environment = {},
+                           const RunLimits& limits = {}) {
   const std::string outputFile = folder + "/.stdout", errorFile = folder + "/.stderr";
   const pid_t child = fork();
   if (child == 0) {
@@ -35,6 +45,12 @@ inline BinaryRun RunBinary(const std::vector<std::string>& arguments, const std:
     dup2(in, STDIN_FILENO);
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
+    const auto limit = [](int resource, rlim_t bytes) {
+      const rlimit held{bytes, bytes};
+      if (bytes != 0 && setrlimit(resource, &held) != 0) _exit(125);
+    };
+    if (kAddressSpaceCanBeLimited) limit(RLIMIT_AS, limits.addressSpaceBytes);
+    limit(RLIMIT_FSIZE, limits.fileSizeBytes);
     std::vector<char*> argv = {const_cast<char*>(VELK_BINARY)};
     for (const std::string& argument : arguments)
       argv.push_back(const_cast<char*>(argument.c_str()));

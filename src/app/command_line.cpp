@@ -3,13 +3,13 @@
 #include <getopt.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 #include <utility>
 
 #include "console/clock.h"
 #include "console/encoding.h"
+#include "console/escaped_text.h"
+#include "console/input_file.h"
 #include "console/key_text.h"
 #include "console/play_record.h"
 
@@ -45,9 +45,11 @@ Refusal SetKeys(CommandLine& line, const std::string& value) {
 
 // The file is read here, so that a missing one is refused with the rest of the line.
 Refusal SetKeysFromFile(CommandLine& line, const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return "cannot read the keys file " + path;
-  line.keys = std::string(std::istreambuf_iterator<char>(file), {});
+  std::string keys;
+  std::string reason;
+  if (!ReadInputFile(path, keys, reason))
+    return "cannot read the keys file " + path + ": " + reason;
+  line.keys = std::move(keys);
   line.keysFile = path;
   return std::nullopt;
 }
@@ -522,11 +524,11 @@ bool TakeReplay(CommandLine& line, std::string& error) {
       if (candidate.name == name) entry = &candidate;
     }
     if (entry == nullptr) {
-      error = where + "'" + name + "' is no option a record holds (" + held + ")";
+      error = where + QuotedText(name) + " is no option a record holds (" + held + ")";
       return false;
     }
     if ((entry->takes == Takes::kValue) != (equals != std::string::npos)) {
-      error = where + "the option '" + name + "' " +
+      error = where + "the option " + QuotedText(name) + " " +
               (entry->takes == Takes::kValue ? "needs a value" : "takes no value");
       return false;
     }

@@ -2,6 +2,7 @@
 // of the tools.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "console/encoding.h"
 #include "console/host_files.h"
 #include "console/end_signals.h"
+#include "console/escaped_text.h"
 #include "host/headless/headless_display.h"
 #include "host/terminal/terminal_display.h"
 #ifdef VELK_HAVE_WINDOW
@@ -42,7 +44,7 @@ std::unique_ptr<velk::Display> PickDisplay(const velk::CommandLine& line) {
       if (!display) {
         std::fprintf(stderr, "%s\n",
                      refusal.empty() ? "velk: standard input and output are not a terminal"
-                                     : refusal.c_str());
+                                     : velk::EscapeControls(refusal).c_str());
       }
       return display;
     }
@@ -54,7 +56,8 @@ std::unique_ptr<velk::Display> PickDisplay(const velk::CommandLine& line) {
         if (why.empty()) {
           std::fputs("velk: no window can be opened here\n", stderr);
         } else {
-          std::fprintf(stderr, "velk: no window can be opened here (%s)\n", why.c_str());
+          std::fprintf(stderr, "velk: no window can be opened here (%s)\n",
+                       velk::EscapeControls(why).c_str());
         }
       }
       return display;
@@ -75,7 +78,7 @@ std::unique_ptr<velk::Display> PickDisplay(const velk::CommandLine& line) {
     std::string refusal;
     if (auto display = velk::MakeTerminalDisplay(line.displayOptions, &refusal)) return display;
     if (!refusal.empty()) {
-      std::fprintf(stderr, "%s\n", refusal.c_str());
+      std::fprintf(stderr, "%s\n", velk::EscapeControls(refusal).c_str());
       return nullptr;
     }
   }
@@ -102,11 +105,14 @@ int MakeCharacter(const velk::CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit (ulimit -f) fails with EFBIG, which each file reports
+  // as a write error, instead of killing the run without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> arguments(argv + 1, argv + argc);
   std::string error;
   auto line = velk::ParseCommandLine(arguments, error);
   if (!line) {
-    std::fprintf(stderr, "velk: %s; try 'velk --help'\n", error.c_str());
+    std::fprintf(stderr, "velk: %s; try 'velk --help'\n", velk::EscapeControls(error).c_str());
     return 2;
   }
   switch (line->tool) {
@@ -127,7 +133,7 @@ int main(int argc, char** argv) {
   }
   // A replay plays its record's words, options, keys and times, headless.
   if (!line->replayPath.empty() && !velk::TakeReplay(*line, error)) {
-    std::fprintf(stderr, "velk: %s\n", error.c_str());
+    std::fprintf(stderr, "velk: %s\n", velk::EscapeControls(error).c_str());
     return 2;
   }
   // Refused before anything is opened for writing: an output that names a file of the run,

@@ -7,6 +7,7 @@
 #include "app/run.h"
 #include "app/start_up.h"
 #include "console/encoding.h"
+#include "console/escaped_text.h"
 #include "console/fatal_error_stop.h"
 #include "console/host_files.h"
 #include "console/run_end.h"
@@ -27,7 +28,7 @@ std::optional<std::string> RefusedFileName(const std::string& fileName, const st
 }
 
 std::optional<tools::MakerRequest> Refused(const std::string& error) {
-  std::fprintf(stderr, "velk: %s\n", LocaleFromUtf8(error).c_str());
+  std::fprintf(stderr, "velk: %s\n", LocaleFromUtf8(EscapeControls(error)).c_str());
   return std::nullopt;
 }
 

@@ -11,6 +11,7 @@
 #include "battle/random.h"
 #include "console/command_groups.h"
 #include "console/encoding.h"
+#include "console/escaped_text.h"
 #include "console/fatal_error_stop.h"
 #include "console/file_hold.h"
 #include "console/files.h"
@@ -29,7 +30,7 @@ namespace {
 std::string ErrorStopLine(int number) {
   std::string where = "start-up";
   if (const std::optional<FileInUse> file = RecentFile()) {
-    where = Utf8OfHostName(file->name);
+    where = EscapeControls(Utf8OfHostName(file->name));
     if (file->number == kScenarioFile && file->line > 0) where += ":" + std::to_string(file->line);
   }
   return "velk: " + where + ": " + Utf8FromCp932(FatalErrorMessage(number)) + "\n";

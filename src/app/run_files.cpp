@@ -9,6 +9,7 @@
 
 #include "app/start_up.h"
 #include "console/encoding.h"
+#include "console/escaped_text.h"
 #include "console/file_digest.h"
 #include "console/file_hold.h"
 #include "console/host_files.h"
@@ -54,6 +55,9 @@ Place PlaceOf(const std::string& path) {
   }
   return place;
 }
+
+// A name as a message shows it: in its own characters, with nothing that acts on a terminal.
+std::string Shown(const std::string& path) { return EscapeControls(Utf8OfHostName(path)); }
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -134,7 +138,7 @@ struct Output {
 };
 
 std::string Refusal(const Output& output, const std::string& why) {
-  return std::string(output.option) + "=" + *output.path + " " + why + "; name another " +
+  return std::string(output.option) + "=" + Shown(*output.path) + " " + why + "; name another " +
          (std::string_view(output.option) == "--snapshots" ? "folder" : "file");
 }
 
@@ -163,7 +167,7 @@ std::optional<std::string> RefusedAsRecorded(const RunSettings& settings, const 
   if (recorded == nullptr) return std::nullopt;  // a record made before records held digests
   const std::optional<uint64_t> digest = DigestOfFile(path);
   if (digest && *digest == recorded->digest) return std::nullopt;
-  return settings.replayPath + ":" + std::to_string(recorded->line) + ": " + path +
+  return Shown(settings.replayPath) + ":" + std::to_string(recorded->line) + ": " + Shown(path) +
          " is not the " + role + " this play began with (its bytes differ); --force replays "
          "it all the same";
 }
@@ -212,7 +216,7 @@ std::optional<std::string> RefusedOutputs(const RunSettings& settings, const Run
     if (output.path->empty()) continue;
     for (const RunFile& file : files.files) {
       if (Writes(*output.path, file)) {
-        return Refusal(output, "names " + file.path + ", " + file.role + " of this run");
+        return Refusal(output, "names " + Shown(file.path) + ", " + file.role + " of this run");
       }
     }
     for (const std::string& extension : files.askedExtensions) {
@@ -235,7 +239,7 @@ std::optional<std::string> RefusedOutputs(const RunSettings& settings, const Run
     for (const RunFile& file : files.files) {
       if (SnapshotsWrite(folder, file)) {
         return Refusal(Output{"--snapshots", "the snapshots", &snapshots},
-                       "would write over " + file.path + ", " + file.role + " of this run");
+                       "would write over " + Shown(file.path) + ", " + file.role + " of this run");
       }
     }
   }
@@ -250,7 +254,7 @@ std::optional<std::string> RefusedCharacter(const RunSettings& settings, const s
   if (!settings.replayPath.empty() &&
       DirectoryOf(RealPathOr(path, path)) !=
           RealPathOr(DirectoryOf(settings.replayPath), DirectoryOf(settings.replayPath))) {
-    return "the replay of " + settings.replayPath + " would save " + path +
+    return "the replay of " + Shown(settings.replayPath) + " would save " + Shown(path) +
            ", which is not in the record's folder; replay it with --practice, or from a record "
            "beside the character";
   }

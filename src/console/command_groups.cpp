@@ -172,9 +172,15 @@ int SpawnInOwnGroup(pid_t& leader, const char* path, const posix_spawn_file_acti
   GroupSignalsHeld held;
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   posix_spawnattr_setpgroup(&attributes, 0);  // a new group, numbered as its leader
   posix_spawnattr_setsigmask(&attributes, &held.before());
+  // The run ignores SIGXFSZ for itself; a command meets the file-size limit as in a shell.
+  sigset_t plain;
+  sigemptyset(&plain);
+  sigaddset(&plain, SIGXFSZ);
+  posix_spawnattr_setsigdefault(&attributes, &plain);
   const int error = posix_spawn(&leader, path, &actions, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);
   if (error != 0) return error;

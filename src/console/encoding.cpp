@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
@@ -172,22 +174,83 @@ std::string Utf8FromCp932Character(unsigned char first, int second) {
   return decoded;
 }
 
-// The character set the environment's locale asks for. The program's own locale stays "C"
-// (the window's title and every conversion go by their own rules), so the environment's is
-// looked at apart.
-std::string LocaleCodeset() {
+namespace {
+
+// The character set the environment's locale asks for, as nl_langinfo names it; with
+// `outOfMemory` set when the locale could not be loaded for lack of memory. The program's
+// own locale stays "C" (the window's title and every conversion go by their own rules), so
+// the environment's is looked at apart.
+std::string ReadLocaleCodeset(bool& outOfMemory) {
+  errno = 0;
   locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  outOfMemory = locale == static_cast<locale_t>(0) && errno == ENOMEM;
   if (locale == static_cast<locale_t>(0)) return "ANSI_X3.4-1968";
   std::string codeset = nl_langinfo_l(CODESET, locale);
   freelocale(locale);
   return codeset;
 }
 
+// The environment's locale as last looked at: the variables that choose it, its character
+// set, and a converter from UTF-8 to that set. Loading a locale or a converter's table takes
+// memory, comparing the variables does not: so both are loaded when the program starts and
+// again only when the variables change, and a run that has used up its memory still writes
+// its error stop's line in the locale's set.
+struct LocaleCharset {
+  static constexpr std::array<const char*, 3> kVariables = {"LC_ALL", "LC_CTYPE", "LANG"};
+  std::array<std::optional<std::string>, 3> values;
+  bool known = false;
+  std::string codeset;
+  iconv_t fromUtf8 = reinterpret_cast<iconv_t>(-1);  // none for UTF-8, or when it cannot open
+};
+
+std::mutex localeMutex;
+
+// The locale as the environment now chooses it; localeMutex is held.
+const LocaleCharset& CurrentLocale() {
+  static LocaleCharset held;
+  bool same = held.known;
+  for (size_t i = 0; i < held.values.size() && same; ++i) {
+    const char* value = std::getenv(LocaleCharset::kVariables[i]);
+    const std::optional<std::string>& was = held.values[i];
+    same = value == nullptr ? !was.has_value() : was.has_value() && *was == value;
+  }
+  if (same) return held;
+  if (held.fromUtf8 != reinterpret_cast<iconv_t>(-1)) iconv_close(held.fromUtf8);
+  held.fromUtf8 = reinterpret_cast<iconv_t>(-1);
+  for (size_t i = 0; i < held.values.size(); ++i) {
+    const char* value = std::getenv(LocaleCharset::kVariables[i]);
+    held.values[i] = value == nullptr ? std::nullopt : std::optional<std::string>(value);
+  }
+  bool outOfMemory = false;
+  held.codeset = ReadLocaleCodeset(outOfMemory);
+  if (held.codeset != "UTF-8") {
+    held.fromUtf8 = iconv_open((held.codeset + "//TRANSLIT").c_str(), "UTF-8");
+    if (held.fromUtf8 == reinterpret_cast<iconv_t>(-1) && errno == ENOMEM) outOfMemory = true;
+  }
+  held.known = !outOfMemory;  // else looked at again at the next use
+  return held;
+}
+
+[[maybe_unused]] const bool localeAtStart = [] {
+  const std::lock_guard<std::mutex> lock(localeMutex);
+  CurrentLocale();
+  return true;
+}();
+
+}  // namespace
+
+std::string LocaleCodeset() {
+  const std::lock_guard<std::mutex> lock(localeMutex);
+  return CurrentLocale().codeset;
+}
+
 std::string LocaleFromUtf8(std::string_view utf8) {
-  const std::string codeset = LocaleCodeset();
-  if (codeset == "UTF-8" || utf8.empty()) return std::string(utf8);
-  iconv_t cd = iconv_open((codeset + "//TRANSLIT").c_str(), "UTF-8");
+  const std::lock_guard<std::mutex> lock(localeMutex);
+  const LocaleCharset& locale = CurrentLocale();
+  if (locale.codeset == "UTF-8" || utf8.empty()) return std::string(utf8);
+  iconv_t cd = locale.fromUtf8;
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(utf8);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
   std::string out;
   char* in = const_cast<char*>(utf8.data());
   size_t inLeft = utf8.size();
@@ -205,7 +268,6 @@ std::string LocaleFromUtf8(std::string_view utf8) {
       inLeft -= std::min(length, inLeft);
     }
   }
-  iconv_close(cd);
   return out;
 }
 

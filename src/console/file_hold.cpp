@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "console/escaped_text.h"
 #include "console/host_files.h"
 
 namespace velk {
@@ -95,7 +96,7 @@ void HoldMoved(int carried) {
 std::string HeldFileRefusal(const std::string& hostPath, pid_t holder) {
   const std::string who = holder > 0 ? "another run of velk (process " + std::to_string(holder) + ")"
                                      : "another run of velk";
-  return hostPath + " is being played by " + who +
+  return EscapeControls(Utf8OfHostName(hostPath)) + " is being played by " + who +
          "; wait until that run ends, or play it with --practice (nothing is saved)";
 }
 

@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/encoding.h"
 #include "console/file_digest.h"
+#include "console/escaped_text.h"
 #include "console/run_end.h"
 #include "console/screen_image.h"
 
@@ -61,7 +62,7 @@ const char* KindName(FrameKind kind) {
 }  // namespace
 
 void SayCannotWrite(const char* what, const std::string& path, int errorNumber) {
-  std::fprintf(stderr, "velk: cannot write the %s %s: %s\n", what, path.c_str(),
+  std::fprintf(stderr, "velk: cannot write the %s %s: %s\n", what, EscapeControls(path).c_str(),
                std::strerror(errorNumber));
 }
 

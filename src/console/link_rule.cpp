@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "console/escaped_text.h"
 #include "console/host_files.h"
 #include "console/run_end.h"
 
@@ -48,7 +49,8 @@ std::string ShellWord(const std::string& path) {
 }
 
 [[noreturn]] void Refuse(const std::string& link, const std::string& why) {
-  std::fprintf(stderr, "velk: %s is a symbolic link to %s\n", link.c_str(), why.c_str());
+  std::fprintf(stderr, "velk: %s is a symbolic link to %s\n", EscapeControls(link).c_str(),
+               EscapeControls(why).c_str());
   RaiseFatal(75);
 }
 

@@ -1,22 +1,23 @@
 #include "console/play_record.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 
 #include "console/clock.h"
 #include "console/encoding.h"
 #include "console/file_digest.h"
+#include "console/escaped_text.h"
 #include "console/frames.h"
+#include "console/input_file.h"
 #include "console/key_text.h"
 #include "console/run_end.h"
 
 namespace velk {
 namespace {
+
+// The longest line of a record that is read; a longer one is refused, unless it is a comment.
+constexpr size_t kLongestRecordLine = size_t{64} << 10;
 
 // The record being written: its file, and what waits to be written.
 struct Writer {
@@ -170,7 +171,7 @@ std::optional<std::string> ReadLine(const std::string& line, int number, PlayRec
     if (record.clock) return "a second clock line";
     if (!record.times.empty()) return "a clock line in a record with time lines";
     record.clock = ParseClock(rest);
-    if (!record.clock) return "bad clock '" + rest + "' (HH:MM:SS.hh)";
+    if (!record.clock) return "bad clock " + QuotedText(rest) + " (HH:MM:SS.hh)";
   } else if (keyword == "character" || keyword == "quest") {
     for (const RecordedFile& file : record.files) {
       if (file.role == keyword) return "a second " + keyword + " line";
@@ -193,15 +194,23 @@ std::optional<std::string> ReadLine(const std::string& line, int number, PlayRec
     }
     std::optional<std::string> keys = KeysFromText(rest);
     if (!keys) return "bad escape in the key line (use \\r \\n \\e \\b \\t \\\\ or \\xHH)";
+    // One key a line, as the record writes them: a byte, or a lead byte and the one after it.
+    if (keys->size() > 2 ||
+        (keys->size() == 2 && !IsLeadByte(static_cast<unsigned char>((*keys)[0])))) {
+      return "the key line " + QuotedText(rest) +
+             " holds more than one key (one character or one escape a line)";
+    }
     record.keys += *keys;
   } else if (keyword == "time") {
     if (record.clock) return "a time line in a record with a clock line";
     std::optional<TimeReadings> readings = ParseReadings(rest);
-    if (!readings) return "bad time '" + rest + "' (HH:MM:SS.hh, then *COUNT for so many readings)";
+    if (!readings) {
+      return "bad time " + QuotedText(rest) + " (HH:MM:SS.hh, then *COUNT for so many readings)";
+    }
     record.times.push_back(*readings);
   } else {
-    return "'" + Escaped(keyword, true) +
-           "' is no line of a record (words, option, clock, character, quest, key, time, or # "
+    return QuotedText(Escaped(keyword, true)) +
+           " is no line of a record (words, option, clock, character, quest, key, time, or # "
            "for a comment)";
   }
   return std::nullopt;
@@ -298,35 +307,38 @@ bool ClosePlayRecord(int status) {
 }
 
 std::optional<PlayRecord> ReadPlayRecord(const std::string& path, std::string& error) {
-  // Only a regular file: a folder reads as nothing, and a FIFO might never end.
+  // Only a regular file of a bounded size, read a line at a time, each line held only up to
+  // kLongestRecordLine: a device or a FIFO might never end, a huge line would be held whole.
+  InputLines file;
   std::string problem;
-  struct stat info;
-  std::ifstream file;
-  if (stat(path.c_str(), &info) != 0) {
-    problem = std::strerror(errno);
-  } else if (!S_ISREG(info.st_mode)) {
-    problem = "not a regular file";
-  } else {
-    errno = 0;
-    file.open(path, std::ios::binary);
-    if (!file) problem = std::strerror(errno != 0 ? errno : EACCES);
-  }
-  if (!problem.empty()) {
+  if (!file.Open(path, problem)) {
     error = "cannot read the record " + path + ": " + problem;
     return std::nullopt;
   }
   PlayRecord record;
   bool hadWords = false;
+  bool holdsAny = false;  // a line that is no comment and not blank
   std::string line;
-  for (int number = 1; std::getline(file, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  bool cut = false;
+  for (int number = 1; file.Next(line, kLongestRecordLine, cut, problem); ++number) {
+    // A comment is passed over whatever its length (the command it holds may be long).
+    if (cut && line[0] != '#') {
+      error = path + ":" + std::to_string(number) + ": a line longer than " +
+              std::to_string(kLongestRecordLine / 1024) + " KiB, the most a record's line holds";
+      return std::nullopt;
+    }
     if (std::optional<std::string> wrong = ReadLine(line, number, record, hadWords)) {
       error = path + ":" + std::to_string(number) + ": " + *wrong;
       return std::nullopt;
     }
+    holdsAny = holdsAny || (!line.empty() && line[0] != '#');
   }
-  if (file.bad()) {
-    error = "cannot read the record " + path + ": " + std::strerror(EIO);
+  if (!problem.empty()) {
+    error = "cannot read the record " + path + ": " + problem;
+    return std::nullopt;
+  }
+  if (!holdsAny) {
+    error = path + ": the record is empty (no words line, nothing but comments)";
     return std::nullopt;
   }
   return record;

@@ -461,8 +461,9 @@ std::string Counted(int64_t count, const char* singular) {
 // with the reason.
 bool CheckScenarioFile(const std::string& file, std::ostream& out, int64_t& errors,
                        int64_t& warnings, std::string& reason) {
+  const std::string shown = EscapeControls(file);  // a name may hold anything but a NUL
   ReportOrder order([&](const Diagnostic& found) {
-    out << file << ":" << found.line << ": " << SeverityName(found.severity) << ": "
+    out << shown << ":" << found.line << ": " << SeverityName(found.severity) << ": "
         << found.message << "\n";
     if (found.severity == Severity::kError) ++errors;
     if (found.severity == Severity::kWarning) ++warnings;
@@ -495,7 +496,7 @@ int CheckScenarioFiles(const std::vector<std::string>& files, std::ostream& out)
   for (const std::string& file : files) {
     std::string reason;
     if (!CheckScenarioFile(file, out, errors, warnings, reason)) {
-      out << file << ": error: the file cannot be read: " << reason << "\n";
+      out << EscapeControls(file) << ": error: the file cannot be read: " << reason << "\n";
       ++errors;
       unreadable = true;
     }

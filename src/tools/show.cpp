@@ -186,19 +186,20 @@ PortraitColours PortraitColoursFor(bool toTerminal) {
 }
 
 int ShowCharacterFile(const std::string& file, std::ostream& out, PortraitColours colours) {
+  const std::string shown = EscapeControls(file);  // a name may hold anything but a NUL
   SheetReading reading;
   std::string reason;
   if (!ReadSheetFile(file, reading, reason)) {
-    out << file << ": error: the file cannot be read: " << reason << "\n";
+    out << shown << ": error: the file cannot be read: " << reason << "\n";
     out.flush();
     return 1;
   }
   if (reading.loads) {
-    out << file << "\n";
+    out << shown << "\n";
     WriteSheet(reading.character, out, colours);
   }
   for (const Diagnostic& problem : reading.problems) {
-    out << file << ":" << problem.line << ": " << SeverityName(problem.severity) << ": "
+    out << shown << ":" << problem.line << ": " << SeverityName(problem.severity) << ": "
         << problem.message << "\n";
   }
   out.flush();

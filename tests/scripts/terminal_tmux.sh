@@ -17,7 +17,8 @@
 # and the replay's trace shows at the quest's last wait the rows the pane showed there.
 # Then the empty DOS line: the player's $SHELL gets the terminal in its own modes (cd /tmp
 # and pwd, read and cat from the terminal), and after exit the game screen is back as it
-# was and the run ends 0 with the modes put back; with --no-shell no shell is run.
+# was and the run ends 0 with the modes put back; with --no-shell no shell is run. Last,
+# names that hold an OSC, a BEL and a CSI show escaped and leave the pane's title alone.
 #
 #   bash terminal_tmux.sh VELK_BINARY SOURCE_DIR
 #
@@ -539,5 +540,31 @@ screen | grep -qF 'hand$' && fail "--no-shell ran the player's shell"
 t send-keys -t velk z
 wait_for 'status=0' "the end of the run with --no-shell"
 check_modes_back "the end with --no-shell" 22
+
+# --- 10: names that hold terminal controls reach the pane escaped ---------------------
+# A quest named with an OSC that would set the pane's title, a BEL and a CSI: --check's
+# report, the error stop's line after the game's screen and a record's refusal show them
+# as \x1B ... \x07, and the pane's title stays as it was.
+title=$(flag pane_title)
+crlf PRINT "named" >"$work/"$'Q\e]2;PWNED\a\e[2JX.VLK'
+type_line 'clear'
+type_line "'$velk' --check \$'Q\\e]2;PWNED\\a\\e[2JX.VLK'; echo \"status=\$?\""
+wait_for 'Q\x1B]2;PWNED\x07\x1B[2JX.VLK:2: error: ' "--check's report naming the quest escaped"
+run_velk 23 --fast HERO "\$'Q\\e]2;PWNED\\a'"
+wait_for '(ERR=64)' "the error stop of a name with control bytes"
+# The stop drops the keys typed during its pause, as the game does: a key until it is taken.
+for _ in $(seq 1 30); do
+  screen | grep -qF 'status=64' && break
+  t send-keys -t velk z
+  sleep 0.2
+done
+wait_for 'velk: Q\x1B]2;PWNED\x07.VLK: ' "the error stop's line naming the quest escaped"
+wait_for 'status=64' "the end of the error stop"
+t send-keys -t velk C-u  # a last key that came after the end, off the shell's line
+type_line "'$velk' --replay=\$'\\e]2;PWNED\\a'; echo \"status=\$?\""
+wait_for 'velk: cannot read the record \x1B]2;PWNED\x07: ' "the record's refusal"
+[ "$(flag pane_title)" = "$title" ] || fail "the pane's title is '$(flag pane_title)', not '$title'"
+grep -qF $'\e]2;PWNED' "$work/pane.log" && fail "an OSC from a name reached the pane"
+echo "names with terminal controls: escaped in the pane, its title kept"
 
 echo "PASS: terminal display under tmux"

@@ -518,6 +518,7 @@ bool TerminalDisplay::RunInteractiveShell() {
     sigemptyset(&plain.sa_mask);
     for (const SignalHandling& handling : kSignalHandling) sigaction(handling.signal, &plain, nullptr);
     sigaction(SIGPIPE, &plain, nullptr);
+    sigaction(SIGXFSZ, &plain, nullptr);  // which the run itself ignores
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
