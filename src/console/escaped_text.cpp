@@ -37,7 +37,7 @@ void AppendCode(std::string &out, const char *form, unsigned code) {
 
 }  // namespace
 
-std::string EscapeControls(std::string_view text, size_t longest, bool *cut) {
+std::string EscapeControls(std::string_view text, size_t longest, bool* cut) {
   std::string out;
   size_t characters = 0;
   size_t i = 0;

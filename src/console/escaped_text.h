@@ -18,10 +18,9 @@ constexpr size_t kQuotedCharacters = 60;
 // them, is kept as it is. At most `longest` characters are kept (0: all);
 // `cut`, when given, tells whether more followed. Escaping an escaped text
 // changes nothing.
-std::string EscapeControls(std::string_view text, size_t longest = 0, bool *cut = nullptr);
+std::string EscapeControls(std::string_view text, size_t longest = 0, bool* cut = nullptr);
 
-// The text escaped and between single quotes, at most `longest` characters (0:
-// all), then
+// The text escaped and between single quotes, at most `longest` characters (0: all), then
 // "..." when more followed.
 std::string QuotedText(std::string_view text, size_t longest = kQuotedCharacters);
 
