@@ -1,7 +1,7 @@
 // Whole headless runs of the velk program with shell lines: the signals that end a run
-// while a command runs, the run's own end, a signal while the character file is being
-// saved, and a run short of file descriptors. Whatever ends the run, no process that a
-// shell line started outlives it.
+// while a command runs, the run's own end, processes that left the command's group
+// (setsid), a signal while the character file is being saved, and a run short of file
+// descriptors. Whatever ends the run, no process that a shell line started outlives it.
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -148,6 +148,61 @@ TEST(ShellRunTest, TheRunsEndEndsWhatItsCommandsLeftRunning) {
     EXPECT_TRUE(WaitUntil([&] { return ProcessHasEnded(left); })) << name;
   }
 }
+
+// Processes that leave the command's process group: one in a session of its own, and one
+// whose parent (in a session of its own) ends at once, so that velk adopts it; that one
+// ignores SIGTERM. The last line waits until both have written their ids.
+const std::vector<std::string> kSetsidLines = {
+    "DOS", "setsid sh -c 'echo $$ > setsid.pid; exec sleep 1000' > /dev/null 2>&1 &",
+    "DOS", "trap '' TERM; setsid sh -c 'sleep 1000 > /dev/null 2>&1 & echo $! > adopted.pid' &",
+    "DOS", "while [ ! -s setsid.pid ] || [ ! -s adopted.pid ]; do sleep 0.01; done"};
+
+struct LeftGroupCase {
+  const char* name;
+  int signal;  // sent once the last command runs, or 0 for a quest that ends by itself
+  int status;
+};
+
+void PrintTo(const LeftGroupCase& c, std::ostream* out) { *out << c.name; }
+
+class LeftTheGroupTest : public ::testing::TestWithParam<LeftGroupCase> {};
+
+// velk has reaped every one of them before it ends: right after its end, none of their
+// ids is there any more, not even as a zombie.
+TEST_P(LeftTheGroupTest, NoneOutlivesTheRun) {
+  const LeftGroupCase& c = GetParam();
+  FaultFolder folder;
+  std::vector<std::string> quest = kSetsidLines;
+  if (c.signal == 0) {
+    quest.insert(quest.end(), {"PRINT", "done", "END"});
+  } else {
+    quest.insert(quest.end(), {"DOS", "sleep 1000 & echo $! > running.pid; wait", "END"});
+  }
+  WriteQuest(folder, quest);
+  BackgroundRun velk(folder, "k", {"HERO", "QUEST"});
+  std::vector<std::string> names = {"setsid.pid", "adopted.pid"};
+  if (c.signal != 0) {
+    names.push_back("running.pid");
+    ASSERT_GT(WaitForPidFile(folder.game() + "/running.pid"), 0);
+    ASSERT_EQ(kill(velk.pid(), c.signal), 0);
+  }
+  GameRun run = velk.Wait();
+  EXPECT_EQ(run.status, c.status);
+  for (const std::string& name : names) {
+    const pid_t left = WaitForPidFile(folder.game() + "/" + name);
+    ASSERT_GT(left, 0) << name;
+    EXPECT_TRUE(ProcessIsGone(left)) << name;
+    if (!ProcessIsGone(left)) kill(left, SIGKILL);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, LeftTheGroupTest,
+    ::testing::Values(LeftGroupCase{"ItsOwnEnd", 0, 0}, LeftGroupCase{"Sigterm", SIGTERM, 143},
+                      LeftGroupCase{"Sigquit", SIGQUIT, 1000 + SIGQUIT}),
+    [](const ::testing::TestParamInfo<LeftGroupCase>& param) {
+      return std::string(param.param.name);
+    });
 
 // SIGTERM at any moment of a quest that saves the character again and again: the run ends
 // in order with 143, and the character file is whole, with no save left half-done.
