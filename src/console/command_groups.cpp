@@ -148,7 +148,10 @@ class EveryChild {
   }
   void Unask(pid_t pid) {
     for (int i = 0; i < askedCount_; ++i) {
-      if (asked_[i] == pid) asked_[i] = asked_[--askedCount_];
+      if (asked_[i] == pid) {
+        asked_[i] = asked_[--askedCount_];
+        return;
+      }
     }
   }
 
@@ -183,7 +186,7 @@ bool ReapChosen(const Choice& chosen) {
 
 // Waits until the chosen groups have ended, and with every, velk's every child too, for
 // ms at most. Between the looks, the children found meanwhile are asked to end, or killed.
-bool WaitForChosen(const Choice& chosen, int ms, EveryChild* every, bool kill) {
+bool WaitForChosen(const Choice& chosen, int ms, EveryChild* every, bool killing) {
   for (int waited = 0;; waited += kStepMs) {
     bool gone;
     {
@@ -194,8 +197,8 @@ bool WaitForChosen(const Choice& chosen, int ms, EveryChild* every, bool kill) {
     if (gone) return true;
     if (waited >= ms) return false;
     SleepMs(kStepMs);
-    if (every != nullptr && kill) every->Kill();
-    if (every != nullptr && !kill) every->Ask();
+    if (every != nullptr && killing) every->Kill();
+    if (every != nullptr && !killing) every->Ask();
   }
 }
 
