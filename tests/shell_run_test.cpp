@@ -149,13 +149,26 @@ TEST(ShellRunTest, TheRunsEndEndsWhatItsCommandsLeftRunning) {
   }
 }
 
-// Processes that leave the command's process group: one in a session of its own, and one
-// whose parent (in a session of its own) ends at once, so that velk adopts it; that one
-// ignores SIGTERM. The last line waits until both have written their ids.
+// Processes that leave the command's process group: one in a session of its own; one
+// whose parent (in a session of its own) ends at once, so that velk adopts it, and which
+// ignores SIGTERM; and one that ignores SIGTERM and starts a process every 10 ms until it
+// is killed, each id in forks.pid. The last line waits until each has written an id.
 const std::vector<std::string> kSetsidLines = {
     "DOS", "setsid sh -c 'echo $$ > setsid.pid; exec sleep 1000' > /dev/null 2>&1 &",
     "DOS", "trap '' TERM; setsid sh -c 'sleep 1000 > /dev/null 2>&1 & echo $! > adopted.pid' &",
-    "DOS", "while [ ! -s setsid.pid ] || [ ! -s adopted.pid ]; do sleep 0.01; done"};
+    "DOS", "trap '' TERM; setsid sh -c 'while :; do sleep 1000 & echo $! >> forks.pid; sleep 0.01; done' &",
+    "DOS", "while [ ! -s setsid.pid ] || [ ! -s adopted.pid ] || [ ! -s forks.pid ]; do sleep 0.01; done"};
+
+// The ids of the whole lines of a pid file.
+std::vector<pid_t> PidsIn(const std::string& path) {
+  std::ifstream file(path);
+  std::vector<pid_t> pids;
+  std::string line;
+  while (std::getline(file, line) && !file.eof()) {
+    pids.push_back(static_cast<pid_t>(std::stol(line)));
+  }
+  return pids;
+}
 
 struct LeftGroupCase {
   const char* name;
@@ -188,11 +201,17 @@ TEST_P(LeftTheGroupTest, NoneOutlivesTheRun) {
   }
   GameRun run = velk.Wait();
   EXPECT_EQ(run.status, c.status);
+  std::vector<std::pair<std::string, pid_t>> left;
   for (const std::string& name : names) {
-    const pid_t left = WaitForPidFile(folder.game() + "/" + name);
-    ASSERT_GT(left, 0) << name;
-    EXPECT_TRUE(ProcessIsGone(left)) << name;
-    if (!ProcessIsGone(left)) kill(left, SIGKILL);
+    left.emplace_back(name, WaitForPidFile(folder.game() + "/" + name));
+    ASSERT_GT(left.back().second, 0) << name;
+  }
+  const std::vector<pid_t> forks = PidsIn(folder.game() + "/forks.pid");
+  EXPECT_GT(forks.size(), 0u);
+  for (pid_t pid : forks) left.emplace_back("forks.pid", pid);
+  for (const auto& [name, pid] : left) {
+    EXPECT_TRUE(ProcessIsGone(pid)) << name << ": " << pid;
+    if (!ProcessIsGone(pid)) kill(pid, SIGKILL);
   }
 }
 
