@@ -570,6 +570,7 @@ for sig in TERM HUP; do
   case $sig in TERM) want=143 ;; HUP) want=129 ;; esac
   rm -f "$work"/player-*.pid
   type_line 'clear'
+  wait_gone 'bash$'  # the last run's shell is off the screen
   run_velk $n HERO HANDOVER
   wait_for 'bash$' "the player's bash before SIG$sig"
   if [ "$sig" = TERM ]; then type_line "trap '' HUP"; fi
