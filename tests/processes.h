@@ -2,8 +2,10 @@
 // command wrote to a pid file, and a generous wait for either.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -21,6 +23,10 @@ inline bool ProcessHasEnded(pid_t pid) {
   const char state = line[nameEnd + 2];
   return state == 'Z' || state == 'X';
 }
+
+// Whether the process is gone altogether: ended and reaped, not even a zombie. Right after
+// velk has ended, a process velk ended is gone only when velk reaped it itself.
+inline bool ProcessIsGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
 
 // Waits, for a minute at most, until the condition holds; gives whether it did.
 template <typename Condition>

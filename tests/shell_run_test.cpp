@@ -1,7 +1,7 @@
 // Whole headless runs of the velk program with shell lines: the signals that end a run
-// while a command runs, the run's own end, a signal while the character file is being
-// saved, and a run short of file descriptors. Whatever ends the run, no process that a
-// shell line started outlives it.
+// while a command runs, the run's own end, processes that left the command's group
+// (setsid), a signal while the character file is being saved, and a run short of file
+// descriptors. Whatever ends the run, no process that a shell line started outlives it.
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -148,6 +148,80 @@ TEST(ShellRunTest, TheRunsEndEndsWhatItsCommandsLeftRunning) {
     EXPECT_TRUE(WaitUntil([&] { return ProcessHasEnded(left); })) << name;
   }
 }
+
+// Processes that leave the command's process group: one in a session of its own; one
+// whose parent (in a session of its own) ends at once, so that velk adopts it, and which
+// ignores SIGTERM; and one that ignores SIGTERM and starts a process every 10 ms until it
+// is killed, each id in forks.pid. The last line waits until each has written an id.
+const std::vector<std::string> kSetsidLines = {
+    "DOS", "setsid sh -c 'echo $$ > setsid.pid; exec sleep 1000' > /dev/null 2>&1 &",
+    "DOS", "trap '' TERM; setsid sh -c 'sleep 1000 > /dev/null 2>&1 & echo $! > adopted.pid' &",
+    "DOS", "trap '' TERM; setsid sh -c 'while :; do sleep 1000 & echo $! >> forks.pid; sleep 0.01; done' &",
+    "DOS", "while [ ! -s setsid.pid ] || [ ! -s adopted.pid ] || [ ! -s forks.pid ]; do sleep 0.01; done"};
+
+// The ids of the whole lines of a pid file.
+std::vector<pid_t> PidsIn(const std::string& path) {
+  std::ifstream file(path);
+  std::vector<pid_t> pids;
+  std::string line;
+  while (std::getline(file, line) && !file.eof()) {
+    pids.push_back(static_cast<pid_t>(std::stol(line)));
+  }
+  return pids;
+}
+
+struct LeftGroupCase {
+  const char* name;
+  int signal;  // sent once the last command runs, or 0 for a quest that ends by itself
+  int status;
+};
+
+void PrintTo(const LeftGroupCase& c, std::ostream* out) { *out << c.name; }
+
+class LeftTheGroupTest : public ::testing::TestWithParam<LeftGroupCase> {};
+
+// velk has reaped every one of them before it ends: right after its end, none of their
+// ids is there any more, not even as a zombie.
+TEST_P(LeftTheGroupTest, NoneOutlivesTheRun) {
+  const LeftGroupCase& c = GetParam();
+  FaultFolder folder;
+  std::vector<std::string> quest = kSetsidLines;
+  if (c.signal == 0) {
+    quest.insert(quest.end(), {"PRINT", "done", "END"});
+  } else {
+    quest.insert(quest.end(), {"DOS", "sleep 1000 & echo $! > running.pid; wait", "END"});
+  }
+  WriteQuest(folder, quest);
+  BackgroundRun velk(folder, "k", {"HERO", "QUEST"});
+  std::vector<std::string> names = {"setsid.pid", "adopted.pid"};
+  if (c.signal != 0) {
+    names.push_back("running.pid");
+    ASSERT_GT(WaitForPidFile(folder.game() + "/running.pid"), 0);
+    ASSERT_EQ(kill(velk.pid(), c.signal), 0);
+  }
+  GameRun run = velk.Wait();
+  EXPECT_EQ(run.status, c.status);
+  std::vector<std::pair<std::string, pid_t>> left;
+  for (const std::string& name : names) {
+    left.emplace_back(name, WaitForPidFile(folder.game() + "/" + name));
+    ASSERT_GT(left.back().second, 0) << name;
+  }
+  const std::vector<pid_t> forks = PidsIn(folder.game() + "/forks.pid");
+  EXPECT_GT(forks.size(), 0u);
+  for (pid_t pid : forks) left.emplace_back("forks.pid", pid);
+  for (const auto& [name, pid] : left) {
+    EXPECT_TRUE(ProcessIsGone(pid)) << name << ": " << pid;
+    if (!ProcessIsGone(pid)) kill(pid, SIGKILL);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, LeftTheGroupTest,
+    ::testing::Values(LeftGroupCase{"ItsOwnEnd", 0, 0}, LeftGroupCase{"Sigterm", SIGTERM, 143},
+                      LeftGroupCase{"Sigquit", SIGQUIT, 1000 + SIGQUIT}),
+    [](const ::testing::TestParamInfo<LeftGroupCase>& param) {
+      return std::string(param.param.name);
+    });
 
 // SIGTERM at any moment of a quest that saves the character again and again: the run ends
 // in order with 143, and the character file is whole, with no save left half-done.

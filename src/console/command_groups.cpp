@@ -3,11 +3,14 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <initializer_list>
+
+#include "console/child_processes.h"
 
 extern char** environ;
 
@@ -25,6 +28,10 @@ constexpr int kStepMs = 5;
 // GroupSignalsHeld.
 std::atomic<pid_t> groups[kMostGroups];
 static_assert(std::atomic<pid_t>::is_always_lock_free, "the signal handlers read the table");
+// The player's own shell's group: asked to end with SIGHUP first, as a terminal that
+// closes asks it (an interactive shell ignores SIGTERM).
+std::atomic<bool> hangUp[kMostGroups];
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handlers read the table");
 uint64_t notedAt[kMostGroups];  // the order in which the groups were noted
 uint64_t notes = 0;
 
@@ -46,7 +53,8 @@ struct Choice {
 };
 
 // A background process whose shell has ended becomes velk's child instead of init's, so
-// that its end is seen here and its group's number stays taken until it is reaped.
+// that its end is seen here and its group's number stays taken until it is reaped, and so
+// that whatever left its group (setsid) is still found among velk's children at the end.
 void BecomeSubreaper() {
   static bool asked = false;
   if (asked) return;
@@ -54,7 +62,7 @@ void BecomeSubreaper() {
   subreaper = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
 }
 
-// Signal-safe from here to SignalEach.
+// Signal-safe from here to the end of EveryChild.
 
 void SleepMs(int ms) {
   timespec left{0, ms * 1000000L};
@@ -82,7 +90,77 @@ void SignalEach(int signal) {
   }
 }
 
-// The rest of this part runs in the program only, never in a handler.
+void AskToEnd(int slot) {
+  const pid_t group = groups[slot].load();
+  if (group == 0) return;
+  if (hangUp[slot].load()) kill(-group, SIGHUP);
+  kill(-group, SIGTERM);
+  kill(-group, SIGCONT);  // a stopped process takes them once it runs
+}
+
+// Every child of velk, for the run's end: what a command moved out of its group, and what
+// velk adopted from it. Each child is signalled only between being listed and being
+// reaped here, so that an id is never signalled once it may be another process's.
+class EveryChild {
+ public:
+  // SIGTERM (and SIGCONT) to each child that has not been asked before.
+  void Ask() {
+    pid_t children[kMostListed];
+    const int count = ListChildProcesses(children, kMostListed);
+    for (int i = 0; i < count; ++i) {
+      if (WasAsked(children[i])) continue;
+      kill(children[i], SIGTERM);
+      kill(children[i], SIGCONT);
+      if (askedCount_ < kMostListed) asked_[askedCount_++] = children[i];
+    }
+  }
+
+  // SIGKILL to each child.
+  void Kill() {
+    pid_t children[kMostListed];
+    const int count = ListChildProcesses(children, kMostListed);
+    for (int i = 0; i < count; ++i) kill(children[i], SIGKILL);
+  }
+
+  // Reaps every child that has ended; true when velk has no child left.
+  bool Reap() {
+    for (;;) {
+      const pid_t reaped = waitpid(-1, nullptr, WNOHANG);
+      if (reaped > 0) {
+        Unask(reaped);
+        continue;
+      }
+      if (reaped == 0) return false;
+      if (errno == EINTR) continue;
+      return errno == ECHILD;
+    }
+  }
+
+ private:
+  // Children listed at once; more are found in the next round, once these have gone.
+  static constexpr int kMostListed = 1024;
+
+  bool WasAsked(pid_t pid) const {
+    for (int i = 0; i < askedCount_; ++i) {
+      if (asked_[i] == pid) return true;
+    }
+    return false;
+  }
+  void Unask(pid_t pid) {
+    for (int i = 0; i < askedCount_; ++i) {
+      if (asked_[i] == pid) {
+        asked_[i] = asked_[--askedCount_];
+        return;
+      }
+    }
+  }
+
+  pid_t asked_[kMostListed];
+  int askedCount_ = 0;
+};
+
+// The rest of this part runs in the program only, never in a handler (EveryChild's Kill
+// and Reap excepted).
 
 void Forget(int slot) {
   GroupSignalsHeld held;
@@ -106,29 +184,39 @@ bool ReapChosen(const Choice& chosen) {
   return allGone;
 }
 
-bool WaitForChosen(const Choice& chosen, int ms) {
+// Waits until the chosen groups have ended, and with every, velk's every child too, for
+// ms at most. Between the looks, the children found meanwhile are asked to end, or killed.
+bool WaitForChosen(const Choice& chosen, int ms, EveryChild* every, bool killing) {
   for (int waited = 0;; waited += kStepMs) {
-    if (ReapChosen(chosen)) return true;
+    bool gone;
+    {
+      GroupSignalsHeld held;  // a group whose last process is reaped is forgotten at once
+      gone = every == nullptr || every->Reap();
+      gone = ReapChosen(chosen) && gone;
+    }
+    if (gone) return true;
     if (waited >= ms) return false;
     SleepMs(kStepMs);
+    if (every != nullptr && killing) every->Kill();
+    if (every != nullptr && !killing) every->Ask();
   }
 }
 
-// Ends the chosen groups together: SIGTERM, and SIGKILL for what is left after the grace.
-void EndChosen(const Choice& chosen) {
+// Ends the chosen groups together, and with every, velk's every child too: SIGTERM, and
+// SIGKILL for what is left after the grace. A child whose parent ends meanwhile becomes
+// velk's child, and is ended in the same way.
+void EndChosen(const Choice& chosen, EveryChild* every) {
   for (int i = 0; i < kMostGroups; ++i) {
-    const pid_t group = groups[i].load();
-    if (chosen.slots[i] && group != 0) {
-      kill(-group, SIGTERM);
-      kill(-group, SIGCONT);  // a stopped process takes SIGTERM once it runs
-    }
+    if (chosen.slots[i]) AskToEnd(i);
   }
-  if (WaitForChosen(chosen, kCommandGraceMs)) return;
+  if (every != nullptr) every->Ask();
+  if (WaitForChosen(chosen, kCommandGraceMs, every, false)) return;
   for (int i = 0; i < kMostGroups; ++i) {
     const pid_t group = groups[i].load();
     if (chosen.slots[i] && group != 0) kill(-group, SIGKILL);
   }
-  if (WaitForChosen(chosen, kKillWaitMs)) return;
+  if (every != nullptr) every->Kill();
+  if (WaitForChosen(chosen, kKillWaitMs, every, true)) return;
   // Killed, but not gone yet: they go without velk waiting any longer.
   for (int i = 0; i < kMostGroups; ++i) {
     if (chosen.slots[i]) Forget(i);
@@ -151,7 +239,15 @@ void MakeRoom() {
     if (groups[i].load() == 0) return;
     if (oldest < 0 || notedAt[i] < notedAt[oldest]) oldest = i;
   }
-  EndChosen(Choice::One(oldest));
+  EndChosen(Choice::One(oldest), nullptr);
+}
+
+// Notes a group that has just been started, while GroupSignalsHeld.
+void Note(pid_t leader, bool hangUpFirst) {
+  const int slot = SlotOf(0);  // MakeRoom has left one free
+  hangUp[slot].store(hangUpFirst);
+  groups[slot].store(leader);
+  notedAt[slot] = ++notes;
 }
 
 }  // namespace
@@ -184,10 +280,33 @@ int SpawnInOwnGroup(pid_t& leader, const char* path, const posix_spawn_file_acti
   const int error = posix_spawn(&leader, path, &actions, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);
   if (error != 0) return error;
-  const int slot = SlotOf(0);  // MakeRoom has left one free
-  groups[slot].store(leader);
-  notedAt[slot] = ++notes;
+  Note(leader, false);
   return 0;
+}
+
+pid_t ForkShellInOwnGroup() {
+  BecomeSubreaper();
+  MakeRoom();
+  GroupSignalsHeld held;
+  const pid_t child = fork();
+  if (child == 0) {
+    setpgid(0, 0);
+    return 0;  // the signal mask from before comes back as `held` goes
+  }
+  if (child < 0) return child;
+  setpgid(child, child);  // whichever of the two comes first
+  Note(child, true);
+  return child;
+}
+
+bool LeaderHasEnded(pid_t leader) {
+  for (;;) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(leader), &info, WEXITED | WNOHANG | WNOWAIT) == 0) {
+      return info.si_pid == leader;
+    }
+    if (errno != EINTR) return true;  // no such child any more
+  }
 }
 
 void ReapCommandGroup(pid_t group) {
@@ -199,10 +318,13 @@ void ReapCommandGroup(pid_t group) {
 void EndCommandGroup(pid_t group) {
   const int slot = SlotOf(group);
   if (slot < 0) return;
-  EndChosen(Choice::One(slot));
+  EndChosen(Choice::One(slot), nullptr);
 }
 
-void EndCommandGroups() { EndChosen(Choice::All()); }
+void EndCommandGroups() {
+  EveryChild every;
+  EndChosen(Choice::All(), &every);
+}
 
 int CommandGroupCount() {
   int count = 0;
@@ -212,8 +334,7 @@ int CommandGroupCount() {
 
 void AskCommandGroupsToEnd() {
   const int savedErrno = errno;
-  SignalEach(SIGTERM);
-  SignalEach(SIGCONT);
+  for (int i = 0; i < kMostGroups; ++i) AskToEnd(i);
   errno = savedErrno;
 }
 
@@ -226,17 +347,21 @@ void SignalCommandGroups(int signal) {
 void KillCommandGroups() {
   const int savedErrno = errno;
   SignalEach(SIGKILL);
-  // The table is left as it is: the process ends right after this.
+  EveryChild every;
+  every.Kill();
+  // The table is left as it is: the process ends right after this. The groups are
+  // signalled once only, before anything is reaped here.
   bool left[kMostGroups];
   for (int i = 0; i < kMostGroups; ++i) left[i] = groups[i].load() != 0;
   for (int waited = 0; waited < kKillWaitMs; waited += kStepMs) {
-    bool any = false;
+    bool any = !every.Reap();
     for (int i = 0; i < kMostGroups; ++i) {
       if (left[i]) left[i] = !ReapEnded(groups[i].load());
       any = any || left[i];
     }
     if (!any) break;
     SleepMs(kStepMs);
+    every.Kill();
   }
   errno = savedErrno;
 }

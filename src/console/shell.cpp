@@ -6,7 +6,6 @@
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,18 +73,6 @@ int StartErrorNumber(int error) {
   }
 }
 
-// Whether the shell has ended. It is not reaped here: until its group is reaped, the
-// group's number stays taken.
-bool HasEnded(pid_t shell) {
-  for (;;) {
-    siginfo_t info{};
-    if (waitid(P_PID, static_cast<id_t>(shell), &info, WEXITED | WNOHANG | WNOWAIT) == 0) {
-      return info.si_pid == shell;
-    }
-    if (errno != EINTR) return true;  // no such child any more
-  }
-}
-
 // A descriptor that becomes readable when the shell ends, so that a quiet command is not
 // waited for beyond its end; without one (an old kernel, no descriptor left) the wait
 // for output looks again every 50 ms.
@@ -123,7 +110,7 @@ void ShowOutputUntilTheShellEnds(int pipe, pid_t shell) {
   OutputWriter writer;
   bool open = true;
   ShellEndNotice ended(shell);
-  while (!HasEnded(shell)) {
+  while (!LeaderHasEnded(shell)) {
     pollfd ready[2] = {{open ? pipe : -1, POLLIN, 0}, {ended.fd, POLLIN, 0}};
     const int events = poll(ready, 2, 50);
     console.display->PollKeys(console.keys);  // keeps a window answering; the run may end here

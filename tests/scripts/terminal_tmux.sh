@@ -19,6 +19,10 @@
 # and pwd, read and cat from the terminal), and after exit the game screen is back as it
 # was and the run ends 0 with the modes put back; with --no-shell no shell is run. Last,
 # names that hold an OSC, a BEL and a CSI show escaped and leave the pane's title alone.
+# Then SIGTERM and SIGHUP to velk while the player's bash has the terminal: the shell, a job
+# of it that ignores both signals and a process in a session of its own end with the run,
+# which ends with 143 and 129, and the terminal's modes (stty -g and stty -a) are the ones
+# from before velk started.
 #
 #   bash terminal_tmux.sh VELK_BINARY SOURCE_DIR
 #
@@ -200,21 +204,25 @@ check_modes_back() {  # check_modes_back WHAT N: the modes saved as modes-N.txt 
   done
   [ -s "$file" ] || fail "no modes were saved after $what"
   cmp -s "$work/before.txt" "$file" || fail "the terminal's modes differ after $what"
+  if [ -e "$work/modes-a-$2.txt" ]; then
+    diff "$work/before-a.txt" "$work/modes-a-$2.txt" >&2 ||
+      fail "stty -a shows other modes after $what"
+  fi
   [ "$(flag cursor_flag)" = 1 ] || fail "the cursor is still hidden after $what"
   [ "$(flag wrap_flag)" = 1 ] || fail "lines do not wrap after $what"
 }
 # Runs velk with the words given, in a subshell (so that Ctrl+Z stops the whole line and the
 # echo waits for velk); right after it, before the shell's line editing can change them, the
-# terminal's modes go to modes-N.txt.
+# terminal's modes go to modes-a-N.txt (stty -a) and then modes-N.txt (stty -g).
 run_velk() {
   local n=$1
   shift
-  type_line "( '$velk' --display=terminal $*; echo \"status=\$?\" ); stty -g > modes-$n.txt"
+  type_line "( '$velk' --display=terminal $*; echo \"status=\$?\" ); stty -a > modes-a-$n.txt; stty -g > modes-$n.txt"
 }
 
 wait_for 'sh$' "the shell's prompt"
 t pipe-pane -t velk "cat >> '$work/pane.log'"  # every byte the pane gets, for the bells
-type_line 'stty -g > before.txt; clear'
+type_line 'stty -g > before.txt; stty -a > before-a.txt; clear'
 sleep 0.2
 
 # --- 1: a whole run --------------------------------------------------------------------
@@ -566,5 +574,52 @@ wait_for 'velk: cannot read the record \x1B]2;PWNED\x07: ' "the record's refusal
 [ "$(flag pane_title)" = "$title" ] || fail "the pane's title is '$(flag pane_title)', not '$title'"
 grep -qF $'\e]2;PWNED' "$work/pane.log" && fail "an OSC from a name reached the pane"
 echo "names with terminal controls: escaped in the pane, its title kept"
+
+# --- 11: the run ends while the player's own shell has the terminal ----------------------
+# The player's shell is bash, whose line editing turns echo off while it waits for a line.
+# In it, a job that ignores SIGHUP and SIGTERM, and a process in a session of its own; then
+# SIGTERM or SIGHUP to velk. Before SIGTERM the shell itself ignores SIGHUP (an interactive
+# bash ignores SIGTERM anyway), so that it is killed after the grace with echo still off.
+# velk has reaped all three before it ends.
+printf '#!/bin/sh\nPS1="bash$ " exec bash --norc --noprofile -i\n' >"$work/mybash"
+chmod +x "$work/mybash"
+type_line "export SHELL='$work/mybash'"
+gone() {  # gone PIDFILE WHAT: the process of PIDFILE is not there, not even as a zombie
+  local pid
+  pid=$(cat "$work/$1")
+  [ -n "$pid" ] || fail "no process id in $1"
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid" 2>/dev/null || true
+    fail "the process of $1 outlived the run ($2)"
+  fi
+}
+n=24
+for sig in TERM HUP; do
+  case $sig in TERM) want=143 ;; HUP) want=129 ;; esac
+  rm -f "$work"/player-*.pid
+  type_line 'clear'
+  wait_gone 'bash$'  # the last run's shell is off the screen
+  run_velk $n HERO HANDOVER
+  wait_for 'bash$' "the player's bash before SIG$sig"
+  if [ "$sig" = TERM ]; then type_line "trap '' HUP"; fi
+  type_line "echo \$\$ > player-shell.pid; (trap '' HUP TERM; exec sleep 1000) & echo \$! > player-job.pid"
+  type_line "setsid sh -c 'echo \$\$ > player-setsid.pid; exec sleep 1000' & echo ready-\$((6 * 7))"
+  wait_for 'ready-42' "the player's bash with its job"
+  for file in player-shell.pid player-job.pid player-setsid.pid; do
+    for _ in $(seq 1 150); do
+      [ -s "$work/$file" ] && break
+      sleep 0.1
+    done
+    [ -s "$work/$file" ] || fail "the player's bash wrote no $file"
+  done
+  pid=$(velk_pid)
+  [ -n "$pid" ] || fail "no velk process under the pane's shell (SIG$sig)"
+  kill -"$sig" "$pid"
+  wait_for "status=$want" "the end by SIG$sig during the hand-over"
+  for file in player-shell.pid player-job.pid player-setsid.pid; do gone "$file" "SIG$sig"; done
+  check_modes_back "SIG$sig while the player's bash had the terminal" $n
+  n=$((n + 1))
+done
+echo "hand-over ended by SIGTERM and SIGHUP: no process left, the modes as before"
 
 echo "PASS: terminal display under tmux"

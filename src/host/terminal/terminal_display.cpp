@@ -43,6 +43,8 @@ struct SharedState {
   volatile sig_atomic_t endSignal = 0;     // SIGTERM or SIGHUP
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t continued = 0;
+  volatile sig_atomic_t handedOver = 0;  // the player's own shell has the terminal
+  pid_t ownGroup = 0;                    // the foreground group to take it back for
 };
 
 SharedState shared;
@@ -147,6 +149,22 @@ void RestoreTerminal() {
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
+// Takes the terminal back from the player's own shell, once the shell has ended or been
+// killed: velk's group in the foreground again, and the modes found at the start, whatever
+// the shell left set (bash's line editing leaves echo off).
+void TakeBackFromShell() {
+  if (!shared.handedOver) return;
+  shared.handedOver = 0;
+  sigset_t ttou;
+  sigset_t old;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &old);
+  tcsetpgrp(shared.inputFd, shared.ownGroup);
+  tcsetattr(shared.inputFd, TCSADRAIN, &shared.saved);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
 // SIGTTOU is not blocked here: resumed in the background (bg), the process stops until fg.
 void EnterRawMode() {
   tcsetattr(shared.inputFd, TCSADRAIN, &shared.raw);
@@ -155,10 +173,13 @@ void EnterRawMode() {
 }
 
 // A shell command runs in a process group of its own, out of the terminal's reach: the
-// handlers that end the run end the commands' groups too.
+// handlers that end the run end the commands' groups too, and the player's own shell. The
+// terminal is taken back from that shell only once it is killed, so that it sets no modes
+// of its own afterwards.
 [[noreturn]] void ExitAtOnce(int status) {
   RestoreTerminal();
   KillCommandGroups();
+  TakeBackFromShell();
   _exit(status);
 }
 
@@ -185,6 +206,7 @@ void OnAlarm(int) {
 void OnFatalSignal(int signal) {
   RestoreTerminal();
   KillCommandGroups();
+  TakeBackFromShell();
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
@@ -226,6 +248,15 @@ void OnContinue(int) {
 void OnResize(int) {
   shared.resized = 1;
   Wake();
+}
+
+// While the player's own shell has the terminal: its stop or its end wakes the wait for it.
+void OnChild(int) { Wake(); }
+
+void DrainWakePipe() {
+  char drain[64];
+  while (read(shared.wakeRead, drain, sizeof drain) > 0) {
+  }
 }
 
 void RestoreAtExit() { RestoreTerminal(); }
@@ -375,6 +406,7 @@ class TerminalDisplay final : public Display {
 
  private:
   void Close();
+  void WaitForShell(pid_t shell);
   void HandleSignals();
   void EndRun(int status);
   bool WaitEvent(int timeoutMs);
@@ -488,9 +520,10 @@ void TerminalDisplay::Close() {
 }
 
 // The player's own shell, with the terminal: its modes as found at the start, the shell's
-// own process group in the foreground until the shell ends (a shell that stops is let go
-// on), then raw mode and the screen drawn again. The run's own folder is not the shell's
-// business: a cd there ends with it.
+// own process group in the foreground until the shell ends, then raw mode and the screen
+// drawn again. The shell's group is noted with the commands' groups (console/command_groups.h),
+// so that whatever ends the run ends the shell as well. The run's own folder is not the
+// shell's business: a cd there ends with it.
 bool TerminalDisplay::RunInteractiveShell() {
   if (!open_) return false;
   HandleSignals();
@@ -504,10 +537,16 @@ bool TerminalDisplay::RunInteractiveShell() {
   sigemptyset(&ttou);
   sigaddset(&ttou, SIGTTOU);
   sigprocmask(SIG_BLOCK, &ttou, &old);
-  const pid_t ownGroup = getpgrp();
-  const pid_t shell = fork();
+  struct sigaction onChild {};
+  struct sigaction oldOnChild {};
+  onChild.sa_handler = OnChild;
+  onChild.sa_flags = SA_RESTART;
+  sigemptyset(&onChild.sa_mask);
+  sigaction(SIGCHLD, &onChild, &oldOnChild);
+  shared.ownGroup = getpgrp();
+  shared.handedOver = 1;
+  const pid_t shell = ForkShellInOwnGroup();
   if (shell == 0) {
-    setpgid(0, 0);
     tcsetpgrp(inputFd_, getpid());
     for (int fd : {0, 1, 2}) {
       const int from = fd == 0 ? inputFd_ : outputFd_;
@@ -519,6 +558,7 @@ bool TerminalDisplay::RunInteractiveShell() {
     for (const SignalHandling& handling : kSignalHandling) sigaction(handling.signal, &plain, nullptr);
     sigaction(SIGPIPE, &plain, nullptr);
     sigaction(SIGXFSZ, &plain, nullptr);  // which the run itself ignores
+    sigaction(SIGCHLD, &plain, nullptr);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -526,32 +566,11 @@ bool TerminalDisplay::RunInteractiveShell() {
     _exit(127);
   }
   if (shell > 0) {
-    setpgid(shell, shell);  // whichever of the two comes first
     tcsetpgrp(inputFd_, shell);
-    bool hungUp = false;
-    for (;;) {
-      int status = 0;
-      const pid_t got = waitpid(shell, &status, WUNTRACED);
-      if (got < 0 && errno == EINTR) {
-        if (shared.endSignal && !hungUp) {
-          // The run is asked to end: so is the shell, as a closed terminal would.
-          kill(-shell, SIGHUP);
-          kill(-shell, SIGCONT);
-          hungUp = true;
-        }
-        continue;
-      }
-      if (got < 0) break;
-      if (WIFSTOPPED(status)) {
-        // Stopped (by suspend, or before it had the terminal): it has the terminal, and goes on.
-        tcsetpgrp(inputFd_, shell);
-        kill(-shell, SIGCONT);
-        continue;
-      }
-      break;
-    }
-    tcsetpgrp(inputFd_, ownGroup);
+    WaitForShell(shell);
   }
+  TakeBackFromShell();
+  sigaction(SIGCHLD, &oldOnChild, nullptr);
   sigprocmask(SIG_SETMASK, &old, nullptr);
   EnterRawMode();
   CheckSize();
@@ -562,6 +581,33 @@ bool TerminalDisplay::RunInteractiveShell() {
   return true;
 }
 
+// Until the player's shell has ended. A shell that stops (suspend, or before it had the
+// terminal) gets the terminal and goes on. When the run is to end, the shell has been asked
+// to end as a closing terminal asks it (by the handler, at once), and is killed after the
+// grace if it is still there.
+void TerminalDisplay::WaitForShell(pid_t shell) {
+  for (;;) {
+    if (LeaderHasEnded(shell)) {
+      ReapCommandGroup(shell);  // what it left in its group stays until the run ends
+      return;
+    }
+    siginfo_t stopped{};
+    if (waitid(P_PID, static_cast<id_t>(shell), &stopped, WSTOPPED | WNOHANG) == 0 &&
+        stopped.si_pid == shell) {
+      tcsetpgrp(inputFd_, shell);
+      kill(-shell, SIGCONT);
+      continue;
+    }
+    if (shared.endSignal || shared.interrupted) {
+      EndCommandGroup(shell);
+      return;
+    }
+    pollfd wake = {shared.wakeRead, POLLIN, 0};
+    poll(&wake, 1, -1);
+    DrainWakePipe();
+  }
+}
+
 void TerminalDisplay::EndRun(int status) {
   if (ending_) return;  // the run is ending already: let it end in order
   ending_ = true;
@@ -570,9 +616,7 @@ void TerminalDisplay::EndRun(int status) {
 
 void TerminalDisplay::HandleSignals() {
   if (!open_) return;
-  char drain[64];
-  while (read(shared.wakeRead, drain, sizeof drain) > 0) {
-  }
+  DrainWakePipe();
   if (shared.interrupted) EndRun(130);
   if (shared.endSignal) {
     alarm(0);
