@@ -199,12 +199,12 @@ class LineReader {
   uint64_t windowStart_ = 0;  // the bytes before the window
   uint64_t lastStart_ = 0;
   size_t lastLength_ = 0;
-  bool atEnd_ = false;
+  bool atEnd_ = false;  // the real end, or a byte 0x1A, has been met
   // A line being read piece by piece: whether one is, and its last byte so far (a CR
   // directly after an LF of the line is text).
   bool inPiecedLine_ = false;
   bool piecedLineHasText_ = false;
-  char piecedLineLast_ = 0;        // the real end, or a byte 0x1A, has been met
+  char piecedLineLast_ = 0;
   // Where the next CR, NUL and 0x1A stand in the window (filled_: none), kept while they
   // lie ahead of the position, so that each byte is searched once for each of them.
   size_t nextCr_ = kUnknown;
