@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,9 +26,9 @@ namespace velk::fuzz {
   std::abort();
 }
 
-#define VELK_FUZZ_CHECK(condition) \
-  do {                             \
-    if (!(condition)) ::velk::fuzz::Fail(#condition);  \
+#define VELK_FUZZ_CHECK(condition)                    \
+  do {                                                \
+    if (!(condition)) ::velk::fuzz::Fail(#condition); \
   } while (false)
 
 // A folder under /dev/shm (or the temporary directory), made once and removed at exit.
@@ -64,19 +65,30 @@ class InScratchFolder {
   std::filesystem::path previous_;
 };
 
-// Writes the bytes as the named file of the scratch folder and gives its full name.
-inline std::string WriteScratchFile(const std::string& name, const uint8_t* data, size_t size) {
+// Writes the pieces one after the other as the named file of the scratch folder and gives
+// its full name. The old file is written over and then cut to the new length, rather than
+// emptied first, so that writing a big file again and again keeps its pages in place.
+inline std::string WriteScratchFile(const std::string& name,
+                                    std::initializer_list<std::string_view> pieces) {
   std::string path = ScratchFolder() + "/" + name;
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) Fail("open for writing");
-  size_t done = 0;
-  while (done < size) {
-    ssize_t wrote = write(fd, data + done, size - done);
-    if (wrote <= 0) Fail("write");
-    done += static_cast<size_t>(wrote);
+  off_t length = 0;
+  for (std::string_view piece : pieces) {
+    while (!piece.empty()) {
+      ssize_t wrote = write(fd, piece.data(), piece.size());
+      if (wrote <= 0) Fail("write");
+      piece.remove_prefix(static_cast<size_t>(wrote));
+      length += wrote;
+    }
   }
+  if (ftruncate(fd, length) != 0) Fail("ftruncate");
   close(fd);
   return path;
+}
+
+inline std::string WriteScratchFile(const std::string& name, const uint8_t* data, size_t size) {
+  return WriteScratchFile(name, {std::string_view(reinterpret_cast<const char*>(data), size)});
 }
 
 // A fresh console on the headless display with these keys; the display lives until the

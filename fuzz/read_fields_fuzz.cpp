@@ -1,7 +1,8 @@
 // ReadLine and ReadNumberField on a file of arbitrary bytes, in an order the input picks,
 // against a model of the two reading rules worked out here from the rules alone. The first
 // two bytes choose the order (bits 0 to 13, repeated: set for a number field, clear for a
-// line; bits 14 and 15: see kWindow), the third the filler's length, the rest is the file.
+// line) and the file's source (bits 14 and 15: see SourceOf), the third the filler's length,
+// the rest is the file.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -19,6 +20,13 @@ class Model {
  public:
   explicit Model(std::string_view bytes) : bytes_(bytes.substr(0, bytes.find('\x1A'))) {}
 
+  // The bytes as they follow the CR that ends a line.
+  static Model AfterLineEnd(std::string_view bytes) {
+    Model model(bytes);
+    model.EndLine();
+    return model;
+  }
+
   // The line, or -1 in `error` for ERR=62.
   std::string Line(int& error) {
     SkipNuls();
@@ -35,8 +43,7 @@ class Model {
       } else if (!line.empty() && line.back() == '\n') {
         line.push_back('\r');
       } else {
-        SkipNuls();
-        if (at_ < bytes_.size() && bytes_[at_] == '\n') ++at_;
+        EndLine();
         return line;
       }
     }
@@ -51,7 +58,8 @@ class Model {
       return {};
     }
     size_t start = at_;
-    while (at_ < bytes_.size() && bytes_[at_] != ' ' && bytes_[at_] != ',' && bytes_[at_] != '\r') ++at_;
+    while (at_ < bytes_.size() && bytes_[at_] != ' ' && bytes_[at_] != ',' && bytes_[at_] != '\r')
+      ++at_;
     std::string field(bytes_.substr(start, at_ - start));
     if (at_ < bytes_.size() && bytes_[at_] == ' ') {
       while (at_ < bytes_.size() && bytes_[at_] == ' ') ++at_;
@@ -69,27 +77,71 @@ class Model {
   void SkipNuls() {
     while (at_ < bytes_.size() && bytes_[at_] == '\0') ++at_;
   }
+  // After a line's CR: an LF after it, NUL bytes between them aside, is part of the end.
+  void EndLine() {
+    SkipNuls();
+    if (at_ < bytes_.size() && bytes_[at_] == '\n') ++at_;
+  }
   std::string_view bytes_;
   size_t at_ = 0;
 };
 
-// The reader takes the file a window of 1 MB at a time. With the two top bits of the order
-// set (a quarter of the inputs: the filler makes them slow), a first line fills the file up
-// to a few bytes before that edge, so that the bytes of the input straddle it.
+// Where the reader takes the file from, as bits 14 and 15 of the order tell.
+enum class Source {
+  kFile,  // the bytes as a file
+  // The bytes as a file, after a first line that fills it up to a few bytes before the edge
+  // of the reader's 1 MB window, so that they straddle the edge.
+  kWindowEdge,
+  // The bytes saved by a practice run as one line (they and a CR LF), read from memory.
+  kPracticeSave,
+};
+
+Source SourceOf(unsigned order) {
+  switch (order >> 14) {
+    case 3:
+      return Source::kWindowEdge;
+    case 1:
+      return Source::kPracticeSave;
+    default:
+      return Source::kFile;
+  }
+}
+
 constexpr size_t kWindow = size_t{1} << 20;
 
 int Run(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   const unsigned order = data[0] | data[1] << 8;
-  std::string file;
-  if ((order & 0xC000) == 0xC000) file = std::string(kWindow - 1 - data[2] % 16, 'x') + "\r";
-  file.append(reinterpret_cast<const char*>(data + 3), size - 3);
-  const std::string_view bytes(file);
-  const std::string path =
-      WriteScratchFile("FIELDS.TXT", reinterpret_cast<const uint8_t*>(file.data()), file.size());
-  FreshConsole("");
-  OpenForReading(path, 2);
-  Model model(bytes);
+  const Source source = SourceOf(order);
+  const std::string_view input(reinterpret_cast<const char*>(data + 3), size - 3);
+  RunSettings settings;
+  settings.practice = source == Source::kPracticeSave;
+  FreshConsole("", settings);
+  std::string saved;  // what the practice run saved
+  std::string_view bytes = input;
+  if (source == Source::kWindowEdge) {
+    // The first line is checked here, and the model starts after it: reading it byte by
+    // byte would take most of the time.
+    static const std::string filler(kWindow, 'x');
+    const std::string_view firstLine =
+        std::string_view(filler).substr(0, kWindow - 1 - data[2] % 16);
+    OpenForReading(WriteScratchFile("FIELDS.TXT", {firstLine, "\r", input}), 2);
+    static std::string line;  // its room is used again for the 1 MB line
+    VELK_FUZZ_CHECK(ReadLineInto(2, line));
+    VELK_FUZZ_CHECK(line == firstLine);
+  } else if (source == Source::kPracticeSave) {
+    // A practice run saves only over a file that is there, and the save is read instead.
+    const std::string path = WriteScratchFile("FIELDS.TXT", {"the file before the save\r\n"});
+    OpenForWriting(path, 1);
+    WriteTextLine(1, std::string(input));
+    CloseFile(1);
+    OpenForReading(path, 2);
+    saved = std::string(input) + "\r\n";
+    bytes = saved;
+  } else {
+    OpenForReading(WriteScratchFile("FIELDS.TXT", {input}), 2);
+  }
+  Model model = source == Source::kWindowEdge ? Model::AfterLineEnd(bytes) : Model(bytes);
   // Every read takes at least one byte, so the file runs out after at most its size.
   for (size_t step = 0; step <= bytes.size() + 1; ++step) {
     const bool number = (order >> (step % 14)) & 1;

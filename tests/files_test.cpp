@@ -368,6 +368,23 @@ TEST_F(FileTest, WritesLinesWithCrLfAndNothingMore) {
   EXPECT_EQ(dir_.Read("OUT.TXT"), "\x83\x8f\x83\x8b\r\n 120 \r\n-.5 \r\n\r\n");
 }
 
+// A file read after a bigger one, in the room the bigger one was read into, and two files
+// read in turns: each read gives the file's own bytes and ends where the file does.
+TEST_F(FileTest, EachFileReadsItsOwnBytesOnly) {
+  const std::string big((size_t{1} << 20) + 5, 'y');
+  OpenForReading(dir_.Write("BIG.TXT", big + "\r\n" + big), 1);
+  EXPECT_EQ(ReadLine(1), big);
+  CloseFile(1);
+  OpenForReading(dir_.Write("A.TXT", "a1\r\na2"), 1);
+  OpenForReading(dir_.Write("B.TXT", "b1\r\n22"), 2);
+  EXPECT_EQ(ReadLine(1), "a1");
+  EXPECT_EQ(ReadLine(2), "b1");
+  EXPECT_EQ(ReadLine(1), "a2");
+  EXPECT_FATAL(ReadLine(1), 62);
+  EXPECT_EQ(ReadNumberField(2), 22.0f);
+  EXPECT_FATAL(ReadNumberField(2), 62);
+}
+
 TEST_F(FileTest, ClosingWhatIsNotOpenIsPassedOver) {
   CloseFile(1);
   CloseFile(2);

@@ -11,7 +11,10 @@
 namespace velk {
 namespace {
 
-constexpr size_t kReadChunk = 1 << 20;
+constexpr size_t kReadChunk = ReadWindow::kSize;
+
+// The window of the last reader done with one, for the next reader to take.
+thread_local std::unique_ptr<char[]> spareWindow;
 
 // Adds bytes of a line or field to what a read keeps of it, and notes what the whole holds.
 void TakeText(const char* bytes, size_t count, std::string& kept, size_t keep,
@@ -24,6 +27,27 @@ void TakeText(const char* bytes, size_t count, std::string& kept, size_t keep,
 }
 
 }  // namespace
+
+ReadWindow& ReadWindow::operator=(ReadWindow&& other) noexcept {
+  if (this != &other) {
+    HandOn();
+    bytes_ = std::move(other.bytes_);
+  }
+  return *this;
+}
+
+char* ReadWindow::Bytes() {
+  if (!bytes_) {
+    bytes_ = spareWindow ? std::move(spareWindow) : std::unique_ptr<char[]>(new char[kSize]);
+  }
+  return bytes_.get();
+}
+
+// At most one window waits to be taken over; any other is freed.
+void ReadWindow::HandOn() {
+  if (bytes_ && !spareWindow) spareWindow = std::move(bytes_);
+  bytes_.reset();
+}
 
 void EditorLines::Pass(const char* bytes, size_t count) {
   if (count == 0) return;
@@ -59,16 +83,14 @@ bool LineReader::Refill() {
     return false;
   }
   if (countingLines_) CountTo(Offset());  // the bytes before the position leave the window
-  if (buffer_.empty()) {
-    buffer_.resize(kReadChunk);
-    data_ = buffer_.data();
-  }
+  char* const window = window_.Bytes();
   // Bytes not read yet (a look ahead across the window's end) stay, at its front.
   const size_t unread = filled_ - position_;
-  if (unread > 0) std::memmove(buffer_.data(), data_ + position_, unread);
+  if (unread > 0) std::memmove(window, data_ + position_, unread);
+  data_ = window;
   ssize_t got;
   do {
-    got = read(fd_, buffer_.data() + unread, buffer_.size() - unread);
+    got = read(fd_, window + unread, kReadChunk - unread);
   } while (got < 0 && errno == EINTR);
   if (got < 0) RaiseFatal(ReadErrorNumber(errno));
   windowStart_ += position_;

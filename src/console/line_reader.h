@@ -13,9 +13,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 namespace velk {
 
@@ -38,6 +39,26 @@ class EditorLines {
   uint64_t passed_ = 0;
   uint64_t ends_ = 0;  // the line ends among the bytes passed, but for a CR at their end
   int last_ = -1;      // the last byte passed
+};
+
+// The room a reader reads a descriptor into, a window of the file. It is never zero-filled,
+// as only the bytes read into it are looked at, and a reader done with it hands it on to
+// the next one, so that a run opening file after file allocates one window, not one a file.
+class ReadWindow {
+ public:
+  static constexpr size_t kSize = size_t{1} << 20;
+
+  ReadWindow() = default;
+  ReadWindow(ReadWindow&& other) noexcept : bytes_(std::move(other.bytes_)) {}
+  ReadWindow& operator=(ReadWindow&& other) noexcept;
+  ~ReadWindow() { HandOn(); }
+
+  // The window's kSize bytes, allocated or taken over at the first call.
+  char* Bytes();
+
+ private:
+  void HandOn();
+  std::unique_ptr<char[]> bytes_;
 };
 
 class LineReader {
@@ -170,20 +191,20 @@ class LineReader {
     return true;
   }
 
-  int fd_ = -1;               // -1: the whole file is in the window
-  std::vector<char> buffer_;  // the window of a descriptor
+  int fd_ = -1;        // -1: the whole file is in the window
+  ReadWindow window_;  // of a descriptor
   const char* data_ = nullptr;
   size_t position_ = 0;
   size_t filled_ = 0;
   uint64_t windowStart_ = 0;  // the bytes before the window
   uint64_t lastStart_ = 0;
   size_t lastLength_ = 0;
-  bool atEnd_ = false;
+  bool atEnd_ = false;  // the real end, or a byte 0x1A, has been met
   // A line being read piece by piece: whether one is, and its last byte so far (a CR
   // directly after an LF of the line is text).
   bool inPiecedLine_ = false;
   bool piecedLineHasText_ = false;
-  char piecedLineLast_ = 0;        // the real end, or a byte 0x1A, has been met
+  char piecedLineLast_ = 0;
   // Where the next CR, NUL and 0x1A stand in the window (filled_: none), kept while they
   // lie ahead of the position, so that each byte is searched once for each of them.
   size_t nextCr_ = kUnknown;
