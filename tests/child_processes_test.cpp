@@ -1,6 +1,6 @@
 // The listing of the process's own children, both ways it reads /proc: a child started by
 // another thread and a child that has ended but is not reaped yet are listed, a grandchild
-// is not.
+// is not. And the run's end, which ends the children, leaves the program's own alone.
 #include "console/child_processes.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/command_groups.h"
 #include "processes.h"
 
 namespace velk {
@@ -79,6 +80,24 @@ TEST_P(ChildProcessesTest, ListsEveryChildOfEveryThreadAndNoGrandchild) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(got, expected);
   unlink(pidFile.c_str());
+}
+
+// The run's end ends what a command left, in a group of its own, but never a child of the
+// program's own group: a helper the program itself started (the sanitizers' symbolizer).
+TEST(EndCommandGroupsTest, LeavesAChildOfTheProgramsOwnGroupAlone) {
+  const pid_t own = Start("exec sleep 1000");
+  const pid_t moved = fork();
+  if (moved == 0) {
+    setpgid(0, 0);
+    execl("/bin/sh", "sh", "-c", "exec sleep 1000", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  setpgid(moved, moved);
+  EndCommandGroups();
+  EXPECT_FALSE(testing::ProcessHasEnded(own));
+  EXPECT_EQ(waitpid(moved, nullptr, WNOHANG), -1) << "the run's end reaped it";
+  kill(own, SIGKILL);
+  EXPECT_EQ(waitpid(own, nullptr, 0), own);
 }
 
 INSTANTIATE_TEST_SUITE_P(Listers, ChildProcessesTest,

@@ -100,13 +100,15 @@ void AskToEnd(int slot) {
 
 // Every child of velk, for the run's end: what a command moved out of its group, and what
 // velk adopted from it. Each child is signalled only between being listed and being
-// reaped here, so that an id is never signalled once it may be another process's.
+// reaped here, so that an id is never signalled once it may be another process's. A child
+// in velk's own process group is none of these but a helper of the program itself (the
+// sanitizers' symbolizer, say), and is left alone: every command starts a group of its own.
 class EveryChild {
  public:
   // SIGTERM (and SIGCONT) to each child that has not been asked before.
   void Ask() {
     pid_t children[kMostListed];
-    const int count = ListChildProcesses(children, kMostListed);
+    const int count = Listed(children);
     for (int i = 0; i < count; ++i) {
       if (WasAsked(children[i])) continue;
       kill(children[i], SIGTERM);
@@ -118,27 +120,43 @@ class EveryChild {
   // SIGKILL to each child.
   void Kill() {
     pid_t children[kMostListed];
-    const int count = ListChildProcesses(children, kMostListed);
+    const int count = Listed(children);
     for (int i = 0; i < count; ++i) kill(children[i], SIGKILL);
   }
 
-  // Reaps every child that has ended; true when velk has no child left.
+  // Reaps every child that has ended; true when none is left.
   bool Reap() {
-    for (;;) {
-      const pid_t reaped = waitpid(-1, nullptr, WNOHANG);
-      if (reaped > 0) {
-        Unask(reaped);
-        continue;
+    pid_t children[kMostListed];
+    const int count = Listed(children);
+    int left = 0;
+    for (int i = 0; i < count; ++i) {
+      pid_t reaped;
+      do {
+        reaped = waitpid(children[i], nullptr, WNOHANG);
+      } while (reaped < 0 && errno == EINTR);
+      if (reaped == children[i] || (reaped < 0 && errno == ECHILD)) {
+        Unask(children[i]);
+      } else {
+        ++left;
       }
-      if (reaped == 0) return false;
-      if (errno == EINTR) continue;
-      return errno == ECHILD;
     }
+    return left == 0;
   }
 
  private:
   // Children listed at once; more are found in the next round, once these have gone.
   static constexpr int kMostListed = 1024;
+
+  // The children listed, but for those in velk's own process group.
+  static int Listed(pid_t* children) {
+    const int count = ListChildProcesses(children, kMostListed);
+    const pid_t own = getpgrp();
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+      if (getpgid(children[i]) != own) children[kept++] = children[i];
+    }
+    return kept;
+  }
 
   bool WasAsked(pid_t pid) const {
     for (int i = 0; i < askedCount_; ++i) {
