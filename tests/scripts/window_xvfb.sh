@@ -420,14 +420,19 @@ start_window() {
   "$velk" --display=window "$@" >velk.log 2>&1 &
   velk_pid=$!
   wid=""
+  # A window found is taken once it takes the focus: one that is gone again by then is
+  # looked for anew.
   for _ in $(seq 1 100); do
     wid=$(xdotool search --all --onlyvisible --pid "$velk_pid" --name 'velk' 2>/dev/null | head -n 1) || true
-    [ -n "$wid" ] && break
+    if [ -n "$wid" ] && { xdotool windowfocus --sync "$wid" 2>/dev/null ||
+      xdotool windowfocus "$wid" 2>/dev/null; }; then
+      break
+    fi
+    wid=""
     kill -0 "$velk_pid" 2>/dev/null || fail "velk ended before its window appeared: $(cat velk.log)"
     sleep 0.1
   done
   [ -n "$wid" ] || fail "no velk window appeared for $*"
-  xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
 }
 # Waits until the transcript (written out at every key wait) holds the line.
 wait_text() {

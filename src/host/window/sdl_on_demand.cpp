@@ -68,6 +68,7 @@ void SDL_SetWindowTitle(SDL_Window* window, const char* title) {
 void SDL_SetWindowMinimumSize(SDL_Window* window, int minW, int minH) {
   VELK_SDL_VOID(SDL_SetWindowMinimumSize, window, minW, minH);
 }
+void SDL_ShowWindow(SDL_Window* window) { VELK_SDL_VOID(SDL_ShowWindow, window); }
 int SDL_SetWindowFullscreen(SDL_Window* window, Uint32 flags) {
   VELK_SDL(SDL_SetWindowFullscreen, -1, window, flags);
 }

@@ -428,7 +428,9 @@ bool WindowDisplay::OpenOnce() {
                  "--scale=%d\n",
                  options_.scale, scale);
   }
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  // Hidden until its renderer is there: a renderer of another kind than the window was
+  // made for makes the window anew, and the first one is never to be seen.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   const std::string title = options_.title.empty() ? "velk" : options_.title;
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -443,6 +445,7 @@ bool WindowDisplay::OpenOnce() {
                                kImageWidth, kImageHeight);
   if (texture_ == nullptr) return false;
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  SDL_ShowWindow(window_);
   SDL_StartTextInput();
   rgb_.assign(static_cast<size_t>(kImageWidth) * kImageHeight * 3, 0);
   SDL_UpdateTexture(texture_, nullptr, rgb_.data(), kImageWidth * 3);
