@@ -59,22 +59,12 @@ Place PlaceOf(const std::string& path) {
 // A name as a message shows it: in its own characters, with nothing that acts on a terminal.
 std::string Shown(const std::string& path) { return EscapeControls(Utf8OfHostName(path)); }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(const std::string& a, const std::string& b, bool ignoringCase) {
-  if (!ignoringCase) return a == b;
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
-
 bool SamePlace(const Place& a, const Place& b, bool ignoringCase) {
   if (a.exists && b.exists && a.file.st_dev == b.file.st_dev && a.file.st_ino == b.file.st_ino) {
     return true;
   }
-  return a.folder == b.folder && SameName(a.name, b.name, ignoringCase);
+  return a.folder == b.folder &&
+         (ignoringCase ? SameIgnoringAsciiCase(a.name, b.name) : a.name == b.name);
 }
 
 // Whether an output at `output` would write the file: the same file by any path or link,

@@ -13,7 +13,6 @@
 #include "console/text_screen.h"
 
 namespace velk {
-namespace {
 
 bool SameIgnoringAsciiCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -25,6 +24,8 @@ bool SameIgnoringAsciiCase(const std::string& a, const std::string& b) {
   }
   return true;
 }
+
+namespace {
 
 // The same for two Shift_JIS texts: the byte after a lead byte is half of its character,
 // never a letter (0x83 0x41 is ア, 0x83 0x61 another character).

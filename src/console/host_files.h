@@ -45,6 +45,10 @@ int LookUpHostPath(const std::string& hostPath, std::string& found);
 // cannot be read (errno tells why).
 bool ReadFolder(const std::string& folder, std::vector<std::string>& names);
 
+// Whether two host names are the same but for the case of their ASCII letters, byte by
+// byte (as the names of the files a run writes are compared).
+bool SameIgnoringAsciiCase(const std::string& a, const std::string& b);
+
 // Whether the name's extension (after its last point) is this one, whatever the case of
 // its ASCII letters.
 bool HasExtension(const std::string& name, const std::string& extension);
