@@ -45,7 +45,6 @@ std::vector<std::string> With(std::vector<std::string> arguments,
 std::map<std::string, std::string> Contents(const ScratchDirectory& folder,
                                             const std::string& under = "") {
   std::map<std::string, std::string> files;
-  std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder.path() + "/" + under)) {
     const std::string name = under + entry.path().filename().string();
     if (entry.is_symlink()) {

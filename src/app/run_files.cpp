@@ -19,6 +19,20 @@
 namespace velk {
 namespace {
 
+// A file the run reads or writes, named by the command line (a host path).
+struct RunFile {
+  std::string role;  // "the character file", "the quest", "the keys file", ...
+  std::string path;
+  bool dosLookUp = false;  // found whatever the case of its letters, as the character and quest
+};
+
+// What the outputs must never name: the files given, and, for a file the run will ask for at
+// a prompt, every name in the current folder with that extension (in any case).
+struct RunFiles {
+  std::vector<RunFile> files;
+  std::vector<std::string> askedExtensions;  // "KMB", "VLK"
+};
+
 std::string RealPathOr(const std::string& path, const std::string& otherwise) {
   return RealPath(path).value_or(otherwise);
 }
@@ -132,11 +146,6 @@ std::string Refusal(const Output& output, const std::string& why) {
          (std::string_view(output.option) == "--snapshots" ? "folder" : "file");
 }
 
-// A word of the command as the run takes it: empty when none.
-std::string Word(const std::array<std::string, kWordSlots>& words, size_t slot) {
-  return slot < words.size() ? words[slot] : std::string();
-}
-
 [[noreturn]] void EndRefused(const std::string& refusal) {
   throw RunEnded{2, "velk: " + refusal + "\n"};
 }
@@ -168,8 +177,7 @@ void NoteInRecord(const std::string& role, const std::string& path) {
   if (std::optional<uint64_t> digest = DigestOfFile(path)) RecordRunFile(role, *digest, path);
 }
 
-}  // namespace
-
+// The files of a game run with this command tail (Shift_JIS), keys file and record.
 RunFiles FilesOfRun(const std::string& tail, const std::string& keysFile,
                     const std::string& replayPath) {
   RunFiles files;
@@ -178,7 +186,7 @@ RunFiles FilesOfRun(const std::string& tail, const std::string& keysFile,
     std::string word;
     const char* extension;
     const char* role;
-  } named[] = {{Word(words, 0), "KMB", "the character file"}, {Word(words, 1), "VLK", "the quest"}};
+  } named[] = {{words[0], "KMB", "the character file"}, {words[1], "VLK", "the quest"}};
   for (const auto& file : named) {
     if (file.word.empty()) {
       files.askedExtensions.push_back(file.extension);
@@ -186,7 +194,8 @@ RunFiles FilesOfRun(const std::string& tail, const std::string& keysFile,
         files.files.push_back(RunFile{file.role, name, true});
       }
     } else {
-      files.files.push_back(RunFile{file.role, HostPath(FileOfWord(file.word, file.extension)), true});
+      const std::string path = HostPath(FileOfWord(file.word, file.extension));
+      files.files.push_back(RunFile{file.role, path, true});
     }
   }
   if (!keysFile.empty()) files.files.push_back(RunFile{"the keys file", keysFile});
@@ -194,6 +203,8 @@ RunFiles FilesOfRun(const std::string& tail, const std::string& keysFile,
   return files;
 }
 
+// Before anything is opened for writing: the refusal of an output that names one of the
+// files, or of another output; nothing when all is well.
 std::optional<std::string> RefusedOutputs(const RunSettings& settings, const RunFiles& files) {
   const Output outputs[] = {{"--trace", "the trace", &settings.tracePath},
                             {"--record", "the record", &settings.record.path},
@@ -216,7 +227,8 @@ std::optional<std::string> RefusedOutputs(const RunSettings& settings, const Run
       }
     }
     for (size_t j = 0; j < i; ++j) {
-      if (!outputs[j].path->empty() && Writes(*output.path, RunFile{outputs[j].role, *outputs[j].path})) {
+      const RunFile other{outputs[j].role, *outputs[j].path};
+      if (!other.path.empty() && Writes(*output.path, other)) {
         return Refusal(output, std::string("names the file of ") + outputs[j].option + " too");
       }
     }
@@ -236,26 +248,31 @@ std::optional<std::string> RefusedOutputs(const RunSettings& settings, const Run
   return std::nullopt;
 }
 
-std::optional<std::string> RefusedCharacter(const RunSettings& settings, const std::string& path) {
+// In a replay, the character file (host path) must be the one its record began with and,
+// unless the replay is a practice, lie beside the record, where the replay may save it.
+std::optional<std::string> RefusedInReplay(const RunSettings& settings, const std::string& path) {
   if (std::optional<std::string> refusal = RefusedAsRecorded(settings, "character", path)) {
     return refusal;
   }
-  if (settings.practice) return std::nullopt;  // a practice run writes nothing: no hold
-  if (!settings.replayPath.empty() &&
-      DirectoryOf(RealPathOr(path, path)) !=
-          RealPathOr(DirectoryOf(settings.replayPath), DirectoryOf(settings.replayPath))) {
-    return "the replay of " + Shown(settings.replayPath) + " would save " + Shown(path) +
-           ", which is not in the record's folder; replay it with --practice, or from a record "
-           "beside the character";
+  if (settings.practice || settings.replayPath.empty()) return std::nullopt;
+  if (DirectoryOf(RealPathOr(path, path)) ==
+      RealPathOr(DirectoryOf(settings.replayPath), DirectoryOf(settings.replayPath))) {
+    return std::nullopt;
   }
+  return "the replay of " + Shown(settings.replayPath) + " would save " + Shown(path) +
+         ", which is not in the record's folder; replay it with --practice, or from a record "
+         "beside the character";
+}
+
+// Holds the character file for this run, outside a practice run; the refusal when another
+// run holds it.
+std::optional<std::string> RefusedHold(const RunSettings& settings, const std::string& path) {
   pid_t holder = 0;
-  if (HoldFile(path, holder) != HoldResult::kHeldByOther) return std::nullopt;
+  if (settings.practice || HoldFile(path, holder) != HoldResult::kHeldByOther) return std::nullopt;
   return HeldFileRefusal(path, holder);
 }
 
-std::optional<std::string> RefusedQuest(const RunSettings& settings, const std::string& path) {
-  return RefusedAsRecorded(settings, "quest", path);
-}
+}  // namespace
 
 std::optional<std::string> PrepareGameFiles(const CommandLine& line) {
   if (std::optional<std::string> refusal =
@@ -265,15 +282,18 @@ std::optional<std::string> PrepareGameFiles(const CommandLine& line) {
   const auto words = ParseArgs(line.tail);
   std::string found;
   if (!words[0].empty() && LookUpExisting(FileOfWord(words[0], "KMB"), found) == 0) {
-    std::optional<std::string> refusal = RefusedCharacter(line.settings, found);
-    // Only asked here: the run holds its character once start-up has read it, so that the
+    if (std::optional<std::string> refusal = RefusedInReplay(line.settings, found)) return refusal;
+    std::optional<std::string> refusal = RefusedHold(line.settings, found);
+    // Only asked here: the run holds its character when start-up opens it, so that the
     // descriptors of the run are as many as they were without holds until then (another
     // run that takes the character meanwhile is refused there).
     ReleaseHold();
     if (refusal) return refusal;
   }
   if (!words[1].empty() && LookUpExisting(FileOfWord(words[1], "VLK"), found) == 0) {
-    if (std::optional<std::string> refusal = RefusedQuest(line.settings, found)) return refusal;
+    if (std::optional<std::string> refusal = RefusedAsRecorded(line.settings, "quest", found)) {
+      return refusal;
+    }
   }
   return std::nullopt;
 }
@@ -285,12 +305,13 @@ std::optional<std::string> PrepareMakerFiles(const CommandLine& line, const std:
   if (std::optional<std::string> refusal = RefusedOutputs(line.settings, files)) return refusal;
   std::string found;
   if (LookUpHostPath(path, found) != 0) return std::nullopt;
-  return RefusedCharacter(line.settings, found);
+  return RefusedHold(line.settings, found);
 }
 
 void TakeCharacterFile(const std::string& found) {
   const std::string path = HostPath(found);
-  if (std::optional<std::string> refusal = RefusedCharacter(console.settings, path)) {
+  // Held already: OpenForReading holds a file that is written back.
+  if (std::optional<std::string> refusal = RefusedInReplay(console.settings, path)) {
     EndRefused(*refusal);
   }
   NoteInRecord("character", path);
@@ -298,7 +319,9 @@ void TakeCharacterFile(const std::string& found) {
 
 void TakeQuestFile(const std::string& found) {
   const std::string path = HostPath(found);
-  if (std::optional<std::string> refusal = RefusedQuest(console.settings, path)) EndRefused(*refusal);
+  if (std::optional<std::string> refusal = RefusedAsRecorded(console.settings, "quest", path)) {
+    EndRefused(*refusal);
+  }
   NoteInRecord("quest", path);
 }
 

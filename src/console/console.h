@@ -87,12 +87,11 @@ struct RecordSettings {
 };
 
 // A file a play began with, as its record holds it: what it was to the run ("character" or
-// "quest"), the digest of its bytes, and its name.
+// "quest") and the digest of its bytes.
 struct RecordedFile {
   std::string role;
   uint64_t digest = 0;
-  std::string name;  // UTF-8, as the recorded run found it
-  int line = 0;      // where the record holds it
+  int line = 0;  // where the record holds it
 };
 
 // Readings of the time of day in a row that gave the same time.

@@ -1,12 +1,13 @@
 #include "console/file_digest.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <vector>
+
+#include "console/host_files.h"
 
 namespace velk {
 
@@ -17,13 +18,9 @@ std::string DigestText(uint64_t digest) {
 }
 
 std::optional<uint64_t> DigestOfFile(const std::string& hostPath) {
-  const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
   struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    return std::nullopt;
-  }
+  const int fd = OpenRegularFile(hostPath, info);
+  if (fd < 0) return std::nullopt;
   Fnv1a64 digest;
   std::vector<char> buffer(1 << 16);
   for (;;) {

@@ -38,73 +38,8 @@ int LockWithoutWaiting(int fd) {
   return result;
 }
 
-}  // namespace
-
-HoldResult HoldFile(const std::string& hostPath, pid_t& holder) {
-  holder = 0;
-  const std::string real = RealPathOf(hostPath);
-  if (hold.fd >= 0 && hold.realPath == real) return HoldResult::kHeld;
-  ReleaseHold();
-  // A save by another run may put a new file in place of the one opened here: the hold
-  // counts only when the name still names the file held, else the new one is tried.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const int fd = open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return HoldResult::kNoHold;
-    struct stat opened;
-    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-      close(fd);
-      return HoldResult::kNoHold;
-    }
-    if (LockWithoutWaiting(fd) != 0) {
-      const int why = errno;
-      if (why == EWOULDBLOCK) holder = FlockHolder(fd);
-      close(fd);
-      return why == EWOULDBLOCK ? HoldResult::kHeldByOther : HoldResult::kNoHold;
-    }
-    struct stat named;
-    if (stat(real.c_str(), &named) == 0 && SameFile(opened, named)) {
-      hold.fd = fd;
-      hold.realPath = real;
-      return HoldResult::kHeld;
-    }
-    close(fd);
-  }
-  return HoldResult::kNoHold;
-}
-
-bool HoldsFile(const std::string& realPath) { return hold.fd >= 0 && hold.realPath == realPath; }
-
-int CarryHoldTo(const std::string& targetPath, const std::string& newFilePath) {
-  if (hold.fd < 0 || RealPathOf(targetPath) != hold.realPath) return -1;
-  // Opened for reading only: a file held open for writing would keep its file system from
-  // being made read-only.
-  return open(newFilePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
-}
-
-void HoldCarried(int& carried) {
-  if (carried < 0 || LockWithoutWaiting(carried) == 0) return;
-  close(carried);
-  carried = -1;
-}
-
-void HoldMoved(int carried) {
-  if (carried < 0) return;
-  if (hold.fd >= 0) close(hold.fd);
-  hold.fd = carried;
-}
-
-std::string HeldFileRefusal(const std::string& hostPath, pid_t holder) {
-  const std::string who = holder > 0 ? "another run of velk (process " + std::to_string(holder) + ")"
-                                     : "another run of velk";
-  return EscapeControls(Utf8OfHostName(hostPath)) + " is being played by " + who +
-         "; wait until that run ends, or play it with --practice (nothing is saved)";
-}
-
-void ReleaseHold() {
-  if (hold.fd >= 0) close(hold.fd);
-  hold = Hold{};
-}
-
+// The process that holds the file open as `fd` with flock, as /proc/locks tells; 0 when
+// unknown.
 pid_t FlockHolder(int fd) {
   struct stat info;
   if (fstat(fd, &info) != 0) return 0;
@@ -134,5 +69,67 @@ pid_t FlockHolder(int fd) {
   }
   return byInode;
 }
+
+}  // namespace
+
+HoldResult HoldFile(const std::string& hostPath, pid_t& holder) {
+  holder = 0;
+  const std::string real = RealPathOf(hostPath);
+  if (hold.fd >= 0 && hold.realPath == real) return HoldResult::kHeld;
+  ReleaseHold();
+  // A save by another run may put a new file in place of the one opened here: the hold
+  // counts only when the name still names the file held, else the new one is tried.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    struct stat opened;
+    const int fd = OpenRegularFile(real, opened);
+    if (fd < 0) return HoldResult::kNoHold;
+    if (LockWithoutWaiting(fd) != 0) {
+      const int why = errno;
+      if (why == EWOULDBLOCK) holder = FlockHolder(fd);
+      close(fd);
+      return why == EWOULDBLOCK ? HoldResult::kHeldByOther : HoldResult::kNoHold;
+    }
+    struct stat named;
+    if (stat(real.c_str(), &named) == 0 && SameFile(opened, named)) {
+      hold.fd = fd;
+      hold.realPath = real;
+      return HoldResult::kHeld;
+    }
+    close(fd);
+  }
+  return HoldResult::kNoHold;
+}
+
+int CarryHoldTo(const std::string& targetPath, const std::string& newFilePath) {
+  if (hold.fd < 0 || RealPathOf(targetPath) != hold.realPath) return -1;
+  // Opened for reading only: a file held open for writing would keep its file system from
+  // being made read-only.
+  return open(newFilePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+}
+
+void HoldCarried(int& carried) {
+  if (carried < 0 || LockWithoutWaiting(carried) == 0) return;
+  close(carried);
+  carried = -1;
+}
+
+void HoldMoved(int carried) {
+  if (carried < 0) return;
+  if (hold.fd >= 0) close(hold.fd);
+  hold.fd = carried;
+}
+
+std::string HeldFileRefusal(const std::string& hostPath, pid_t holder) {
+  const std::string who =
+      "another run of velk" + (holder > 0 ? " (process " + std::to_string(holder) + ")" : "");
+  return EscapeControls(Utf8OfHostName(hostPath)) + " is being played by " + who +
+         "; wait until that run ends, or play it with --practice (nothing is saved)";
+}
+
+void ReleaseHold() {
+  if (hold.fd >= 0) close(hold.fd);
+  hold = Hold{};
+}
+
 
 }  // namespace velk

@@ -23,9 +23,6 @@ enum class HoldResult {
 // it, else 0.
 HoldResult HoldFile(const std::string& hostPath, pid_t& holder);
 
-// Whether the run holds the file at this real path.
-bool HoldsFile(const std::string& realPath);
-
 // A renamed save of the held file, in three steps: the new file beside it is opened here
 // (-1 when the target is not the held file); once the save has let go of its own lock on
 // the new file, HoldCarried holds it (or closes it and gives -1); and once the new file
@@ -42,9 +39,5 @@ std::string HeldFileRefusal(const std::string& hostPath, pid_t holder);
 
 // Lets go of the held file.
 void ReleaseHold();
-
-// The process that holds the file open as `fd` with flock, as /proc/locks tells; 0 when
-// unknown.
-pid_t FlockHolder(int fd);
 
 }  // namespace velk

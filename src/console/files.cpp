@@ -145,19 +145,11 @@ std::string OpenForReading(const std::string& name, int number, Links links) {
       return Cp932OfHostName(path);
     }
   }
-  // Opened without waiting, so that a FIFO or a device never blocks the run; only a
-  // regular file can be read as a text file (a device such as /dev/zero would never end).
-  int fd;
-  do {
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) RaiseFatal(ReadErrorNumber(errno));
+  // Only a regular file can be read as a text file.
   struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    RaiseFatal(75);
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  const int fd = OpenRegularFile(path, info);
+  if (fd == kNotRegularFile) RaiseFatal(75);
+  if (fd < 0) RaiseFatal(ReadErrorNumber(errno));
   auto file = std::make_unique<OpenFile>();
   file->fd = fd;
   file->reader.ReadFrom(fd);

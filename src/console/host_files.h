@@ -2,6 +2,8 @@
 // case of ASCII letters as a DOS file system does, and the error numbers of host errors.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +62,13 @@ std::vector<std::string> FilesWithExtension(const std::string& extension);
 // The real path of an existing path (every link followed, no "." or ".."); nothing when it
 // cannot be found.
 std::optional<std::string> RealPath(const std::string& path);
+
+// Opens a file for reading without waiting (a FIFO with no writer would block, a device
+// such as /dev/zero would never end), and keeps it only when it is a regular file: the
+// descriptor, blocking from then on, with what fstat says of it in `info`; -1 when it
+// cannot be opened (errno tells why); kNotRegularFile for anything but a regular file.
+constexpr int kNotRegularFile = -2;
+int OpenRegularFile(const std::string& hostPath, struct stat& info);
 
 // The folder part of a host path: "." for a bare name, "/" for a name in the root.
 std::string DirectoryOf(const std::string& path);

@@ -1,12 +1,13 @@
 #include "console/input_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "console/host_files.h"
 
 namespace velk {
 
@@ -18,29 +19,21 @@ static_assert(kLargestInputFile == size_t{64} << 20, "kInputFileTooLarge names t
 
 constexpr size_t kReadChunk = size_t{64} << 10;
 
-// Opens the file without waiting for a FIFO's writer and asks what was opened: -1 with the
+// Opens a keys file or a record as OpenRegularFile does (without waiting): -1 with the
 // reason when it is no regular file or too large.
-int OpenRegularFile(const std::string& path, std::string& reason) {
-  int fd;
-  do {
-    fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    reason = std::strerror(errno);
-    return -1;
-  }
+int OpenInputFile(const std::string& path, std::string& reason) {
   struct stat info;
-  if (fstat(fd, &info) != 0) {
-    reason = std::strerror(errno);
-  } else if (!S_ISREG(info.st_mode)) {
+  const int fd = OpenRegularFile(path, info);
+  if (fd == kNotRegularFile) {
     reason = "not a regular file";
+  } else if (fd < 0) {
+    reason = std::strerror(errno);
   } else if (static_cast<unsigned long long>(info.st_size) > kLargestInputFile) {
     reason = kInputFileTooLarge;
+    close(fd);
   } else {
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
   }
-  close(fd);
   return -1;
 }
 
@@ -56,7 +49,7 @@ ssize_t ReadSome(int fd, char* into, size_t room) {
 }  // namespace
 
 bool ReadInputFile(const std::string& path, std::string& contents, std::string& reason) {
-  const int fd = OpenRegularFile(path, reason);
+  const int fd = OpenInputFile(path, reason);
   if (fd < 0) return false;
   contents.clear();
   for (;;) {
@@ -78,7 +71,7 @@ InputLines::~InputLines() {
 }
 
 bool InputLines::Open(const std::string& path, std::string& reason) {
-  fd_ = OpenRegularFile(path, reason);
+  fd_ = OpenInputFile(path, reason);
   return fd_ >= 0;
 }
 

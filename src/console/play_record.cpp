@@ -176,16 +176,15 @@ std::optional<std::string> ReadLine(const std::string& line, int number, PlayRec
     for (const RecordedFile& file : record.files) {
       if (file.role == keyword) return "a second " + keyword + " line";
     }
-    RecordedFile file{keyword, 0, "", number};
+    // The name is there for the reader of the record; the digest alone is compared.
     const bool digits = rest.size() >= 17 && rest[16] == ' ' &&
                         rest.find_first_not_of("0123456789abcdef") >= 16;
     std::optional<std::string> name = digits ? Unescaped(rest.substr(17)) : std::nullopt;
     if (!digits || !name || name->empty()) {
       return "bad " + keyword + " line (16 hexadecimal digits of its digest, then its name)";
     }
-    file.digest = std::stoull(rest.substr(0, 16), nullptr, 16);
-    file.name = *name;
-    record.files.push_back(file);
+    const uint64_t digest = std::stoull(rest.substr(0, 16), nullptr, 16);
+    record.files.push_back(RecordedFile{keyword, digest, number});
   } else if (keyword == "key") {
     if (rest.empty()) return "a key line with no key";
     // Every character must stand for Shift_JIS bytes (an escape stands for any byte).

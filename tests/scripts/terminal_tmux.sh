@@ -150,6 +150,18 @@ wait_for() {  # wait_for PATTERN [what]: until the pane shows PATTERN (a fixed s
   done
   fail "the pane never showed '$1'${2:+ ($2)}"
 }
+# key_until_status STATUS KEY PAUSE WHAT: an error stop lets a moment pass and drops what
+# was typed before it waits, so KEY is typed every PAUSE seconds until the pane shows
+# status=STATUS; what reached the shell after the end is wiped from its line.
+key_until_status() {
+  for _ in $(seq 1 30); do
+    screen | grep -qF "status=$1" && break
+    t send-keys -t velk "$2"
+    sleep "$3"
+  done
+  wait_for "status=$1" "$4"
+  t send-keys -t velk C-u
+}
 wait_gone() {
   for _ in $(seq 1 150); do
     if ! screen | grep -qF -- "$1"; then return 0; fi
@@ -388,15 +400,7 @@ for limit in $limits; do
   if [ "$limit" = 7 ]; then
     screen | grep -qxF 'shell quest' || fail "with 7 descriptors the run did not reach the shell line"
   fi
-  # The stop lets a moment pass and drops what was typed before it waits: the key is typed
-  # again until the run has ended, and what reached the shell after it is wiped.
-  for _ in $(seq 1 30); do
-    screen | grep -qF 'status=67' && break
-    t send-keys -t velk x
-    sleep 0.5
-  done
-  wait_for 'status=67' "the end of the run with $limit descriptors"
-  t send-keys -t velk C-u
+  key_until_status 67 x 0.5 "the end of the run with $limit descriptors"
   check_modes_back "the error stop with $limit descriptors" $n
   n=$((n + 1))
 done
@@ -560,15 +564,8 @@ type_line "'$velk' --check \$'Q\\e]2;PWNED\\a\\e[2JX.VLK'; echo \"status=\$?\""
 wait_for 'Q\x1B]2;PWNED\x07\x1B[2JX.VLK:2: error: ' "--check's report naming the quest escaped"
 run_velk 23 --fast HERO "\$'Q\\e]2;PWNED\\a'"
 wait_for '(ERR=64)' "the error stop of a name with control bytes"
-# The stop drops the keys typed during its pause, as the game does: a key until it is taken.
-for _ in $(seq 1 30); do
-  screen | grep -qF 'status=64' && break
-  t send-keys -t velk z
-  sleep 0.2
-done
+key_until_status 64 z 0.2 "the end of the error stop"
 wait_for 'velk: Q\x1B]2;PWNED\x07.VLK: ' "the error stop's line naming the quest escaped"
-wait_for 'status=64' "the end of the error stop"
-t send-keys -t velk C-u  # a last key that came after the end, off the shell's line
 type_line "'$velk' --replay=\$'\\e]2;PWNED\\a'; echo \"status=\$?\""
 wait_for 'velk: cannot read the record \x1B]2;PWNED\x07: ' "the record's refusal"
 [ "$(flag pane_title)" = "$title" ] || fail "the pane's title is '$(flag pane_title)', not '$title'"

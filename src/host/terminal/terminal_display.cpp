@@ -124,6 +124,24 @@ void Wake() {
   errno = savedErrno;
 }
 
+// SIGTTOU blocked while it lives (signal-safe): the terminal's modes and foreground group
+// can then be set from the background too, where the process would otherwise be stopped.
+class TtouHeld {
+ public:
+  TtouHeld() {
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &before_);
+  }
+  ~TtouHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  TtouHeld(const TtouHeld&) = delete;
+  TtouHeld& operator=(const TtouHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
 // Puts the terminal back: default colours, the cursor visible, lines wrapping again, the
 // modes found at the start. The cursor goes below the 25 rows when the terminal has room,
 // else to column 1 of row 25 (which text never uses), so that the shell's prompt comes
@@ -136,17 +154,12 @@ void Wake() {
 void RestoreTerminal() {
   if (!shared.active) return;
   shared.active = 0;
-  sigset_t ttou;
-  sigset_t old;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &ttou, &old);
+  const TtouHeld held;
   WriteRaw(shared.outputFd, "\x1b[0m\x1b[?7h\x1b[?25h");
   WriteRaw(shared.outputFd, shared.rows > kTextRows    ? "\x1b[26;1H"
                             : shared.rows == kTextRows ? "\x1b[25;1H\x1b[2K"
                                                        : "\x1b[24;1H\r\n");
   tcsetattr(shared.inputFd, TCSADRAIN, &shared.saved);
-  sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 // Takes the terminal back from the player's own shell, once the shell has ended or been
@@ -155,14 +168,9 @@ void RestoreTerminal() {
 void TakeBackFromShell() {
   if (!shared.handedOver) return;
   shared.handedOver = 0;
-  sigset_t ttou;
-  sigset_t old;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &ttou, &old);
+  const TtouHeld held;
   tcsetpgrp(shared.inputFd, shared.ownGroup);
   tcsetattr(shared.inputFd, TCSADRAIN, &shared.saved);
-  sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 // SIGTTOU is not blocked here: resumed in the background (bg), the process stops until fg.
@@ -531,47 +539,46 @@ bool TerminalDisplay::RunInteractiveShell() {
   const std::string program = chosen != nullptr && *chosen != '\0' ? chosen : "/bin/sh";
   const char* argv[] = {program.c_str(), nullptr};
   RestoreTerminal();
-  // tcsetpgrp from a group that is not (or no longer) in the foreground must not stop velk.
-  sigset_t ttou;
-  sigset_t old;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &ttou, &old);
-  struct sigaction onChild {};
-  struct sigaction oldOnChild {};
-  onChild.sa_handler = OnChild;
-  onChild.sa_flags = SA_RESTART;
-  sigemptyset(&onChild.sa_mask);
-  sigaction(SIGCHLD, &onChild, &oldOnChild);
-  shared.ownGroup = getpgrp();
-  shared.handedOver = 1;
-  const pid_t shell = ForkShellInOwnGroup();
-  if (shell == 0) {
-    tcsetpgrp(inputFd_, getpid());
-    for (int fd : {0, 1, 2}) {
-      const int from = fd == 0 ? inputFd_ : outputFd_;
-      if (from != fd) dup2(from, fd);
+  {
+    // tcsetpgrp from a group that is not (or no longer) in the foreground must not stop velk.
+    const TtouHeld held;
+    struct sigaction onChild {};
+    struct sigaction oldOnChild {};
+    onChild.sa_handler = OnChild;
+    onChild.sa_flags = SA_RESTART;
+    sigemptyset(&onChild.sa_mask);
+    sigaction(SIGCHLD, &onChild, &oldOnChild);
+    shared.ownGroup = getpgrp();
+    shared.handedOver = 1;
+    const pid_t shell = ForkShellInOwnGroup();
+    if (shell == 0) {
+      tcsetpgrp(inputFd_, getpid());
+      for (int fd : {0, 1, 2}) {
+        const int from = fd == 0 ? inputFd_ : outputFd_;
+        if (from != fd) dup2(from, fd);
+      }
+      struct sigaction plain {};
+      plain.sa_handler = SIG_DFL;
+      sigemptyset(&plain.sa_mask);
+      for (const SignalHandling& handling : kSignalHandling) {
+        sigaction(handling.signal, &plain, nullptr);
+      }
+      sigaction(SIGPIPE, &plain, nullptr);
+      sigaction(SIGXFSZ, &plain, nullptr);  // which the run itself ignores
+      sigaction(SIGCHLD, &plain, nullptr);
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
+      execvp(argv[0], const_cast<char**>(argv));
+      _exit(127);
     }
-    struct sigaction plain {};
-    plain.sa_handler = SIG_DFL;
-    sigemptyset(&plain.sa_mask);
-    for (const SignalHandling& handling : kSignalHandling) sigaction(handling.signal, &plain, nullptr);
-    sigaction(SIGPIPE, &plain, nullptr);
-    sigaction(SIGXFSZ, &plain, nullptr);  // which the run itself ignores
-    sigaction(SIGCHLD, &plain, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    execvp(argv[0], const_cast<char**>(argv));
-    _exit(127);
+    if (shell > 0) {
+      tcsetpgrp(inputFd_, shell);
+      WaitForShell(shell);
+    }
+    TakeBackFromShell();
+    sigaction(SIGCHLD, &oldOnChild, nullptr);
   }
-  if (shell > 0) {
-    tcsetpgrp(inputFd_, shell);
-    WaitForShell(shell);
-  }
-  TakeBackFromShell();
-  sigaction(SIGCHLD, &oldOnChild, nullptr);
-  sigprocmask(SIG_SETMASK, &old, nullptr);
   EnterRawMode();
   CheckSize();
   WriteRaw(outputFd_, "\x1b[0m\x1b[H\x1b[2J");
