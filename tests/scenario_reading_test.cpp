@@ -76,9 +76,7 @@ class Player : public Display {
   int waits_ = 0;
 };
 
-bool IsKeyword(const std::string& line) {
-  return std::find(kKeywords.begin(), kKeywords.end(), line) != kKeywords.end();
-}
+bool IsKeyword(const std::string& line) { return FindCommand(line).has_value(); }
 
 // A character that gets through every gate and battle of the quests: a high level, and no
 // attack or defence, so that an opponent made with "-" and an amount starts the amount
@@ -170,7 +168,7 @@ std::deque<std::string> Passwords(const ScenarioOutline& outline, const std::str
   const std::vector<std::string> lines = EditorLines(bytes);
   std::deque<std::string> passwords;
   for (const tools::CommandAt& command : outline.commands) {
-    if (command.keyword != keyword::kPass) continue;
+    if (command.keyword != RowOf(Command::kPass).keyword) continue;
     const size_t next = static_cast<size_t>(command.line);  // the line after, from 0
     passwords.push_back(next < lines.size() ? lines[next] : "");
   }
@@ -182,7 +180,7 @@ ScenarioOutline ExpectReadAlike(const std::string& quest, Player& player) {
   const ScenarioOutline outline = tools::OutlineScenario(quest);
   EXPECT_EQ(RunInterpreter(quest, player, Passwords(outline, quest)), Commands(outline));
   if (outline.end == ScenarioOutline::End::kEnd) {
-    EXPECT_EQ(outline.commands.back().keyword, keyword::kEnd);
+    EXPECT_EQ(outline.commands.back().keyword, RowOf(Command::kEnd).keyword);
     EXPECT_EQ(outline.endLine, outline.commands.back().line) << "the END line";
   }
   return outline;

@@ -1,6 +1,6 @@
 #include "app/interpreter.h"
 
-#include <string_view>
+#include <optional>
 
 #include "app/finish.h"
 #include "battle/opponent.h"
@@ -52,6 +52,13 @@ void ClearCommand() {
   if (mode == 0.0f || mode == 1.0f || mode == 2.0f) ClearScreen(static_cast<int>(mode));
 }
 
+void ShellCommand() {
+  static std::string shellLine;
+  // A line over the limit is refused as RunShell refuses it, without being held.
+  if (!ReadLineInto(kScenarioFile, shellLine, kLongestShellLine)) RaiseFatal(5);
+  RunShell(shellLine);
+}
+
 void PictureCommand() {
   const float size = ReadNumberField(kScenarioFile);
   const float side = ReadNumberField(kScenarioFile);
@@ -63,42 +70,53 @@ void PictureCommand() {
 void RunCommand(const std::string& line) {
   // No keyword is longer than kLongestCommand: most comment lines are passed over at once.
   if (line.size() > kLongestCommand || line.empty()) return;
-  // Compared with the whole line, byte for byte, in this order (as views: the lengths
-  // first).
-  const std::string_view command = line;
-  if (command == keyword::kPcopy) {
-    CopyPage(0, 1);
-  } else if (command == keyword::kRecopy) {
-    CopyPage(1, 0);
-    ShowScreen();
-  } else if (command == keyword::kPass) {
-    PasswordGate();
-  } else if (command == keyword::kHidden) {
-    game.experienceMultiplier = 100;
-  } else if (command == keyword::kCg) {
-    PictureCommand();
-  } else if (command == keyword::kLvl) {
-    LevelGate();
-  } else if (command == keyword::kPrint) {
-    PrintFileLine(kScenarioFile);
-  } else if (command == keyword::kWait) {
-    WaitKey();
-  } else if (command == keyword::kCls) {
-    ClearCommand();
-  } else if (command == keyword::kVs) {
-    ReadOpponent();
-  } else if (command == keyword::kEnd) {
-    WaitKey();
-    FinishSequence();
-  } else if (command == keyword::kDos) {
-    static std::string shellLine;
-    // A line over the limit is refused as RunShell refuses it, without being held.
-    if (!ReadLineInto(kScenarioFile, shellLine, kLongestShellLine)) RaiseFatal(5);
-    RunShell(shellLine);
-  } else if (command == keyword::kColor) {
-    SetTextColour(WholeNumber(ReadNumberField(kScenarioFile)));
-  } else if (command == keyword::kBeep) {
-    Beep();
+  const std::optional<Command> command = FindCommand(line);
+  if (!command) return;
+  switch (*command) {
+    case Command::kPcopy:
+      CopyPage(0, 1);
+      return;
+    case Command::kRecopy:
+      CopyPage(1, 0);
+      ShowScreen();
+      return;
+    case Command::kPass:
+      PasswordGate();
+      return;
+    case Command::kHidden:
+      game.experienceMultiplier = 100;
+      return;
+    case Command::kCg:
+      PictureCommand();
+      return;
+    case Command::kLvl:
+      LevelGate();
+      return;
+    case Command::kPrint:
+      PrintFileLine(kScenarioFile);
+      return;
+    case Command::kWait:
+      WaitKey();
+      return;
+    case Command::kCls:
+      ClearCommand();
+      return;
+    case Command::kVs:
+      ReadOpponent();
+      return;
+    case Command::kEnd:
+      WaitKey();
+      FinishSequence();
+      return;
+    case Command::kDos:
+      ShellCommand();
+      return;
+    case Command::kColor:
+      SetTextColour(WholeNumber(ReadNumberField(kScenarioFile)));
+      return;
+    case Command::kBeep:
+      Beep();
+      return;
   }
 }
 

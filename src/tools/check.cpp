@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -73,7 +74,8 @@ std::optional<NearMiss> FindNearMiss(const std::string& line) {
     text = text.substr(start, stop - start);
     reasons.push_back("has blanks around it");
   }
-  if (text == keyword::kHidden) return NearMiss{Utf8FromCp932(keyword::kHidden), reasons};
+  const CommandRow& hidden = RowOf(Command::kHidden);
+  if (text == hidden.keyword) return NearMiss{std::string(hidden.name), reasons};
 
   std::string folded;
   bool fullWidth = false, lowerCase = false;
@@ -130,8 +132,9 @@ class Walk : public FieldReads {
     if (facts_.utf8Start) {
       Report(reader_.LineOf(*facts_.utf8Start), Severity::kWarning,
              "the file looks like UTF-8 text, but the runner reads Shift_JIS (CP932): its "
-             "Japanese texts would show garbled and 松風石 would not be recognised; save it as "
-             "Shift_JIS");
+             "Japanese texts would show garbled and " +
+                 std::string(RowOf(Command::kHidden).name) +
+                 " would not be recognised; save it as Shift_JIS");
     }
     Outcome outcome = Outcome::kGoOn;
     while (outcome == Outcome::kGoOn) {
@@ -144,7 +147,7 @@ class Walk : public FieldReads {
       // Whatever this command reports is for its line or a later one.
       const int64_t at = LastReadLine();
       order_.HandOnBefore(at);
-      outcome = Command(*line, at);
+      outcome = CommandLine(*line, at);
     }
     if (outcome == Outcome::kEnded) {
       if (outline_ != nullptr) {
@@ -163,47 +166,183 @@ class Walk : public FieldReads {
   }
 
  private:
-  Outcome CutShort(int64_t at, const std::string& keyword, const std::string& missing) {
+  Outcome CutShort(int64_t at, std::string_view command, const std::string& missing) {
     Report(at, Severity::kError,
-           "the file ends inside the operand lines of " + keyword + ": " + missing +
+           "the file ends inside the operand lines of " + std::string(command) + ": " + missing +
                " is missing, and the run stops with " + FatalErrorText(62));
     return Outcome::kCutShort;
   }
 
   // A line that is a keyword is a command: the walk notes it in the outline and goes on
-  // with its operands. Any other line is a comment, perhaps one meant as a command.
-  Outcome Command(const std::string& line, int64_t at) {
-    const auto keyword = std::find(kKeywords.begin(), kKeywords.end(), line);
-    if (keyword == kKeywords.end() || reader_.LastLineCut()) {
+  // with its operands, as the table gives them. Any other line is a comment, perhaps one
+  // meant as a command.
+  Outcome CommandLine(const std::string& line, int64_t at) {
+    const std::optional<Command> command = reader_.LastLineCut() ? std::nullopt : FindCommand(line);
+    if (!command) {
       PassOver(line, at);
       return Outcome::kGoOn;
     }
     lastCommandLine_ = at;
     if (outline_ != nullptr) outline_->commands.push_back(CommandAt{at, line});
-    return Operands(*keyword, at);
+    OperandReads read{RowOf(*command), at};
+    for (const Operand& operand : read.row.operands) {
+      if (!ReadOperand(read, operand)) return Outcome::kCutShort;
+    }
+    return Said(*command, at);
   }
 
-  Outcome Operands(std::string_view command, int64_t at) {
-    if (command == keyword::kPcopy || command == keyword::kRecopy || command == keyword::kWait ||
-        command == keyword::kBeep)
-      return Outcome::kGoOn;
-    if (command == keyword::kPass) return Password(at);
-    if (command == keyword::kHidden) {
-      Report(at, Severity::kNote,
-             "松風石 sets the experience multiplier to 100: every battle won after this line gives "
-             "ten times the experience");
-      return Outcome::kGoOn;
+  // What the walk says of a command itself, once its operands are read.
+  Outcome Said(Command command, int64_t at) {
+    switch (command) {
+      case Command::kHidden:
+        Report(at, Severity::kNote,
+               std::string(RowOf(command).name) +
+                   " sets the experience multiplier to 100: every battle won after this line "
+                   "gives ten times the experience");
+        return Outcome::kGoOn;
+      case Command::kEnd:
+        return Outcome::kEnded;
+      case Command::kPcopy:
+      case Command::kRecopy:
+      case Command::kPass:
+      case Command::kCg:
+      case Command::kLvl:
+      case Command::kPrint:
+      case Command::kWait:
+      case Command::kCls:
+      case Command::kVs:
+      case Command::kDos:
+      case Command::kColor:
+      case Command::kBeep:
+        return Outcome::kGoOn;
     }
-    if (command == keyword::kCg) return Picture(at);
-    if (command == keyword::kLvl) return Level(at);
-    if (command == keyword::kPrint)
-      return Text("the text of PRINT") ? Outcome::kGoOn : CutShort(at, "PRINT", "its text");
-    if (command == keyword::kCls) return Clear(at);
-    if (command == keyword::kVs) return Battle(at);
-    if (command == keyword::kEnd) return Outcome::kEnded;
-    if (command == keyword::kDos) return Shell(at);
-    if (command == keyword::kColor) return Colour(at);
-    return Outcome::kGoOn;
+    std::abort();  // not reached: every command has its case
+  }
+
+  // The operands of one command as the walk reads them.
+  struct OperandReads {
+    const CommandRow& row;
+    int64_t at;                  // the command's line
+    int lines = 0;               // the operand lines read so far
+    NumberField size{}, side{};  // of a picture, for its rows
+  };
+
+  // Reads one operand by its form and says what is to be said of it by its kind: false
+  // when the file ends before it, with the report.
+  bool ReadOperand(OperandReads& read, const Operand& operand) {
+    const std::string role(operand.role);
+    switch (FormOf(operand.kind)) {
+      case OperandForm::kNumberField: {
+        std::optional<NumberField> field = Number(role);
+        if (!field) return Missing(read, std::string(operand.missing));
+        ++read.lines;
+        NumberRead(read, operand.kind, *field);
+        return true;
+      }
+      case OperandForm::kLine: {
+        std::optional<std::string> line = Text(role);
+        if (!line) return Missing(read, std::string(operand.missing));
+        ++read.lines;
+        LineRead(read, operand.kind, *line);
+        return true;
+      }
+      case OperandForm::kRows: {
+        // A picture's rows are as many as its size says, a portrait's always as many.
+        const bool picture = operand.kind == OperandKind::kPictureRows;
+        const long long rows =
+            picture ? Picture(read.row.name, read.size, read.side) : kPortraitRows;
+        const std::string of =
+            picture ? NumberText(std::floor(read.size.value)) : std::string(operand.missing);
+        for (long long r = 1; r <= rows; ++r) {
+          const std::string row = "picture row " + std::to_string(r) + " of ";
+          if (!Text(row + role)) return Missing(read, row + of);
+          ++read.lines;
+        }
+        return true;
+      }
+    }
+    std::abort();  // not reached: every form has its case
+  }
+
+  bool Missing(const OperandReads& read, const std::string& what) {
+    std::string missing = what;
+    switch (read.row.cut) {
+      case CutNaming::kByRole:
+        break;
+      case CutNaming::kDefinitionLine:
+        missing = "definition line " + std::to_string(read.lines + 1) + " of " +
+                  std::to_string(FixedLines(read.row.command)) + ", " + what + ",";
+        break;
+    }
+    CutShort(read.at, read.row.name, missing);
+    return false;
+  }
+
+  void NumberRead(OperandReads& read, OperandKind kind, const NumberField& field) {
+    switch (kind) {
+      case OperandKind::kPictureSize:
+        read.size = field;
+        return;
+      case OperandKind::kCellSide:
+        read.side = field;
+        return;
+      case OperandKind::kRequiredLevel:
+        if (!field.tooLarge) {
+          Report(read.at, Severity::kNote,
+                 "level gate: the quest goes on only for a character of level " +
+                     NumberText(field.value) + " or more; below it the run ends here");
+        }
+        return;
+      case OperandKind::kClearMode:
+        ClearMode(read.row.name, field);
+        return;
+      case OperandKind::kModifierAmount: {
+        const int64_t next = RestLine() + 1;
+        DescribeShift(", line " + std::to_string(next) +
+                      " as the defeat text and so on: every later line of the definition comes "
+                      "one line later, and line " +
+                      std::to_string(next + 17) +
+                      ", meant as the last picture row, is read as the next command line");
+        return;
+      }
+      case OperandKind::kTextColour:
+        Colour(read.row.name, field);
+        return;
+      case OperandKind::kPassword:
+      case OperandKind::kPictureRows:
+      case OperandKind::kShownText:
+      case OperandKind::kOpponentName:
+      case OperandKind::kModifier:
+      case OperandKind::kPortrait:
+      case OperandKind::kShellLine:
+        return;  // no number field
+    }
+  }
+
+  void LineRead(const OperandReads& read, OperandKind kind, const std::string& line) {
+    switch (kind) {
+      case OperandKind::kPassword:
+        Password(read.at, line);
+        return;
+      case OperandKind::kModifier:
+        Modifier(line);
+        return;
+      case OperandKind::kShellLine:
+        Shell(read.row.name, line);
+        return;
+      case OperandKind::kShownText:
+      case OperandKind::kOpponentName:
+        return;  // any text will do
+      case OperandKind::kPictureSize:
+      case OperandKind::kCellSide:
+      case OperandKind::kPictureRows:
+      case OperandKind::kRequiredLevel:
+      case OperandKind::kClearMode:
+      case OperandKind::kModifierAmount:
+      case OperandKind::kPortrait:
+      case OperandKind::kTextColour:
+        return;  // no line taken whole
+    }
   }
 
   void PassOver(const std::string& line, int64_t at) {
@@ -226,22 +365,20 @@ class Walk : public FieldReads {
     }
   }
 
-  Outcome Password(int64_t at) {
-    std::optional<std::string> password = Text("the password");
-    if (!password) return CutShort(at, "PASS", "the password line");
+  // The password line, just read, of the gate at the line `at`.
+  void Password(int64_t at, const std::string& text) {
     const int64_t line = LastReadLine();
     Report(at, Severity::kNote,
-           password->empty() ? "password gate: the quest goes on only for an empty answer (Return "
-                               "alone); any other ends the run"
-                             : "password gate: the quest goes on only for the right password; a "
-                               "wrong answer ends the run");
+           text.empty() ? "password gate: the quest goes on only for an empty answer (Return "
+                          "alone); any other ends the run"
+                        : "password gate: the quest goes on only for the right password; a "
+                          "wrong answer ends the run");
     if (reader_.LastLineCut()) {
       Report(line, Severity::kNote,
              "the password " + OverLong(reader_.LastLineLength()) +
                  " bytes: whether an answer can match it is not checked");
-      return Outcome::kGoOn;
+      return;
     }
-    const std::string& text = *password;
     const bool control = std::any_of(text.begin(), text.end(),
                                      [](char c) { return static_cast<unsigned char>(c) < 0x20; });
     std::vector<std::string> quotedOnly;
@@ -266,30 +403,19 @@ class Walk : public FieldReads {
              "the password " + JoinReasons(quotedOnly) +
                  ": only an answer typed between double quotes can match it");
     }
-    return Outcome::kGoOn;
   }
 
-  Outcome Picture(int64_t at) {
-    std::optional<NumberField> size = Number("the picture size of CG");
-    if (!size) return CutShort(at, "CG", "the picture size");
-    std::optional<NumberField> side = Number("the cell side of CG");
-    if (!side) return CutShort(at, "CG", "the cell side");
-    const float n = size->value, s = side->value;
-    const long long rows = CellsPerSide(n);
-    if (rows == 0 && !size->tooLarge) {
-      Report(size->line, Severity::kWarning,
-             "the picture size " + NumberText(n) +
-                 " is below 1: CG reads no picture rows and draws nothing");
-    } else if (!side->tooLarge && !size->tooLarge) {
-      CheckPictureFits(side->line, rows, s);
+  // The rows a picture of this size reads, once what its size and side say is said.
+  long long Picture(std::string_view name, const NumberField& size, const NumberField& side) {
+    const long long rows = CellsPerSide(size.value);
+    if (rows == 0 && !size.tooLarge) {
+      Report(size.line, Severity::kWarning,
+             "the picture size " + NumberText(size.value) + " is below 1: " + std::string(name) +
+                 " reads no picture rows and draws nothing");
+    } else if (!side.tooLarge && !size.tooLarge) {
+      CheckPictureFits(side.line, rows, side.value);
     }
-    for (long long r = 1; r <= rows; ++r) {
-      if (!Text("picture row " + std::to_string(r) + " of CG")) {
-        return CutShort(at, "CG",
-                        "picture row " + std::to_string(r) + " of " + NumberText(std::floor(n)));
-      }
-    }
-    return Outcome::kGoOn;
+    return rows;
   }
 
   // The cells lie between the corners (s, s) and ((rows + 1) s, (rows + 1) s).
@@ -314,103 +440,66 @@ class Walk : public FieldReads {
     }
   }
 
-  Outcome Level(int64_t at) {
-    std::optional<NumberField> level = Number("the required level of LVL");
-    if (!level) return CutShort(at, "LVL", "the required level");
-    if (!level->tooLarge) {
-      Report(at, Severity::kNote,
-             "level gate: the quest goes on only for a character of level " +
-                 NumberText(level->value) + " or more; below it the run ends here");
+  void ClearMode(std::string_view name, const NumberField& mode) {
+    const float m = mode.value;
+    if (!mode.tooLarge && m != 0.0f && m != 1.0f && m != 2.0f) {
+      const std::string command(name);
+      Report(mode.line, Severity::kWarning,
+             "the " + command + " mode " + NumberText(m) + " is not 0, 1 or 2: " + command +
+                 " clears nothing");
     }
-    return Outcome::kGoOn;
   }
 
-  Outcome Clear(int64_t at) {
-    std::optional<NumberField> mode = Number("the mode of CLS");
-    if (!mode) return CutShort(at, "CLS", "the mode");
-    const float m = mode->value;
-    if (!mode->tooLarge && m != 0.0f && m != 1.0f && m != 2.0f) {
-      Report(mode->line, Severity::kWarning,
-             "the CLS mode " + NumberText(m) + " is not 0, 1 or 2: CLS clears nothing");
-    }
-    return Outcome::kGoOn;
-  }
-
-  Outcome Colour(int64_t at) {
-    std::optional<NumberField> colour = Number("the colour of COLOR");
-    if (!colour) return CutShort(at, "COLOR", "the colour");
-    if (colour->tooLarge) return Outcome::kGoOn;
-    const int64_t line = colour->line;
-    const std::optional<int16_t> whole = MakeWhole(colour->value);
+  void Colour(std::string_view name, const NumberField& colour) {
+    if (colour.tooLarge) return;
+    const int64_t line = colour.line;
+    const std::string command(name);
+    const std::optional<int16_t> whole = MakeWhole(colour.value);
     if (!whole) {
       Report(line, Severity::kError,
-             "the COLOR value " + NumberText(colour->value) +
+             "the " + command + " value " + NumberText(colour.value) +
                  " is too large for a whole number: the run stops with " + FatalErrorText(6));
-      return Outcome::kGoOn;
+      return;
     }
     const int code = *whole;
     if (code < 0 || code > 31) {
-      std::string value = NumberText(colour->value);
-      if (static_cast<float>(code) != colour->value)
+      std::string value = NumberText(colour.value);
+      if (static_cast<float>(code) != colour.value)
         value += " (made whole: " + std::to_string(code) + ")";
       Report(line, Severity::kError,
-             "the COLOR value " + value +
+             "the " + command + " value " + value +
                  " is outside the text colour codes 0 to 31: the run stops with " +
                  FatalErrorText(5));
     }
-    return Outcome::kGoOn;
   }
 
-  Outcome Shell(int64_t at) {
-    std::optional<std::string> command = Text("the shell command of DOS");
-    if (!command) return CutShort(at, "DOS", "the shell command");
+  // The shell line, just read.
+  void Shell(std::string_view name, const std::string& command) {
     const int64_t line = LastReadLine();
     if (reader_.LastLineLength() > kLongestShellLine) {
       Report(line, Severity::kError,
              "the shell command is " + std::to_string(reader_.LastLineLength()) +
                  " bytes long; the runner takes at most " + std::to_string(kLongestShellLine) +
                  " and stops with " + FatalErrorText(5));
-    } else if (command->empty()) {
+    } else if (command.empty()) {
       Report(line, Severity::kNote,
-             "DOS starts the command shell for the player; the quest goes on when the player types "
-             "exit");
+             std::string(name) +
+                 " starts the command shell for the player; the quest goes on when the player "
+                 "types exit");
     } else {
-      Report(line, Severity::kNote, "DOS runs the shell command " + Quote(*command, 0));
+      Report(line, Severity::kNote,
+             std::string(name) + " runs the shell command " + Quote(command, 0));
     }
-    return Outcome::kGoOn;
   }
 
-  Outcome Battle(int64_t at) {
-    auto missing = [&](int definitionLine, const std::string& what) {
-      return CutShort(at, "VS",
-                      "definition line " + std::to_string(definitionLine) + " of " +
-                          std::to_string(kDefinitionLines) + ", " + what + ",");
-    };
-    if (!Text("the opponent's name")) return missing(1, "the opponent's name");
-    std::optional<std::string> modifier = Text("the modifier line");
-    if (!modifier) return missing(2, "the modifier line");
-    if (*modifier != "+" && *modifier != "-" && *modifier != "=") {
+  // The modifier line, just read.
+  void Modifier(const std::string& modifier) {
+    if (modifier != "+" && modifier != "-" && modifier != "=") {
       Report(LastReadLine(), Severity::kWarning,
-             "the modifier line " + Quote(*modifier) +
-                 " is not \"+\", \"-\" or \"=\": the opponent's hit points, attack and defence are "
-                 "not "
-                 "set and keep the values of the previous battle (0 in the first)");
+             "the modifier line " + Quote(modifier) +
+                 " is not \"+\", \"-\" or \"=\": the opponent's hit points, attack and defence "
+                 "are not set and keep the values of the previous battle (0 in the first)");
     }
-    if (!Number("the modifier amount")) return missing(3, "the modifier amount");
-    const int64_t next = RestLine() + 1;
-    DescribeShift(", line " + std::to_string(next) +
-                  " as the defeat text and so on: every later line of the definition comes one "
-                  "line later, and line " +
-                  std::to_string(next + 17) +
-                  ", meant as the last picture row, is read as the next command line");
-    if (!Text("the victory text")) return missing(4, "the victory text");
-    if (!Text("the defeat text")) return missing(5, "the defeat text");
-    for (int row = 1; row <= kPortraitRows; ++row) {
-      if (!Text("picture row " + std::to_string(row) + " of the opponent's portrait")) {
-        return missing(5 + row, "picture row " + std::to_string(row) + " of the portrait");
-      }
-    }
-    return Outcome::kGoOn;
   }
 
   // The run ends at the first END the walk meets: nothing after it is ever read.
