@@ -122,8 +122,7 @@ for part in interpreter checker; do
   messages="$work/made-up.$part.txt"
   [ "${!status_name}" -ne 0 ] || fail "the $part compiles with a command it has no case for"
   grep -q "$missing" "$messages" || fail "the $part fails for another reason: $(cat "$messages")"
-  others=$(grep "error" "$messages" | grep -v "$missing" |
-    grep -cv "warnings being treated as errors" || true)
+  others=$(grep ": error:" "$messages" | grep -cv "$missing" || true)
   [ "$others" -eq 0 ] || fail "the $part fails with more than the missing case: $(cat "$messages")"
   echo "$part: $(grep -m1 "$missing" "$messages")"
 done
