@@ -3,6 +3,10 @@
 // Command and --check walks the operands by the shape given here; both switch over these
 // enums without a default, so a command or an operand kind added here without its case
 // there does not build.
+//
+// A new command is an enum value and its row (in the same place of both), its case in the
+// interpreter's RunCommand and in the checker's Said. A new kind of operand is an
+// OperandKind with its form in FormOf and what the checker says of it.
 #pragma once
 
 #include <algorithm>
