@@ -77,8 +77,6 @@ std::vector<std::string> Changes(const CommandLine& line) {
   }
   flag("noShell", line.settings.noShell, plain.settings.noShell);
   flag("practice", line.settings.practice, plain.settings.practice);
-  flag("fast", line.settings.fast, plain.settings.fast);
-  flag("mute", line.settings.mute, plain.settings.mute);
   flag("calm", line.settings.calm, plain.settings.calm);
   if (line.settings.clock) {
     const TimeOfDay& t = *line.settings.clock;
@@ -157,27 +155,26 @@ TEST(ParseCommandLineTest, AcceptedLinesSetTheirFields) {
       // The words are joined in Shift_JIS; the title keeps them as given.
       {{"\xE3\x81\x82"}, {"title=velk - \xE3\x81\x82.KMB", "tail=\\x82\\xA0"}},
       // Options stand anywhere among the words, until "--".
-      {{"HERO", "--fast"}, {"fast=1", "display.fast=1", "title=velk - HERO.KMB", "tail=HERO"}},
+      {{"HERO", "--fast"}, {"display.fast=1", "title=velk - HERO.KMB", "tail=HERO"}},
       {{"HERO", "--no-shell", "T2"},
        {"noShell=1", "playOption=--no-shell", "title=velk - HERO.KMB / T2.VLK", "tail=HERO T2"}},
       {{"HERO", "T2", "--no-shell"},
        {"noShell=1", "playOption=--no-shell", "title=velk - HERO.KMB / T2.VLK", "tail=HERO T2"}},
       {{"--", "--fast"}, {"title=velk - --fast.KMB", "tail=--fast"}},
       {{"HERO", "--", "--fast"}, {"title=velk - HERO.KMB / --fast.VLK", "tail=HERO --fast"}},
-      {{"--mute", "--", "HERO"},
-       {"mute=1", "display.mute=1", "title=velk - HERO.KMB", "tail=HERO"}},
+      {{"--mute", "--", "HERO"}, {"display.mute=1", "title=velk - HERO.KMB", "tail=HERO"}},
       {{"-"}, {"title=velk - -.KMB", "tail=-"}},
       // A value in the next argument, and abbreviations that name one option.
       {{"--display", "headless"}, {"display=headless", "title=velk"}},
       {{"--no-sh"}, {"noShell=1", "playOption=--no-shell", "title=velk"}},
-      {{"--fa"}, {"fast=1", "display.fast=1", "title=velk"}},
+      {{"--fa"}, {"display.fast=1", "title=velk"}},
       {{"--display=auto"}, {"title=velk"}},
       {{"--display=window"}, {"display=window", "title=velk"}},
       {{"--display=terminal"}, {"display=terminal", "title=velk"}},
       {{"--display=headless"}, {"display=headless", "title=velk"}},
       {{"--display=window", "--display=auto"}, {"title=velk"}},
-      {{"--fast"}, {"fast=1", "display.fast=1", "title=velk"}},
-      {{"--mute"}, {"mute=1", "display.mute=1", "title=velk"}},
+      {{"--fast"}, {"display.fast=1", "title=velk"}},
+      {{"--mute"}, {"display.mute=1", "title=velk"}},
       {{"--calm"}, {"calm=1", "title=velk"}},
       {{"HERO", "--ca"}, {"calm=1", "title=velk - HERO.KMB", "tail=HERO"}},
       {{"--no-shell"}, {"noShell=1", "playOption=--no-shell", "title=velk"}},
@@ -195,7 +192,7 @@ TEST(ParseCommandLineTest, AcceptedLinesSetTheirFields) {
        {"record=play.txt", "record.command=velk --record=play.txt HERO SAMPLE",
         "record.words=HERO SAMPLE", "title=velk - HERO.KMB / SAMPLE.VLK", "tail=HERO SAMPLE"}},
       {{"--rec", "p", "--no-sh", "--clock=07:08:09", "--fast", "HERO"},
-       {"noShell=1", "fast=1", "clock=07:08:09.00", "record=p",
+       {"noShell=1", "clock=07:08:09.00", "record=p",
         "record.command=velk --rec p --no-sh --clock=07:08:09 --fast HERO", "record.words=HERO",
         "record.option=--no-shell", "playOption=--no-shell", "display.fast=1",
         "title=velk - HERO.KMB", "tail=HERO"}},
@@ -214,8 +211,8 @@ TEST(ParseCommandLineTest, AcceptedLinesSetTheirFields) {
       {{"--replay=r.txt"}, {"replay=r.txt", "title=velk"}},
       {{"--replay=r.txt", "--display=headless", "--fast", "--trace=t", "--snapshots=s",
         "--transcript=tr", "--mute"},
-       {"display=headless", "fast=1", "mute=1", "trace=t", "snapshots=s", "transcript=tr",
-        "replay=r.txt", "display.fast=1", "display.mute=1", "title=velk"}},
+       {"display=headless", "trace=t", "snapshots=s", "transcript=tr", "replay=r.txt",
+        "display.fast=1", "display.mute=1", "title=velk"}},
       {{"--replay=r.txt", "--check", "A.VLK"}, {"tool=check", "replay=r.txt", "file=A.VLK"}},
       {{"--scale=1"}, {"scale=1", "title=velk"}},
       {{"--scale=16"}, {"scale=16", "title=velk"}},
@@ -235,10 +232,10 @@ TEST(ParseCommandLineTest, AcceptedLinesSetTheirFields) {
        {"display=headless", "title=velk", "keys=ab\\x0D\\x1B"}},
       {{"--display=headless", "--keys-file=" + keysFile.path(), "--keys=z"},
        {"display=headless", "title=velk", "keys=z"}},
-      // The tools take the words as files and leave the title and the display's copies alone.
+      // The tools take the words as files and leave the title alone.
       {{"--check", "A.VLK"}, {"tool=check", "file=A.VLK"}},
       {{"--check", "A.VLK", "B.VLK"}, {"tool=check", "file=A.VLK", "file=B.VLK"}},
-      {{"--fast", "--check", "A.VLK"}, {"tool=check", "fast=1", "file=A.VLK"}},
+      {{"--fast", "--check", "A.VLK"}, {"tool=check", "display.fast=1", "file=A.VLK"}},
       {{"--keys=x", "--check", "A.VLK"}, {"tool=check", "keys=x", "file=A.VLK"}},
       {{"--show", "HERO.KMB"}, {"tool=show", "file=HERO.KMB"}},
       {{"--check", "--show", "HERO.KMB"}, {"tool=show", "file=HERO.KMB"}},
@@ -429,7 +426,7 @@ TEST(TakeReplayTest, TakesTheWordsOptionsKeysAndTimeOfTheRecord) {
       // A record made while replaying holds the replayed words and options.
       {"words HERO\noption --no-shell\ntime 10:00:00.00 *2\n",
        {"--record=again.txt", "--fast"},
-       {"display=headless", "noShell=1", "fast=1", "record=again.txt",
+       {"display=headless", "noShell=1", "record=again.txt",
         "record.command=velk --replay=" + path + " --record=again.txt --fast", "record.words=HERO",
         "record.option=--no-shell", "replayTimes", "replay=" + path, "playOption=--no-shell",
         "display.fast=1", "title=velk", "keys=", "tail=HERO"}},

@@ -16,7 +16,7 @@ cmake -S . -B build-asan -DVELK_SANITIZE=ON > build-asan/configure.log 2>&1 ||
 cmake --build build-asan -j "$jobs" > build-asan/build.log 2>&1 || { tail -50 build-asan/build.log; exit 1; }
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export LSAN_OPTIONS="suppressions=$(pwd)/tools/lsan-suppressions.txt:print_suppressions=0"
+export LSAN_OPTIONS="suppressions=$PWD/tools/lsan-suppressions.txt:print_suppressions=0"
 if ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 900 > build-asan/test.log 2>&1; then
   sed -n "/tests passed/,\$p" build-asan/test.log
 else

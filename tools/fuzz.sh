@@ -36,13 +36,13 @@ for target in "${targets[@]}"; do
       -max_len="${max_len[$target]}" -jobs="$jobs" -workers="$jobs" -print_final_stats=1 \
       -artifact_prefix="$build/artifacts/$target-" "$corpus" "$seeds/$target" > "$log" 2>&1); then
     runs=$(grep -ao 'stat::number_of_executed_units: *[0-9]*' "$log" | awk '{ s += $2 } END { print s + 0 }')
-    echo "fuzz $target: ${seconds}s, $runs inputs, no fault (corpus $(ls "$corpus" | wc -l) inputs)"
+    echo "fuzz $target: ${seconds}s, $runs inputs, no fault (corpus $(find "$corpus" -mindepth 1 -maxdepth 1 | wc -l) inputs)"
   else
     status=1
     echo "fuzz $target: FAULT after $(( $(date +%s) - start ))s; the report:"
     cat "$build"/fuzz-*.log >> "$log" 2>/dev/null || true
     grep -av 'the scripted keys ran out' "$log" | grep -a -A60 -m1 'ERROR\|==[0-9]*==\|velk fuzz check\|deadly signal\|timeout' || tail -60 "$log"
-    ls "$build/artifacts" | sed 's/^/  input: /'
+    find "$build/artifacts" -mindepth 1 -maxdepth 1 -printf '  input: %f\n' | sort
   fi
 done
 exit $status

@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 #include <utility>
 
@@ -19,22 +20,64 @@ namespace {
 // What a bad option value gives: the error text; nothing when the value is taken.
 using Refusal = std::optional<std::string>;
 
+// The displays --display names, in the order the usage text lists them.
+struct DisplayEntry {
+  std::string_view name;
+  DisplayChoice display;
+  bool built;  // whether this build has it: the window needs SDL2 where velk is built
+};
+#ifdef VELK_HAVE_WINDOW
+constexpr bool kWindowBuilt = true;
+#else
+constexpr bool kWindowBuilt = false;
+#endif
+constexpr DisplayEntry kDisplays[] = {{"auto", DisplayChoice::kAuto, true},
+                                      {"window", DisplayChoice::kWindow, kWindowBuilt},
+                                      {"terminal", DisplayChoice::kTerminal, true},
+                                      {"headless", DisplayChoice::kHeadless, true}};
+
+const DisplayEntry& EntryOf(DisplayChoice display) {
+  for (const DisplayEntry& entry : kDisplays) {
+    if (entry.display == display) return entry;
+  }
+  return kDisplays[0];
+}
+
+// The usage text's "auto|window|terminal|headless", made once from the table.
+constexpr size_t kDisplayListSize = [] {
+  size_t size = 0;
+  for (const DisplayEntry& entry : kDisplays) size += entry.name.size() + 1;  // '|' or the end
+  return size;
+}();
+constexpr std::array<char, kDisplayListSize> kDisplayList = [] {
+  std::array<char, kDisplayListSize> text{};
+  size_t at = 0;
+  for (const DisplayEntry& entry : kDisplays) {
+    if (at > 0) text[at++] = '|';
+    for (char c : entry.name) text[at++] = c;
+  }
+  return text;
+}();
+constexpr std::string_view kDisplayArgument(kDisplayList.data(), kDisplayListSize - 1);
+
 Refusal SetDisplay(CommandLine& line, const std::string& value) {
-  struct Choice {
-    std::string_view name;
-    DisplayChoice display;
-  };
-  static constexpr Choice kChoices[] = {{"auto", DisplayChoice::kAuto},
-                                        {"window", DisplayChoice::kWindow},
-                                        {"terminal", DisplayChoice::kTerminal},
-                                        {"headless", DisplayChoice::kHeadless}};
-  for (const Choice& choice : kChoices) {
-    if (value == choice.name) {
-      line.display = choice.display;
+  std::string names;  // "auto, window, terminal or headless", for the error
+  for (size_t i = 0; i < std::size(kDisplays); ++i) {
+    if (value == kDisplays[i].name) {
+      line.display = kDisplays[i].display;
       return std::nullopt;
     }
+    if (i > 0) names += i + 1 < std::size(kDisplays) ? ", " : " or ";
+    names += kDisplays[i].name;
   }
-  return "unknown display '" + value + "' (auto, window, terminal or headless)";
+  return "unknown display '" + value + "' (" + names + ")";
+}
+
+// Scripted keys are typed by the headless display alone.
+Refusal KeysNeedHeadless(const CommandLine& line) {
+  if (!line.keys || line.display == DisplayChoice::kHeadless) return std::nullopt;
+  return "--keys and --keys-file are for --display=" +
+         std::string(EntryOf(DisplayChoice::kHeadless).name);
 }
 
 Refusal SetKeys(CommandLine& line, const std::string& value) {
@@ -144,8 +187,8 @@ struct Option {
 
 // In the order of the usage text.
 constexpr Option kOptions[] = {
-    {"--display", Takes::kValue, "auto|window|terminal|headless",
-     "where the screen goes (default auto)", SetDisplay},
+    {"--display", Takes::kValue, kDisplayArgument, "where the screen goes (default auto)",
+     SetDisplay},
     {"--keys", Takes::kValue, "TEXT",
      "headless: the keys to type (\\r Return, \\e Esc, \\b Backspace,\n"
      "\\t Tab, \\\\, \\xHH a byte)",
@@ -181,7 +224,7 @@ constexpr Option kOptions[] = {
      }},
     {"--fast", Takes::kNothing, "", "pauses and bells as short as possible",
      [](CommandLine& line, const std::string&) -> Refusal {
-       line.settings.fast = true;
+       line.displayOptions.fast = true;
        return std::nullopt;
      }},
     {"--calm", Takes::kNothing, "", "each hit flash as one steady frame of the same length",
@@ -191,7 +234,7 @@ constexpr Option kOptions[] = {
      }},
     {"--mute", Takes::kNothing, "", "no sound",
      [](CommandLine& line, const std::string&) -> Refusal {
-       line.settings.mute = true;
+       line.displayOptions.mute = true;
        return std::nullopt;
      }},
     {"--no-shell", Takes::kNothing, "", "do not run the scenario's DOS lines",
@@ -331,7 +374,7 @@ Refusal CheckReplay(const CommandLine& line, const std::vector<std::string>& wor
     return "--replay takes " + option.substr(0, option.find('=')) + " from the record";
   }
   if (line.display == DisplayChoice::kWindow || line.display == DisplayChoice::kTerminal) {
-    return "--replay plays headless";
+    return "--replay plays " + std::string(EntryOf(DisplayChoice::kHeadless).name);
   }
   return std::nullopt;
 }
@@ -439,6 +482,10 @@ std::string OptionLines() {
 
 }  // namespace
 
+std::string_view DisplayChoiceName(DisplayChoice display) { return EntryOf(display).name; }
+
+bool BuildHasDisplay(DisplayChoice display) { return EntryOf(display).built; }
+
 const char* UsageText() {
   static const std::string text =
       "usage: velk [OPTION...] [CHARACTER [SCENARIO]]\n"
@@ -467,13 +514,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
       error = *refusal;
       return std::nullopt;
     }
-    if (line.keys && line.display != DisplayChoice::kHeadless) {
-      error = "--keys and --keys-file are for --display=headless";
+    if (Refusal refusal = KeysNeedHeadless(line)) {
+      error = *refusal;
       return std::nullopt;
     }
     line.files = std::move(words);
-    line.displayOptions.fast = line.settings.fast;
-    line.displayOptions.mute = line.settings.mute;
     line.displayOptions.title = "velk --make " + line.files.front();
     return line;
   }
@@ -491,13 +536,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
       return std::nullopt;
     }
   }
-  if (line.keys && line.display != DisplayChoice::kHeadless) {
-    error = "--keys and --keys-file are for --display=headless";
+  if (Refusal refusal = KeysNeedHeadless(line)) {
+    error = *refusal;
     return std::nullopt;
   }
   line.tail = Cp932FromUtf8(JoinedWithBlanks(words));
-  line.displayOptions.fast = line.settings.fast;
-  line.displayOptions.mute = line.settings.mute;
   line.displayOptions.title = WindowTitle(words);
   if (!line.settings.record.path.empty()) {
     line.settings.record.command = CommandText(arguments);

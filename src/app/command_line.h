@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -54,5 +55,11 @@ bool TakeReplay(CommandLine& line, std::string& error);
 std::optional<std::string> ParseKeyScript(const std::string& text);
 
 const char* UsageText();
+
+// The display's name on the command line: "window" for --display=window.
+std::string_view DisplayChoiceName(DisplayChoice display);
+
+// Whether this build has the display (the window is built only where SDL2 is).
+bool BuildHasDisplay(DisplayChoice display);
 
 }  // namespace velk

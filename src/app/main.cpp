@@ -35,6 +35,11 @@ std::unique_ptr<velk::Display> PickDisplay(const velk::CommandLine& line) {
   velk::DisplayOptions windowOptions = line.displayOptions;
   if (line.tool == velk::Tool::kRun) windowOptions.title = "velk";
 #endif
+  if (!velk::BuildHasDisplay(line.display)) {
+    std::fprintf(stderr, "velk: this build has no %s display\n",
+                 std::string(velk::DisplayChoiceName(line.display)).c_str());
+    return nullptr;
+  }
   switch (line.display) {
     case DisplayChoice::kHeadless:
       return velk::MakeHeadlessDisplay(line.keys.value_or(""));
@@ -62,8 +67,7 @@ std::unique_ptr<velk::Display> PickDisplay(const velk::CommandLine& line) {
       }
       return display;
 #else
-      std::fputs("velk: this build has no window display\n", stderr);
-      return nullptr;
+      return nullptr;  // refused above
 #endif
     }
     case DisplayChoice::kAuto:

@@ -102,8 +102,6 @@ struct TimeReadings {
 
 struct RunSettings {
   bool noShell = false;
-  bool fast = false;
-  bool mute = false;
   bool calm = false;               // --calm: a hit flash is one steady frame
   bool practice = false;           // --practice: the character file is never written
   std::optional<TimeOfDay> clock;  // --clock: every reading gives this

@@ -1,7 +1,6 @@
 #include "console/play_record.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 
 #include "console/clock.h"
@@ -11,6 +10,7 @@
 #include "console/frames.h"
 #include "console/input_file.h"
 #include "console/key_text.h"
+#include "console/record_output.h"
 #include "console/run_end.h"
 
 namespace velk {
@@ -21,9 +21,7 @@ constexpr size_t kLongestRecordLine = size_t{64} << 10;
 
 // The record being written: its file, and what waits to be written.
 struct Writer {
-  std::FILE* file = nullptr;
-  std::string path;
-  int errorNumber = 0;                   // the first write that failed, or 0
+  RecordOutput file{"record"};
   std::string heldLead;                  // a lead byte taken, waiting for the byte after it
   std::optional<TimeReadings> heldTime;  // readings that gave one time, so far
 };
@@ -38,13 +36,7 @@ bool SameTime(const TimeOfDay& a, const TimeOfDay& b) {
          a.hundredths == b.hundredths;
 }
 
-void Write(const std::string& text) {
-  if (writer.file == nullptr || writer.errorNumber != 0) return;
-  errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), writer.file) != text.size()) {
-    writer.errorNumber = errno != 0 ? errno : EIO;
-  }
-}
+void Write(const std::string& text) { writer.file.Write(text); }
 
 void WriteHeldTime() {
   if (!writer.heldTime) return;
@@ -59,14 +51,7 @@ void WriteKeyLine(const std::string& keys) { Write("key " + TextOfKeys(keys) + "
 // Flushes the file; false (said on stderr, the file closed) when anything written so far
 // did not reach it.
 bool Flushed() {
-  if (writer.file == nullptr) return true;
-  errno = 0;
-  if (writer.errorNumber == 0 && std::fflush(writer.file) != 0) {
-    writer.errorNumber = errno != 0 ? errno : EIO;
-  }
-  if (writer.errorNumber == 0) return true;
-  SayCannotWrite("record", writer.path, writer.errorNumber);
-  std::fclose(writer.file);
+  if (writer.file.Flush()) return true;
   writer = Writer{};
   return false;
 }
@@ -230,13 +215,7 @@ bool StartPlayRecord() {
   replayTaken = 0;
   const RecordSettings& record = console.settings.record;
   if (record.path.empty()) return true;
-  writer.path = record.path;
-  writer.file = std::fopen(record.path.c_str(), "wb");
-  if (writer.file == nullptr) {
-    SayCannotWrite("record", record.path, errno);
-    writer = Writer{};
-    return false;
-  }
+  if (!writer.file.Open(record.path)) return false;
   Write("# " + Escaped(record.command, false) + "\n");
   Write(record.words.empty() ? "words\n" : "words " + Escaped(record.words, true) + "\n");
   for (const std::string& option : record.options) Write("option " + option + "\n");
@@ -247,7 +226,7 @@ bool StartPlayRecord() {
 }
 
 void RecordTakenKey(uint8_t byte) {
-  if (writer.file == nullptr) return;
+  if (!writer.file.IsOpen()) return;
   WriteHeldTime();
   writer.heldLead.push_back(static_cast<char>(byte));
   // A lead byte waits for the byte after it, so that the character is one line.
@@ -257,7 +236,7 @@ void RecordTakenKey(uint8_t byte) {
 }
 
 void RecordRunFile(const std::string& role, uint64_t digest, const std::string& name) {
-  if (writer.file == nullptr) return;
+  if (!writer.file.IsOpen()) return;
   WriteHeldTime();
   Write(role + " " + DigestText(digest) + " " + Escaped(name, true) + "\n");
 }
@@ -275,7 +254,7 @@ std::optional<TimeOfDay> NextReplayedTime() {
 }
 
 void RecordTimeReading(const TimeOfDay& time) {
-  if (writer.file == nullptr) return;
+  if (!writer.file.IsOpen()) return;
   if (writer.heldTime && SameTime(writer.heldTime->time, time)) {
     ++writer.heldTime->count;
     return;
@@ -285,23 +264,18 @@ void RecordTimeReading(const TimeOfDay& time) {
 }
 
 void FlushPlayRecord() {
-  if (writer.file == nullptr) return;
+  if (!writer.file.IsOpen()) return;
   WriteHeldTime();
   if (!Flushed()) throw RunEnded{kRecordFailedStatus};
 }
 
 bool ClosePlayRecord(int status) {
-  if (writer.file == nullptr) return true;
+  if (!writer.file.IsOpen()) return true;
   WriteHeldTime();
   if (!writer.heldLead.empty()) WriteKeyLine(writer.heldLead);
   Write("# the run ended with status " + std::to_string(status) + "\n");
-  if (!Flushed()) return false;
-  errno = 0;
-  const bool closed = std::fclose(writer.file) == 0;
-  const int errorNumber = errno != 0 ? errno : EIO;
-  const std::string path = writer.path;
+  const bool closed = writer.file.Close();
   writer = Writer{};
-  if (!closed) SayCannotWrite("record", path, errorNumber);
   return closed;
 }
 

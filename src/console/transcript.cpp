@@ -1,12 +1,11 @@
 #include "console/transcript.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <string>
 
 #include "console/console.h"
 #include "console/encoding.h"
 #include "console/frames.h"
+#include "console/record_output.h"
 #include "console/run_end.h"
 
 namespace velk {
@@ -21,31 +20,17 @@ namespace {
 constexpr size_t kHeldLineBytes = 64 * 1024;
 
 struct Transcript {
-  std::FILE* file = nullptr;
-  std::string path;
-  int errorNumber = 0;  // the first write that failed, or 0
-  std::string line;     // the line being printed, UTF-8
+  RecordOutput file{"transcript"};
+  std::string line;  // the line being printed, UTF-8
 };
 Transcript transcript;
 
-void Write(const std::string& text) {
-  if (transcript.file == nullptr || transcript.errorNumber != 0) return;
-  errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), transcript.file) != text.size()) {
-    transcript.errorNumber = errno != 0 ? errno : EIO;
-  }
-}
+void Write(const std::string& text) { transcript.file.Write(text); }
 
 // Flushes the file; false (said on stderr, the transcript ended) when anything written so
 // far did not reach it.
 bool Flushed() {
-  errno = 0;
-  if (transcript.errorNumber == 0 && std::fflush(transcript.file) != 0) {
-    transcript.errorNumber = errno != 0 ? errno : EIO;
-  }
-  if (transcript.errorNumber == 0) return true;
-  SayCannotWrite("transcript", transcript.path, transcript.errorNumber);
-  std::fclose(transcript.file);
+  if (transcript.file.Flush()) return true;
   transcript = Transcript{};
   transcribing = false;
   return false;
@@ -58,12 +43,7 @@ bool OpenTranscript() {
   transcribing = false;
   const std::string& path = console.settings.transcriptPath;
   if (path.empty()) return true;
-  transcript.file = std::fopen(path.c_str(), "wb");
-  if (transcript.file == nullptr) {
-    SayCannotWrite("transcript", path, errno);
-    return false;
-  }
-  transcript.path = path;
+  if (!transcript.file.Open(path)) return false;
   transcribing = true;
   return true;
 }
@@ -104,21 +84,16 @@ void TranscribeLineEnd() {
 }
 
 void FlushTranscript() {
-  if (transcript.file == nullptr) return;
+  if (!transcript.file.IsOpen()) return;
   if (!Flushed()) throw RunEnded{kRecordFailedStatus};
 }
 
 bool CloseTranscript() {
-  if (transcript.file == nullptr) return true;
+  if (!transcript.file.IsOpen()) return true;
   if (!transcript.line.empty()) TranscribeLineEnd();
-  if (!Flushed()) return false;
-  errno = 0;
-  const bool closed = std::fclose(transcript.file) == 0;
-  const int errorNumber = errno != 0 ? errno : EIO;
-  const std::string path = transcript.path;
+  const bool closed = transcript.file.Close();
   transcript = Transcript{};
   transcribing = false;
-  if (!closed) SayCannotWrite("transcript", path, errorNumber);
   return closed;
 }
 

@@ -36,7 +36,7 @@ done
 # What only the tests, benchmarks, fuzzing and CI need.
 test_tools='^(googletest|libgtest-dev|libgmock-dev|libbenchmark-dev|xvfb|xdotool|imagemagick|x11-apps|tmux|time|clang(-[0-9]+)?|libclang-rt(-[0-9]+)?-dev|llvm(-[0-9]+)?|valgrind|gdb|lcov|gcovr)$'
 if offending=$(grep -E -- "$test_tools" <<< "$play"); then
-  fail "the play set holds what only the tests need: $(echo $offending)"
+  fail "the play set holds what only the tests need: $(paste -sd' ' <<< "$offending")"
 fi
 for pkg in $play; do
   grep -qx -- "$pkg" <<< "$test_set" || fail "the test set lacks $pkg of the play set"
@@ -76,7 +76,7 @@ installed_by_calls() {
     sed -e '1,2d' -e '/^-/d' | sort -u || true
 }
 
-rest=$(comm -13 <(sorted $play) <(sorted $test_set))
+rest=$(comm -13 <(sorted "$play") <(sorted "$test_set"))
 cases=(
   # arguments | dry run | installed already | uid | packages expected in apt-get install
   "play|0|none|0|play"
@@ -93,8 +93,8 @@ for entry in "${cases[@]}"; do
   IFS='|' read -r arguments dry already uid expected <<< "$entry"
   case "$already" in
     none) : > "$work/installed" ;;
-    play) sorted $play > "$work/installed" ;;
-    test) sorted $test_set > "$work/installed" ;;
+    play) sorted "$play" > "$work/installed" ;;
+    test) sorted "$test_set" > "$work/installed" ;;
   esac
   echo "$uid" > "$work/uid"
   rm -f "$work/calls"
@@ -102,14 +102,14 @@ for entry in "${cases[@]}"; do
   output=$(PATH="$work/bin:$PATH" VELK_DEPS_DRY_RUN=$dry bash "$deps" $arguments 2>&1) ||
     fail "install-deps.sh $arguments (dry run $dry) ended with status $?: $output"
   case "$expected" in
-    play) want=$(sorted $play) ;;
-    test) want=$(sorted $test_set) ;;
+    play) want=$(sorted "$play") ;;
+    test) want=$(sorted "$test_set") ;;
     rest) want=$rest ;;
     nothing) want="" ;;
   esac
   got=$(installed_by_calls)
   [ "$got" = "$want" ] ||
-    fail "install-deps.sh $arguments (dry run $dry, $already installed) installs [$(echo $got)], not [$(echo $want)]"
+    fail "install-deps.sh $arguments (dry run $dry, $already installed) installs [$(paste -sd' ' <<< "$got")], not [$(paste -sd' ' <<< "$want")]"
   if [ "$expected" != nothing ]; then
     grep -q '^apt-get update' "$work/calls" || fail "install-deps.sh $arguments installs without apt-get update"
   fi
@@ -161,5 +161,5 @@ known=$(apt-cache show $test_set 2>/dev/null |
 for pkg in $test_set; do
   grep -qx -- "$pkg" <<< "$known" || fail "$pkg is not a package of Debian 12"
 done
-echo "play set: $(echo $play)"
-echo "test set adds: $(echo $rest)"
+echo "play set: $(paste -sd' ' <<< "$play")"
+echo "test set adds: $(paste -sd' ' <<< "$rest")"

@@ -28,7 +28,7 @@ grep -q "is different" "$work/refused.txt" || fail "CMake refused the copy for a
 
 (cd "$work/copy" && bash "$fresh" . build > "$work/said.txt") || fail "the helper failed"
 grep -q "configuring it afresh" "$work/said.txt" || fail "the helper did not say what it did"
-[ ! -e "$work/copy/build/CMakeCache.txt" ] && [ ! -e "$work/copy/build/CMakeFiles" ] ||
+{ [ ! -e "$work/copy/build/CMakeCache.txt" ] && [ ! -e "$work/copy/build/CMakeFiles" ]; } ||
   fail "the copy's cache is still there"
 (cd "$work/copy" && cmake -S . -B build > "$work/configured.txt" 2>&1) ||
   fail "the copy does not configure afresh: $(cat "$work/configured.txt")"

@@ -44,7 +44,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/velk-locales.XXXXXX")
 sock=""
 cleanup() {
   local status=$?
-  [ -n "$sock" ] && tmux -S "$sock" kill-server 2>/dev/null || true
+  [ -z "$sock" ] || tmux -S "$sock" kill-server 2>/dev/null || true
   for _ in $(seq 50); do
     rm -rf "$work" 2>/dev/null && break
     sleep 0.1
@@ -219,7 +219,7 @@ check_layout() {
   local width=$1 what=$2 got
   got=$(screen | perl "$work/columns.pl" "$([ "$width" = wide ] && echo 2 || echo 1)")
   [ "$got" = "$expected_columns" ] ||
-    fail "$what: END stands at (row column) $(echo $got), not $(echo $expected_columns)"
+    fail "$what: END stands at (row column) $(paste -sd' ' <<< "$got"), not $(paste -sd' ' <<< "$expected_columns")"
 }
 # The picture's cells in row 2: half blocks of both colours (where the terminal has them in
 # one column), or blanks on the main colour (where it draws them wide, or its set has none).
@@ -228,7 +228,7 @@ check_picture() {
   left=$(cell 2 3)
   right=$(cell 2 4)
   if [ "$kind" = halves ]; then
-    [ "$left" = "4 5 ▀" ] && [ "$right" = "1 2 ▀" ] ||
+    { [ "$left" = "4 5 ▀" ] && [ "$right" = "1 2 ▀" ]; } ||
       fail "$what: the picture shows '$left' and '$right', not blue over magenta and red over green"
   else
     # Half blue, half magenta is blue (a tie goes to the lower colour); red over green red.

@@ -456,7 +456,7 @@ settled_rows() {
 }
 # Replays the record as it is now in a fresh folder NAME; gives its status.
 replay() {
-  rm -rf "$work/$1"
+  rm -rf "${work:?}/${1:?}"
   mkdir "$work/$1"
   cp "$work/rec/HERO.ORIG" "$work/$1/HERO.KMB"
   cp "$work/rec/REC.VLK" "$work/rec/play.txt" "$work/$1/"
@@ -524,6 +524,7 @@ type_line 'cd /tmp'
 type_line 'pwd'
 for _ in $(seq 1 150); do screen | grep -qxF '/tmp' && break; sleep 0.1; done
 screen | grep -qxF '/tmp' || fail "pwd after cd /tmp did not show /tmp in the handed-over shell"
+# shellcheck disable=SC2016  # the handed-over shell expands $x, not this one
 type_line 'read x; echo "got <$x>"'
 sleep 0.2
 type_line 'typed here'

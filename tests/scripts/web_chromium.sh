@@ -67,7 +67,7 @@ status=0
 (cd "$work/battle" && headless --keys-file=cut.keys --snapshots=shots HERO SAMPLE 2>/dev/null) ||
   status=$?
 [ "$status" -eq 3 ] || fail "the headless run cut at the first battle ended with $status, not 3"
-last=$(ls "$work/battle/shots" | sort | tail -1)
+last=$(cd "$work/battle/shots" && printf '%s\n' * | sort | tail -1)
 convert "$work/battle/shots/$last" -depth 8 rgb:"$work/battle/last.rgb"
 
 # Up to the second battle: the first one won and saved, the keys run out at the next
@@ -98,7 +98,7 @@ run_bad() {  # CASE CHARACTER QUEST
   cp "$work/played/HERO.KMB" "$source_dir/examples/SAMPLE.VLK" "$work/bad/NOTHING.KMB" \
     "$work/bad/SHORT.VLK" "$folder/"
   local upper
-  upper=$(echo "$1" | tr a-z A-Z)
+  upper=${1^^}
   (cd "$folder" && headless --keys-file="$work/bad/$1.keys" --trace="$upper.TXT" "$2" "$3" \
     2> "$work/bad/$1.stderr") || status=$?
   echo "$status" > "$work/bad/$1.status"

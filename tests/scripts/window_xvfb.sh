@@ -31,10 +31,10 @@ velk_pid=""
 xclip_pid=""
 tmux_sock=""
 cleanup() {
-  [ -n "$tmux_sock" ] && tmux -S "$tmux_sock" kill-server 2>/dev/null || true
-  [ -n "$velk_pid" ] && kill "$velk_pid" 2>/dev/null || true
-  [ -n "$xclip_pid" ] && kill "$xclip_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ -z "$tmux_sock" ] || tmux -S "$tmux_sock" kill-server 2>/dev/null || true
+  [ -z "$velk_pid" ] || kill "$velk_pid" 2>/dev/null || true
+  [ -z "$xclip_pid" ] || kill "$xclip_pid" 2>/dev/null || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -244,7 +244,7 @@ case "$title" in velk*HERO.KMB*TEST.VLK*) ;; *) fail "window title is '$title'" 
 xdotool key F12
 saved=""
 for _ in $(seq 1 50); do
-  saved=$(cd "$work" && ls velk-*.png 2>/dev/null | head -n 1) || true
+  saved=$(cd "$work" && compgen -G 'velk-*.png' | head -n 1) || true
   [ -n "$saved" ] && break
   sleep 0.1
 done
@@ -272,7 +272,7 @@ done
 [ -n "$resized" ] || fail "no picture at scale 1 in the resized window"
 [ "$(at 56 7)" != "0 0 0" ] || [ "$struck" = hero ] || fail "hero portrait missing after the resize"
 [ "$(at -100 -100)" = "0 0 0" ] || fail "the letterbox is not black"
-[ "$(at 0 -1)" = "0 0 0" ] && [ "$(at 640 0)" = "0 0 0" ] || fail "the picture is not at (180, 150)"
+{ [ "$(at 0 -1)" = "0 0 0" ] && [ "$(at 640 0)" = "0 0 0" ]; } || fail "the picture is not at (180, 150)"
 
 # SIGTERM: the run ends as in the terminal, with status 143, the character file untouched.
 kill -TERM "$velk_pid"
@@ -302,7 +302,7 @@ cp "$work/rec/REC.VLK" "$work/rec/REC.ORIG"
 
 # Replays the record as it is now in a fresh folder NAME, with snapshots; gives its status.
 replay() {
-  rm -rf "$work/$1"
+  rm -rf "${work:?}/${1:?}"
   mkdir "$work/$1"
   cp "$work/rec/HERO.ORIG" "$work/$1/HERO.KMB"
   cp "$work/rec/REC.ORIG" "$work/$1/REC.VLK"
@@ -584,7 +584,7 @@ wait "$velk_pid" || status=$?
 velk_pid=""
 [ "$status" = 0 ] || fail "the sample ended with status $status: $(cat velk.log)"
 grep -c '^key ' play.txt | grep -qx 62 || fail "the sample took $(grep -c '^key ' play.txt) keys, not 62"
-grep -qxF 'key さ' play.txt && grep -qxF 'key く' play.txt && grep -qxF 'key ら' play.txt ||
+{ grep -qxF 'key さ' play.txt && grep -qxF 'key く' play.txt && grep -qxF 'key ら' play.txt; } ||
   fail "the record does not hold さくら: $(head -n 12 play.txt)"
 cmp -s HERO.KMB HERO.ORIG && fail "the sample's won battles did not write the character file"
 mkdir replay
