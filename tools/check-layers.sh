@@ -35,6 +35,7 @@ failures=0
 while IFS= read -r -d '' file; do
   relative=${file#"$src"/}
   folder=$(dirname "$relative")
+  case "$folder" in console/*) folder=console ;; esac
   if [ "$relative" = "app/main.cpp" ] || [ "$relative" = "app/web_main.cpp" ]; then
     continue  # the entry stands on every layer
   fi
@@ -49,6 +50,7 @@ while IFS= read -r -d '' file; do
   fi
   while IFS= read -r included; do
     target_folder=$(dirname "$included")
+    case "$target_folder" in console/*) target_folder=console ;; esac
     ok=false
     for layer in $layers; do
       if [ "$target_folder" = "$layer" ]; then ok=true; fi

@@ -1,8 +1,8 @@
 #include "app/finish.h"
 
-#include "console/fatal_error_stop.h"
-#include "console/files.h"
-#include "console/text_screen.h"
+#include "console/machine/fatal_error_stop.h"
+#include "console/machine/files.h"
+#include "console/machine/text_screen.h"
 
 namespace velk {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "console/console.h"
+#include "console/machine/console.h"
 
 namespace velk {
 

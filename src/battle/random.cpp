@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "data/game.h"
-#include "console/clock.h"
+#include "console/services/clock.h"
 
 namespace velk {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "console/line_reader.h"
+#include "console/machine/line_reader.h"
 #include "tools/byte_source.h"
 
 namespace velk::tools {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/escaped_text.h"
+#include "console/services/escaped_text.h"
 
 namespace velk::tools {
 

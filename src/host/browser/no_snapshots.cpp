@@ -3,7 +3,7 @@
 // written.
 #include <string>
 
-#include "console/screen_image.h"
+#include "console/machine/screen_image.h"
 
 namespace velk {
 

@@ -14,10 +14,10 @@
 #include <optional>
 #include <string>
 
-#include "console/command_groups.h"
-#include "console/console.h"
-#include "console/encoding.h"
-#include "console/run_end.h"
+#include "console/services/command_groups.h"
+#include "console/machine/console.h"
+#include "console/services/encoding.h"
+#include "console/services/run_end.h"
 #include "host/terminal/terminal_charset.h"
 #include "host/terminal/terminal_keys.h"
 #include "host/terminal/terminal_probe.h"

@@ -33,7 +33,7 @@
 #include <memory>
 #include <string>
 
-#include "console/display.h"
+#include "console/machine/display.h"
 
 namespace velk {
 

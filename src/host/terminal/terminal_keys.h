@@ -10,8 +10,8 @@
 #include <deque>
 #include <string>
 
-#include "console/kana_input.h"
-#include "console/key_codes.h"
+#include "console/machine/kana_input.h"
+#include "console/machine/key_codes.h"
 #include "host/terminal/terminal_charset.h"
 
 namespace velk::terminal {

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "console/colours.h"
-#include "console/console.h"
+#include "console/machine/colours.h"
+#include "console/machine/console.h"
 #include "host/terminal/terminal_charset.h"
 
 namespace velk::terminal {
