@@ -10,13 +10,10 @@
 #   app/maker_entry.*                     what both entries do for --make: the game and the
 #                                         tools, no display
 #
-# The one include against the order is named below: a lost battle ends through the finish
-# sequence of app. Prints each include that breaks the order and fails.
+# There is no exception. Prints each include that breaks the order and fails.
 #   tools/check-layers.sh [SRC_DIR]
 set -euo pipefail
 src=${1:-$(cd "$(dirname "$0")/.." && pwd)/src}
-
-exception="battle/victory.cpp app/finish.h"
 
 # The folders a file of this folder may include from.
 allowed() {
@@ -55,7 +52,6 @@ while IFS= read -r -d '' file; do
     for layer in $layers; do
       if [ "$target_folder" = "$layer" ]; then ok=true; fi
     done
-    if [ "$relative $included" = "$exception" ]; then ok=true; fi
     if [ "$ok" = false ]; then
       echo "$relative includes $included: $folder may include only from: $layers"
       failures=$((failures + 1))

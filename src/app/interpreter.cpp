@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/finish.h"
+#include "console/machine/finish.h"
 #include "battle/opponent.h"
 #include "console/machine/console.h"
 #include "console/services/encoding.h"

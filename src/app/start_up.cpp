@@ -1,6 +1,6 @@
 #include "app/start_up.h"
 
-#include "app/finish.h"
+#include "console/machine/finish.h"
 #include "app/interpreter.h"
 #include "app/run_files.h"
 #include "console/machine/console.h"

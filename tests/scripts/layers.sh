@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The layer check passes on the source tree, and fails on a tree where a file includes a
-# layer above its own (or a display includes another display, or the exception is used
-# by another file, or the entries' maker part a display), naming each such include.
+# layer above its own (or a display includes another display, or the entries' maker part
+# a display), naming each such include.
 #   tests/scripts/layers.sh VELK SOURCE_DIR
 set -euo pipefail
 source_dir=$2
@@ -18,7 +18,7 @@ cases=(
   "data/a.cpp console/a.h pass"
   "app/a.cpp battle/a.h pass"
   "app/main.cpp host/window/w.h pass"
-  "battle/victory.cpp app/finish.h pass"
+  "battle/victory.cpp app/interpreter.h fail"
   "tools/a.cpp data/a.h pass"
   "host/terminal/t.cpp console/display.h pass"
   "console/a.cpp data/game.h fail"

@@ -1,4 +1,4 @@
-#include "app/finish.h"
+#include "console/machine/finish.h"
 
 #include "console/machine/fatal_error_stop.h"
 #include "console/machine/files.h"
