@@ -10,7 +10,7 @@
 
 #include "console/machine/console.h"
 #include "console/services/encoding.h"
-#include "console/services/end_signals.h"
+#include "console/machine/end_signal_watch.h"
 #include "console/machine/keyboard.h"
 #include "console/services/run_end.h"
 #include "console/machine/text_screen.h"

@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "console/services/end_signals.h"
+#include "console/machine/end_signal_watch.h"
 #include "console/services/run_end.h"
 #include "host/window/window_display.h"
 #include "console/machine/kana_input.h"

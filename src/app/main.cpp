@@ -16,7 +16,7 @@
 #include "app/run_files.h"
 #include "console/services/encoding.h"
 #include "console/services/host_files.h"
-#include "console/services/end_signals.h"
+#include "console/machine/end_signal_watch.h"
 #include "console/services/escaped_text.h"
 #include "host/headless/headless_display.h"
 #include "host/terminal/terminal_display.h"

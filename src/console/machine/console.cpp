@@ -2,13 +2,10 @@
 
 #include "console/services/encoding.h"
 #include "console/machine/files.h"
-#include "console/services/run_end.h"
 
 namespace velk {
 
 Console console;
-
-void RaiseFatal(int number) { throw FatalError{number}; }
 
 void SetUpConsole(Display& display, const RunSettings& settings) {
   ResetFiles();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/machine/display.h"
+#include "console/services/clock.h"
 
 namespace velk {
 
@@ -68,14 +69,6 @@ struct TextScreen {
 struct GraphicsPlane {
   std::array<std::array<uint8_t, kPlanePixels>, 2> pages{};  // colour numbers 0 to 15
   bool hidden = false;  // while a shell command runs
-};
-
-// The time of day, as the clock gives it.
-struct TimeOfDay {
-  int hours = 0;
-  int minutes = 0;
-  int seconds = 0;
-  int hundredths = 0;
 };
 
 // What the head of a play record (--record) says of the command that made it.

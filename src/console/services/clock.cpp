@@ -6,12 +6,9 @@
 #include <ctime>
 #include <string>
 
-#include "console/records/play_record.h"
-
 namespace velk {
-namespace {
 
-TimeOfDay LocalTime() {
+TimeOfDay LocalTimeOfDay() {
   timeval now;
   gettimeofday(&now, nullptr);
   tm local;
@@ -19,18 +16,6 @@ TimeOfDay LocalTime() {
   localtime_r(&seconds, &local);
   return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec,
                    static_cast<int>(now.tv_usec / 10000)};
-}
-
-}  // namespace
-
-// A replay gives its recorded readings; a record keeps every reading but --clock's, which
-// its head holds once.
-TimeOfDay ReadTimeOfDay() {
-  if (console.settings.clock) return *console.settings.clock;
-  const std::optional<TimeOfDay> replayed = NextReplayedTime();
-  const TimeOfDay time = replayed ? *replayed : LocalTime();
-  RecordTimeReading(time);
-  return time;
 }
 
 float TimeValue(const TimeOfDay& time) {

@@ -1,14 +1,21 @@
-// The time of day, from the host's local time or the fixed --clock.
+// The time of day: the host's local time, and its forms.
 #pragma once
 
 #include <optional>
 #include <string_view>
 
-#include "console/machine/console.h"
-
 namespace velk {
 
-TimeOfDay ReadTimeOfDay();
+// The time of day, as the clock gives it.
+struct TimeOfDay {
+  int hours = 0;
+  int minutes = 0;
+  int seconds = 0;
+  int hundredths = 0;
+};
+
+// The host's local time now, to the hundredth.
+TimeOfDay LocalTimeOfDay();
 
 // Seconds since midnight in single precision, hundredths included.
 float TimeValue(const TimeOfDay& time);

@@ -51,7 +51,7 @@ constexpr Watched kWatchedSignals[] = {
 
 }  // namespace
 
-EndSignalWatch::EndSignalWatch(Display& display) : display_(display) {
+EndSignalHandlers::EndSignalHandlers() {
   static_assert(sizeof kWatchedSignals / sizeof kWatchedSignals[0] == kWatched);
   noted = 0;
   struct sigaction action {};
@@ -68,7 +68,7 @@ EndSignalWatch::EndSignalWatch(Display& display) : display_(display) {
   }
 }
 
-EndSignalWatch::~EndSignalWatch() {
+EndSignalHandlers::~EndSignalHandlers() {
   if (alarmIsOurs) alarm(0);
   for (int i = 0; i < kWatched; ++i) {
     if (installed_[i]) sigaction(kWatchedSignals[i].signal, &old_[i], nullptr);
@@ -77,7 +77,7 @@ EndSignalWatch::~EndSignalWatch() {
   noted = 0;
 }
 
-void EndSignalWatch::EndRunOnSignal() {
+void EndSignalHandlers::EndRunOnSignal() {
   if (ending_ || !noted) return;
   ending_ = true;
   if (alarmIsOurs) alarm(0);  // the run ends in order from here

@@ -12,7 +12,6 @@
 
 #include "console/services/encoding.h"
 #include "console/services/run_end.h"
-#include "console/machine/text_screen.h"
 
 namespace velk {
 

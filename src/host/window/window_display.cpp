@@ -71,7 +71,7 @@ constexpr Uint64 kBlinkPhaseMs = kBlinkPhaseMilliseconds;
 // A burst of drawing is shown once it is done, or every this often while it goes on.
 constexpr Uint64 kRedrawIntervalMs = 20;
 
-// The end signals that a handler of the run (console/end_signals.h) notes. SDL is told to
+// The end signals that a handler of the run (console/services/end_signals.h) notes. SDL is told to
 // leave them alone, so that they end the run with 128 + the signal as in the terminal, not
 // as a closed window. The run's handler notes the signal for the run's next call of the
 // display, but a key wait sleeps in SDL's event wait, which goes on waiting through a
