@@ -13,11 +13,9 @@ constexpr size_t kLongestShellLine = 124;
 // the interactive shell. With --no-shell nothing is run.
 void RunShell(const std::string& line);
 
-// Runs one line through /bin/sh, in a process group of its own (console/command_groups.h),
-// and writes its output to the text screen until the shell has ended; what the line left
-// running in the background is ended with the run. With a folder, the line starts in that
-// folder, and the folder becomes the one the line ended in (unchanged when the line left
-// the shell by itself); the run's own folder never changes.
+// Runs one line through /bin/sh (console/services/shell_command.h) and writes its output
+// to the text screen until the shell has ended, the display answering meanwhile. With a
+// folder, the line starts in that folder, and the folder becomes the one it ended in.
 void RunShellCommand(const std::string& line, std::string* folder = nullptr);
 
 // The lines "$ " reads and runs until "exit".
