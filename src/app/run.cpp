@@ -18,6 +18,7 @@
 #include "console/records/frames.h"
 #include "console/services/host_files.h"
 #include "console/records/play_record.h"
+#include "console/records/run_records.h"
 #include "console/services/run_end.h"
 #include "console/records/transcript.h"
 
@@ -50,7 +51,7 @@ int RunOnConsole(Display& display, const RunSettings& settings, bool waitOnError
   };
   try {
     SetUpConsole(display, settings);  // a display may already end the run here (Ctrl+C)
-    if (!OpenRecords() || !StartPlayRecord() || !OpenTranscript()) {
+    if (!OpenRunRecords()) {
       throw RunEnded{kRecordFailedStatus};
     }
     game = Game{};

@@ -17,6 +17,7 @@ void SetUpConsole(Display& display, const RunSettings& settings) {
   console.frames = 0;
   console.settings = settings;
   console.display = &display;
+  console.watch = nullptr;
   ShowScreen();
 }
 

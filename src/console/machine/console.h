@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "console/machine/console_watch.h"
 #include "console/machine/display.h"
 #include "console/services/clock.h"
 
@@ -122,6 +123,7 @@ struct Console {
   uint64_t frames = 0;       // trace frames written so far
   RunSettings settings;
   Display* display = nullptr;
+  ConsoleWatch* watch = nullptr;  // the records of the run, or none
 };
 
 // The run-wide console.

@@ -6,31 +6,27 @@
 
 #include "console/machine/console.h"
 #include "console/services/encoding.h"
-#include "console/records/frames.h"
 #include "console/machine/key_codes.h"
-#include "console/records/play_record.h"
 #include "console/services/run_end.h"
 #include "console/machine/text_screen.h"
-#include "console/records/transcript.h"
 
 namespace velk {
 namespace {
 
-// The next typed byte, waiting for it when none is queued. Every byte the run takes goes
-// into the play record; before the wait, the record and the transcript are written out, so
-// that a run killed while it waits leaves both usable up to there.
+// The next typed byte, waiting for it when none is queued. The watch hears of every byte
+// the run takes, and of the wait before it (the play record and the transcript are
+// written out then, so that a run killed while it waits leaves both usable up to there).
 unsigned char TakeKey() {
   ShowScreen();
   console.display->TakingKey();
-  FlushPlayRecord();
-  FlushTranscript();
+  if (console.watch != nullptr) console.watch->TakesKey();
   if (console.keys.empty() && !console.display->WaitForKeys(console.keys)) {
     std::fputs("velk: the scripted keys ran out\n", stderr);
     throw RunEnded{3};
   }
   unsigned char byte = console.keys.front();
   console.keys.pop_front();
-  RecordTakenKey(byte);
+  if (console.watch != nullptr) console.watch->TookKey(byte);
   return byte;
 }
 
@@ -64,7 +60,7 @@ class EntryCursor {
 // below 0x20 are ignored, Return ends the line and moves to the next row.
 std::string EditLine(const std::string& prompt, bool masked) {
   PrintText(prompt, false);
-  RecordFrame(FrameKind::kLine);
+  if (console.watch != nullptr) console.watch->Waits(WaitKind::kLine);
   std::string line;
   std::vector<Echo> echoes;
   int pendingLead = -1;  // a lead byte waiting for the rest of its character
@@ -80,7 +76,7 @@ std::string EditLine(const std::string& prompt, bool masked) {
         Echo echo = echoes.back();
         echoes.pop_back();
         line.resize(line.size() - echo.bytes);
-        if (transcribing) TakeBackTranscribed();
+        if (console.watch != nullptr) console.watch->TakesBack();
         int row = echo.row - static_cast<int>(console.text.scrolls - echo.scrolls);
         if (row >= 1) {
           BlankCharacterAt(row, echo.column);
@@ -120,7 +116,7 @@ std::string EditLine(const std::string& prompt, bool masked) {
 }  // namespace
 
 std::string WaitKey() {
-  RecordFrame(FrameKind::kKey);
+  if (console.watch != nullptr) console.watch->Waits(WaitKind::kKey);
   return std::string(1, static_cast<char>(TakeKey()));
 }
 

@@ -5,6 +5,7 @@
 #include "console/machine/colours.h"
 #include "console/machine/console.h"
 #include "console/machine/font.h"
+#include "console/services/png_file.h"
 
 namespace velk {
 
@@ -117,6 +118,12 @@ bool HasBlinkingText(const Console& shown) {
     }
   }
   return false;
+}
+
+bool SaveScreenPng(const Console& screen, const std::string& path) {
+  std::vector<uint8_t> rgb;
+  ComposeScreen(screen, true, rgb);
+  return WritePngFile(path, rgb, kImageWidth, kImageHeight);
 }
 
 }  // namespace velk

@@ -10,7 +10,6 @@
 #include "console/machine/keyboard.h"
 #include "console/machine/number_form.h"
 #include "console/services/run_end.h"
-#include "console/records/transcript.h"
 
 namespace velk {
 namespace {
@@ -134,7 +133,7 @@ void ControlByte(unsigned char byte) {
         ReleaseCell(text.row, text.column);
         Cell(text.row, text.column) =
             TextCell{' ', static_cast<uint8_t>(text.colour), CellKind::kSingle};
-        if (transcribing) TakeBackTranscribed();
+        if (console.watch != nullptr) console.watch->TakesBack();
       }
       break;
     case 0x09: {
@@ -143,7 +142,7 @@ void ControlByte(unsigned char byte) {
         PutSingle(' ');
         ++blanks;
       } while ((text.column - 1) % 8 != 0);
-      if (transcribing) TranscribeBlanks(blanks);
+      if (console.watch != nullptr) console.watch->ShowsBlanks(blanks);
       break;
     }
     case 0x0A:
@@ -178,7 +177,7 @@ void ControlByte(unsigned char byte) {
 
 void LineEnd() {
   NextRow();
-  if (transcribing) TranscribeLineEnd();
+  if (console.watch != nullptr) console.watch->EndsLine();
 }
 
 void PrintText(const std::string& textBytes, bool endLine) {
@@ -197,7 +196,9 @@ void PrintText(const std::string& textBytes, bool endLine) {
     } else {
       PutSingle(byte);
     }
-    if (transcribing) TranscribeText(textBytes.data() + shown, i + 1 - shown);
+    if (console.watch != nullptr) {
+      console.watch->ShowsText(textBytes.data() + shown, i + 1 - shown);
+    }
   }
   if (endLine) LineEnd();
   ShowScreen();

@@ -8,7 +8,7 @@
 
 namespace velk {
 
-// Whether a transcript is being written; the text screen tests it before each hook.
+// Whether a transcript is being written; the run's records test it before each hook.
 extern bool transcribing;
 
 // Opens --transcript's file; false (said on stderr) when it cannot be written.

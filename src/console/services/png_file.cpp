@@ -1,5 +1,5 @@
-// The composed screen as a PNG file, through libpng; a build without libpng (the browser's)
-// leaves this file out and has no snapshots.
+#include "console/services/png_file.h"
+
 #include <fcntl.h>
 #include <png.h>
 #include <unistd.h>
@@ -9,8 +9,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "console/machine/screen_image.h"
 
 namespace velk {
 namespace {
@@ -40,22 +38,21 @@ bool WriteNewFile(const std::string& path, const uint8_t* bytes, size_t size) {
 
 }  // namespace
 
-bool SaveScreenPng(const Console& screen, const std::string& path) {
-  std::vector<uint8_t> rgb;
-  ComposeScreen(screen, true, rgb);
+bool WritePngFile(const std::string& path, const std::vector<uint8_t>& rgb, int width,
+                  int height) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  image.width = kImageWidth;
-  image.height = kImageHeight;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB;
   png_alloc_size_t size = 0;
   std::vector<uint8_t> png;
-  bool made = png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), kImageWidth * 3,
+  bool made = png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), width * 3,
                                         nullptr) != 0;
   if (made) {
     png.resize(size);
-    made = png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), kImageWidth * 3,
+    made = png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), width * 3,
                                      nullptr) != 0;
   }
   png_image_free(&image);
