@@ -100,7 +100,7 @@ class Display {
 
   // The empty DOS line: a display that hands its device over to the player's own shell
   // runs that shell until it ends, shows the screen again unchanged and returns true;
-  // false (the default) when it does not, and the "$ " loop of console/shell.h runs.
+  // false (the default) when it does not, and the "$ " loop of console/machine/shell.h runs.
   virtual bool RunInteractiveShell() { return false; }
 };
 

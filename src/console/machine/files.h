@@ -1,6 +1,6 @@
 // Text files under the file numbers 1 and 2: opening, closing, reading lines and number
 // fields, writing lines. A file opened for writing is saved whole when it is closed, as
-// console/save_file.h says.
+// console/services/save_file.h says.
 #pragma once
 
 #include <optional>
@@ -24,7 +24,7 @@ enum class Links { kAny, kInTheirFolder };
 std::string OpenForReading(const std::string& name, int number, Links links = Links::kAny);
 
 // Opens the named file for writing: refuses a file that may not be written and a link that
-// leads out of its folder (console/link_rule.h). What is written is held until CloseFile
+// leads out of its folder (console/services/link_rule.h). What is written is held until CloseFile
 // saves it whole.
 void OpenForWriting(const std::string& name, int number);
 

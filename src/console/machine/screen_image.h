@@ -1,5 +1,5 @@
 // The composed screen: the text screen over graphics page 0, as a 640 x 400 RGB picture in
-// the colours of console/colours.h, the same for the window and for snapshots.
+// the colours of console/machine/colours.h, the same for the window and for snapshots.
 #pragma once
 
 #include <cstdint>

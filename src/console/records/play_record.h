@@ -13,8 +13,9 @@
 //   time 12:00:01.24 *550                  550 readings in a row that gave this time
 //   # the run ended with status 0
 //
-// The console writes the keys as TakeKey takes them and the readings as ReadTimeOfDay
-// makes them; the app writes the head from the command line and reads a record back.
+// The records write the keys as the console's watch hears TakeKey take them
+// (run_records.h), and the readings as ReadTimeOfDay (run_clock.h) makes them; the app
+// writes the head from the command line and reads a record back.
 #pragma once
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // outlives the run. velk is the subreaper of what its commands start, so that a
 // background process whose shell has ended stays velk's child: it is reaped here, and a
 // group's number is never free again while it is still noted. What leaves its group
-// (setsid) is found at the run's end among velk's children (console/child_processes.h).
+// (setsid) is found at the run's end among velk's children (console/services/child_processes.h).
 #pragma once
 
 #include <signal.h>

@@ -3,7 +3,7 @@
 // Shift_JIS (CP932) bytes, the arrow keys as the console's cursor codes, Backspace as
 // 0x08. Ctrl+C is reported, not queued. Ctrl+K switches the kana mode
 // on and off, Ctrl+L between hiragana and katakana (and on): in it, romaji typed becomes
-// kana (console/kana_input.h), queued as its Shift_JIS bytes.
+// kana (console/machine/kana_input.h), queued as its Shift_JIS bytes.
 #pragma once
 
 #include <cstdint>
