@@ -11,7 +11,6 @@ namespace velk {
 // Writes the RGB picture (width x height x 3 bytes, row by row) as a new file in place of
 // whatever has the name: a link there, or a name of another file, is replaced, never
 // written through. False with errno when it cannot be written.
-bool WritePngFile(const std::string& path, const std::vector<uint8_t>& rgb, int width,
-                  int height);
+bool WritePngFile(const std::string& path, const std::vector<uint8_t>& rgb, int width, int height);
 
 }  // namespace velk
