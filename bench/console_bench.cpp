@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/files.h"
-#include "console/graphics.h"
-#include "console/number_form.h"
+#include "console/machine/console.h"
+#include "console/machine/files.h"
+#include "console/machine/graphics.h"
+#include "console/machine/number_form.h"
 #include "host/headless/headless_display.h"
 
 namespace velk {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "console/console.h"
-#include "console/screen_image.h"
+#include "console/machine/console.h"
+#include "console/machine/screen_image.h"
 
 namespace velk {
 namespace {

@@ -1,5 +1,5 @@
 # The screen font: Debian's xfonts-shinonome, 8 x 16 JIS X 0201 and 16 x 16 JIS X 0208,
-# converted at build time into a C++ source under generated/ and built into velk_console,
+# converted at build time into a C++ source under generated/ and built into velk_machine,
 # so that every display and the --snapshots pictures share it.
 find_file(VELK_FONT_HALF_WIDTH shnm8x16r.pcf.gz
   PATHS /usr/share/fonts/X11/misc /usr/local/share/fonts/X11/misc NO_DEFAULT_PATH
@@ -25,4 +25,4 @@ add_custom_command(OUTPUT ${VELK_FONT_SOURCE}
   DEPENDS velk_make_font ${VELK_FONT_HALF_WIDTH} ${VELK_FONT_FULL_WIDTH}
   COMMENT "Converting the screen font"
   VERBATIM)
-target_sources(velk_console PRIVATE ${VELK_FONT_SOURCE})
+target_sources(velk_machine PRIVATE ${VELK_FONT_SOURCE})

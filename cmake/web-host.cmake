@@ -24,5 +24,5 @@ target_include_directories(velk_cp932 PUBLIC ${CMAKE_CURRENT_LIST_DIR}/../src)
 # (tests/scripts/web_number_forms.sh).
 if(VELK_TESTS)
   add_executable(velk_number_forms ${CMAKE_CURRENT_LIST_DIR}/../tests/web/number_forms.cpp)
-  target_link_libraries(velk_number_forms PRIVATE velk_console)
+  target_link_libraries(velk_number_forms PRIVATE velk_machine)
 endif()

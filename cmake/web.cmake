@@ -14,8 +14,8 @@ foreach(source font_data.cpp cp932_table.cpp)
   endif()
 endforeach()
 
-file(GLOB console_sources CONFIGURE_DEPENDS src/console/*.cpp)
-list(FILTER console_sources EXCLUDE REGEX "src/console/screen_png\\.cpp$")
+file(GLOB console_sources CONFIGURE_DEPENDS src/console/*/*.cpp)
+list(FILTER console_sources EXCLUDE REGEX "src/console/services/png_file\\.cpp$")
 # The game and the tools: the page's entry runs the character maker too.
 file(GLOB game_sources CONFIGURE_DEPENDS src/data/*.cpp src/battle/*.cpp src/app/*.cpp
   src/tools/*.cpp)

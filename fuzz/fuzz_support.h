@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
+#include "console/machine/console.h"
 #include "host/headless/headless_display.h"
 
 namespace velk::fuzz {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/run.h"
-#include "console/run_end.h"
+#include "console/services/run_end.h"
 #include "fuzz_support.h"
 
 namespace velk::fuzz {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "console/encoding.h"
-#include "console/keyboard.h"
-#include "console/run_end.h"
-#include "console/text_screen.h"
+#include "console/services/encoding.h"
+#include "console/machine/keyboard.h"
+#include "console/services/run_end.h"
+#include "console/machine/text_screen.h"
 #include "fuzz_support.h"
 
 namespace velk::fuzz {

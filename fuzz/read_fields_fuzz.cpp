@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "console/files.h"
-#include "console/number_form.h"
-#include "console/run_end.h"
+#include "console/machine/files.h"
+#include "console/machine/number_form.h"
+#include "console/services/run_end.h"
 #include "fuzz_support.h"
 
 namespace velk::fuzz {

@@ -11,9 +11,9 @@
 #include "battle/round_screen.h"
 #include "battle/rounds.h"
 #include "battle/victory.h"
-#include "console/console.h"
-#include "console/frames.h"
-#include "console/run_end.h"
+#include "console/machine/console.h"
+#include "console/records/frames.h"
+#include "console/services/run_end.h"
 #include "game_harness.h"
 #include "host/headless/headless_display.h"
 

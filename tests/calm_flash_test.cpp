@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "battle/rounds.h"
-#include "console/console.h"
+#include "console/machine/console.h"
 
 namespace velk {
 namespace {

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "data/game.h"
-#include "console/console.h"
-#include "console/graphics.h"
+#include "console/machine/console.h"
+#include "console/machine/graphics.h"
 #include "data/cell_picture.h"
 #include "console_fixture.h"
 

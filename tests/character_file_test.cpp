@@ -10,9 +10,9 @@
 #include <cstdlib>
 
 #include "data/game.h"
-#include "console/console.h"
-#include "console/files.h"
-#include "console/run_end.h"
+#include "console/machine/console.h"
+#include "console/machine/files.h"
+#include "console/services/run_end.h"
 #include "data/cell_picture.h"
 #include "data/character_file.h"
 #include "game_harness.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "console/files.h"
-#include "console/run_end.h"
+#include "console/machine/files.h"
+#include "console/services/run_end.h"
 #include "data/character_file.h"
 #include "data/character_layout.h"
 #include "data/game.h"

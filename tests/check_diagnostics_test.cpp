@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/encoding.h"
+#include "console/services/encoding.h"
 #include "test_files.h"
 #include "tools/check.h"
 

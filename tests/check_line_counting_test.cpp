@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "console/line_reader.h"
+#include "console/machine/line_reader.h"
 #include "test_files.h"
 
 namespace velk {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "console/files.h"
-#include "console/run_end.h"
+#include "console/machine/files.h"
+#include "console/services/run_end.h"
 #include "console_fixture.h"
 #include "tools/text_reader.h"
 

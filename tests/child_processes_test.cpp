@@ -1,7 +1,7 @@
 // The listing of the process's own children, both ways it reads /proc: a child started by
 // another thread and a child that has ended but is not reaped yet are listed, a grandchild
 // is not. And the run's end, which ends the children, leaves the program's own alone.
-#include "console/child_processes.h"
+#include "console/services/child_processes.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/command_groups.h"
+#include "console/services/command_groups.h"
 #include "processes.h"
 
 namespace velk {

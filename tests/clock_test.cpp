@@ -1,5 +1,6 @@
 // The time of day: the fixed clock of --clock, its text form, and the time value.
-#include "console/clock.h"
+#include "console/services/clock.h"
+#include "console/records/run_clock.h"
 
 #include <gtest/gtest.h>
 

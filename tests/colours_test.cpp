@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "console/colours.h"
+#include "console/machine/colours.h"
 #include "host/terminal/terminal_screen.h"
 
 namespace velk {

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "test_files.h"
-#include "console/console.h"
-#include "console/files.h"
-#include "console/frames.h"
-#include "console/run_end.h"
+#include "console/machine/console.h"
+#include "console/machine/files.h"
+#include "console/records/frames.h"
+#include "console/services/run_end.h"
 #include "host/headless/headless_display.h"
 
 namespace velk {

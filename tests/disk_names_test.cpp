@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/encoding.h"
+#include "console/services/encoding.h"
 #include "game_harness.h"
 #include "run_binary.h"
 

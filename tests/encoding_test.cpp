@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "console/encoding.h"
+#include "console/services/encoding.h"
 
 namespace velk {
 namespace {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/encoding.h"
-#include "console/end_signals.h"
-#include "console/keyboard.h"
-#include "console/run_end.h"
-#include "console/text_screen.h"
+#include "console/machine/console.h"
+#include "console/services/encoding.h"
+#include "console/machine/end_signal_watch.h"
+#include "console/machine/keyboard.h"
+#include "console/services/run_end.h"
+#include "console/machine/text_screen.h"
 #include "host/headless/headless_display.h"
 
 namespace velk {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/escaped_text.h"
+#include "console/services/escaped_text.h"
 #include "game_harness.h"
 #include "run_binary.h"
 

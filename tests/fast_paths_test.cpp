@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "console_fixture.h"
-#include "console/encoding.h"
-#include "console/graphics.h"
-#include "console/text_screen.h"
+#include "console/services/encoding.h"
+#include "console/machine/graphics.h"
+#include "console/machine/text_screen.h"
 #include "data/cell_picture.h"
 
 namespace velk {

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <string>
 
-#include "console/encoding.h"
-#include "console/fatal_error_stop.h"
-#include "console/keyboard.h"
-#include "console/text_screen.h"
+#include "console/services/encoding.h"
+#include "console/machine/fatal_error_stop.h"
+#include "console/machine/keyboard.h"
+#include "console/machine/text_screen.h"
 #include "console_fixture.h"
 
 namespace velk {

@@ -17,8 +17,8 @@
 #include <variant>
 #include <vector>
 
-#include "console/host_files.h"
-#include "console/number_form.h"
+#include "console/services/host_files.h"
+#include "console/machine/number_form.h"
 #include "console_fixture.h"
 #include "write_fault.h"
 

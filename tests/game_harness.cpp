@@ -11,7 +11,7 @@
 
 #include "app/command_line.h"
 #include "app/run.h"
-#include "console/encoding.h"
+#include "console/services/encoding.h"
 #include "host/headless/headless_display.h"
 
 namespace velk::testing {

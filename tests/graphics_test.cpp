@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "console/graphics.h"
-#include "console/text_screen.h"
+#include "console/machine/graphics.h"
+#include "console/machine/text_screen.h"
 #include "console_fixture.h"
 
 namespace velk {

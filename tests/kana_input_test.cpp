@@ -1,12 +1,12 @@
 // The kana mode's romaji: what a player typing on any keyboard gets, and what the key queue
 // receives for it (CP932 bytes, as from an input method).
-#include "console/kana_input.h"
+#include "console/machine/kana_input.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "console/encoding.h"
+#include "console/services/encoding.h"
 
 namespace velk {
 namespace {

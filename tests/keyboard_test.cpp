@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "console/encoding.h"
-#include "console/keyboard.h"
-#include "console/text_screen.h"
+#include "console/services/encoding.h"
+#include "console/machine/keyboard.h"
+#include "console/machine/text_screen.h"
 #include "console_fixture.h"
 
 namespace velk {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "console/encoding.h"
-#include "console/files.h"
-#include "console/line_reader.h"
-#include "console/text_screen.h"
+#include "console/services/encoding.h"
+#include "console/machine/files.h"
+#include "console/machine/line_reader.h"
+#include "console/machine/text_screen.h"
 #include "console_fixture.h"
 
 namespace velk {

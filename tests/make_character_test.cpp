@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "console/colours.h"
+#include "console/machine/colours.h"
 #include "run_binary.h"
 #include "test_files.h"
 #include "tools/make_character.h"

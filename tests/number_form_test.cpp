@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "console/number_form.h"
+#include "console/machine/number_form.h"
 #include "console_fixture.h"
 
 namespace velk {

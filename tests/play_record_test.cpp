@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "console/file_digest.h"
-#include "console/key_text.h"
+#include "console/services/file_digest.h"
+#include "console/machine/key_text.h"
 #include "game_harness.h"
 #include "run_binary.h"
 #include "test_files.h"

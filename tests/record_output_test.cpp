@@ -1,4 +1,4 @@
-#include "console/record_output.h"
+#include "console/records/record_output.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "app/run.h"
-#include "console/console.h"
-#include "console/frames.h"
+#include "console/machine/console.h"
+#include "console/records/frames.h"
 #include "game_harness.h"
 #include "host/headless/headless_display.h"
 

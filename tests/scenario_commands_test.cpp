@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/encoding.h"
+#include "console/services/encoding.h"
 #include "data/scenario_commands.h"
 
 namespace velk {

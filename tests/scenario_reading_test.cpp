@@ -16,10 +16,10 @@
 #include <sstream>
 
 #include "app/interpreter.h"
-#include "console/console.h"
-#include "console/encoding.h"
-#include "console/files.h"
-#include "console/run_end.h"
+#include "console/machine/console.h"
+#include "console/services/encoding.h"
+#include "console/machine/files.h"
+#include "console/services/run_end.h"
 #include "data/cell_picture.h"
 #include "data/character_file.h"
 #include "data/game.h"

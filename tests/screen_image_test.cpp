@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/console.h"
-#include "console/font.h"
-#include "console/screen_image.h"
+#include "console/machine/console.h"
+#include "console/machine/font.h"
+#include "console/machine/screen_image.h"
 
 namespace velk {
 namespace {

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <string>
 
-#include "console/command_groups.h"
-#include "console/shell.h"
-#include "console/display.h"
-#include "console/text_screen.h"
+#include "console/services/command_groups.h"
+#include "console/machine/shell.h"
+#include "console/machine/display.h"
+#include "console/machine/text_screen.h"
 #include "console_fixture.h"
 #include "processes.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "console/encoding.h"
+#include "console/services/encoding.h"
 #include "tools/show.h"
 
 namespace velk::tools {

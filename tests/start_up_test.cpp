@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "app/start_up.h"
-#include "console/encoding.h"
+#include "console/services/encoding.h"
 #include "game_harness.h"
 
 namespace velk::testing {

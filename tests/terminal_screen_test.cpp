@@ -22,9 +22,9 @@
 #include <thread>
 #include <vector>
 
-#include "console/console.h"
-#include "console/run_end.h"
-#include "console/display.h"
+#include "console/machine/console.h"
+#include "console/services/run_end.h"
+#include "console/machine/display.h"
 #include "host/terminal/terminal_display.h"
 
 namespace velk::terminal {

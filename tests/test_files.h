@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "console/encoding.h"
+#include "console/services/encoding.h"
 
 namespace velk {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/run.h"
-#include "console/encoding.h"
+#include "console/services/encoding.h"
 #include "console_fixture.h"
 #include "game_harness.h"
 #include "host/headless/headless_display.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "console/encoding.h"
-#include "console/utf8_pieces.h"
+#include "console/services/encoding.h"
+#include "console/services/utf8_pieces.h"
 
 namespace velk {
 namespace {

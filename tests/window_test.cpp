@@ -17,10 +17,10 @@
 #include <optional>
 #include <string>
 
-#include "console/end_signals.h"
-#include "console/run_end.h"
+#include "console/machine/end_signal_watch.h"
+#include "console/services/run_end.h"
 #include "host/window/window_display.h"
-#include "console/kana_input.h"
+#include "console/machine/kana_input.h"
 #include "host/window/window_keys.h"
 
 namespace velk {

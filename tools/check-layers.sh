@@ -1,32 +1,41 @@
 #!/usr/bin/env bash
 # Checks that the includes of src/ run one way: each file includes only its own layer and
-# the layers below it.
+# the layers below it. There is no exception.
 #
-#   console <- data <- battle <- app      the game
-#   tools   on data and console           the author and player tools
-#   host/X  on console and host/X         each display, on the console's port alone
-#   app/main.cpp, app/web_main.cpp        the entries (native, browser): the only files that
-#                                         pick a display
-#   app/maker_entry.*                     what both entries do for --make: the game and the
-#                                         tools, no display
+#   console/services <- console/machine <- console/records <- data <- battle <- app
+#        the host's       the old machine     the records       the game
+#        services         the quests run on   of a run
 #
-# The one include against the order is named below: a lost battle ends through the finish
-# sequence of app. Prints each include that breaks the order and fails.
+#   tools        on data and the console         the author and player tools
+#   host/kit     on console/machine              the parts every display shares
+#   host/X       on console/machine, host/kit    each display, on the machine's port
+#                and host/X
+#   entry/, app/main.cpp, app/web_main.cpp       the entries (native, page): the only files
+#                                                that pick a display; they stand on all
+#   app/maker_entry.*                            what the entries do for --make: the game
+#                                                and the tools, no display
+#
+# A layer stands on everything below it: a display reaches the host's services too, the
+# game every room of the console. Prints each include that breaks the order and fails.
 #   tools/check-layers.sh [SRC_DIR]
 set -euo pipefail
 src=${1:-$(cd "$(dirname "$0")/.." && pwd)/src}
 
-exception="battle/victory.cpp app/finish.h"
+console="console/services console/machine console/records"
+machine="console/services console/machine"
 
 # The folders a file of this folder may include from.
 allowed() {
   case "$1" in
-    console) echo "console" ;;
-    data) echo "console data" ;;
-    battle) echo "console data battle" ;;
-    app) echo "console data battle app" ;;
-    tools) echo "console data tools" ;;
-    host/*) echo "console $1" ;;
+    console/services) echo "console/services" ;;
+    console/machine) echo "$machine" ;;
+    console/records) echo "$console" ;;
+    data) echo "$console data" ;;
+    battle) echo "$console data battle" ;;
+    app) echo "$console data battle app" ;;
+    tools) echo "$console data tools" ;;
+    host/kit) echo "$machine host/kit" ;;
+    host/*) echo "$machine host/kit $1" ;;
     *) echo "" ;;
   esac
 }
@@ -35,11 +44,9 @@ failures=0
 while IFS= read -r -d '' file; do
   relative=${file#"$src"/}
   folder=$(dirname "$relative")
-  if [ "$relative" = "app/main.cpp" ] || [ "$relative" = "app/web_main.cpp" ]; then
-    continue  # the entry stands on every layer
-  fi
   case "$relative" in
-    app/maker_entry.h | app/maker_entry.cpp) layers="console data battle app tools" ;;
+    entry/* | app/main.cpp | app/web_main.cpp) continue ;;  # the entries stand on every layer
+    app/maker_entry.h | app/maker_entry.cpp) layers="$console data battle app tools" ;;
     *) layers=$(allowed "$folder") ;;
   esac
   if [ -z "$layers" ]; then
@@ -53,7 +60,6 @@ while IFS= read -r -d '' file; do
     for layer in $layers; do
       if [ "$target_folder" = "$layer" ]; then ok=true; fi
     done
-    if [ "$relative $included" = "$exception" ]; then ok=true; fi
     if [ "$ok" = false ]; then
       echo "$relative includes $included: $folder may include only from: $layers"
       failures=$((failures + 1))

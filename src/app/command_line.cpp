@@ -7,12 +7,12 @@
 #include <string_view>
 #include <utility>
 
-#include "console/clock.h"
-#include "console/encoding.h"
-#include "console/escaped_text.h"
-#include "console/input_file.h"
-#include "console/key_text.h"
-#include "console/play_record.h"
+#include "console/services/clock.h"
+#include "console/services/encoding.h"
+#include "console/services/escaped_text.h"
+#include "console/services/input_file.h"
+#include "console/machine/key_text.h"
+#include "console/records/play_record.h"
 
 namespace velk {
 namespace {

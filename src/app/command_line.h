@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "console/console.h"
-#include "console/display.h"
+#include "console/machine/console.h"
+#include "console/machine/display.h"
 
 namespace velk {
 

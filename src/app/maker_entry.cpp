@@ -6,11 +6,11 @@
 
 #include "app/run.h"
 #include "app/start_up.h"
-#include "console/encoding.h"
-#include "console/escaped_text.h"
-#include "console/fatal_error_stop.h"
-#include "console/host_files.h"
-#include "console/run_end.h"
+#include "console/services/encoding.h"
+#include "console/services/escaped_text.h"
+#include "console/machine/fatal_error_stop.h"
+#include "console/services/host_files.h"
+#include "console/services/run_end.h"
 
 namespace velk {
 namespace {

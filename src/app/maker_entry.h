@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "app/command_line.h"
-#include "console/display.h"
+#include "console/machine/display.h"
 #include "tools/make_character.h"
 
 namespace velk {

@@ -9,17 +9,18 @@
 #include "data/game.h"
 #include "app/start_up.h"
 #include "battle/random.h"
-#include "console/command_groups.h"
-#include "console/encoding.h"
-#include "console/escaped_text.h"
-#include "console/fatal_error_stop.h"
-#include "console/file_hold.h"
-#include "console/files.h"
-#include "console/frames.h"
-#include "console/host_files.h"
-#include "console/play_record.h"
-#include "console/run_end.h"
-#include "console/transcript.h"
+#include "console/services/command_groups.h"
+#include "console/services/encoding.h"
+#include "console/services/escaped_text.h"
+#include "console/machine/fatal_error_stop.h"
+#include "console/services/file_hold.h"
+#include "console/machine/files.h"
+#include "console/records/frames.h"
+#include "console/services/host_files.h"
+#include "console/records/play_record.h"
+#include "console/records/run_records.h"
+#include "console/services/run_end.h"
+#include "console/records/transcript.h"
 
 namespace velk {
 namespace {
@@ -50,7 +51,7 @@ int RunOnConsole(Display& display, const RunSettings& settings, bool waitOnError
   };
   try {
     SetUpConsole(display, settings);  // a display may already end the run here (Ctrl+C)
-    if (!OpenRecords() || !StartPlayRecord() || !OpenTranscript()) {
+    if (!OpenRunRecords()) {
       throw RunEnded{kRecordFailedStatus};
     }
     game = Game{};

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "console/console.h"
-#include "console/display.h"
+#include "console/machine/console.h"
+#include "console/machine/display.h"
 
 namespace velk {
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "app/start_up.h"
-#include "console/encoding.h"
-#include "console/escaped_text.h"
-#include "console/file_digest.h"
-#include "console/file_hold.h"
-#include "console/host_files.h"
-#include "console/play_record.h"
-#include "console/run_end.h"
+#include "console/services/encoding.h"
+#include "console/services/escaped_text.h"
+#include "console/services/file_digest.h"
+#include "console/services/file_hold.h"
+#include "console/services/host_files.h"
+#include "console/records/play_record.h"
+#include "console/services/run_end.h"
 
 namespace velk {
 namespace {

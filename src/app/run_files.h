@@ -1,6 +1,6 @@
 // The files a run reads and writes, made safe before the run begins and as it finds them:
 // an output (trace, record, transcript, snapshots) never names a file the run reads or
-// writes; the character file is held by this run alone (console/file_hold.h); a replay
+// writes; the character file is held by this run alone (console/services/file_hold.h); a replay
 // plays only on the files its record began with, and saves only beside its record.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "console/console.h"
+#include "console/machine/console.h"
 
 namespace velk {
 

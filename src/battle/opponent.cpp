@@ -2,8 +2,8 @@
 
 #include "data/game.h"
 #include "battle/round_screen.h"
-#include "console/files.h"
-#include "console/text_screen.h"
+#include "console/machine/files.h"
+#include "console/machine/text_screen.h"
 #include "data/cell_picture.h"
 
 namespace velk {

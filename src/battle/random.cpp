@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "data/game.h"
-#include "console/clock.h"
+#include "console/records/run_clock.h"
 
 namespace velk {
 

@@ -4,9 +4,9 @@
 #include "battle/random.h"
 #include "battle/rounds.h"
 #include "battle/victory.h"
-#include "console/console.h"
-#include "console/encoding.h"
-#include "console/text_screen.h"
+#include "console/machine/console.h"
+#include "console/services/encoding.h"
+#include "console/machine/text_screen.h"
 #include "data/cell_picture.h"
 
 namespace velk {

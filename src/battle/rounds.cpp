@@ -5,11 +5,11 @@
 #include "data/game.h"
 #include "battle/random.h"
 #include "battle/round_screen.h"
-#include "console/console.h"
-#include "console/encoding.h"
-#include "console/graphics.h"
-#include "console/keyboard.h"
-#include "console/text_screen.h"
+#include "console/machine/console.h"
+#include "console/services/encoding.h"
+#include "console/machine/graphics.h"
+#include "console/machine/keyboard.h"
+#include "console/machine/text_screen.h"
 
 namespace velk {
 namespace {

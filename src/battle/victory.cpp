@@ -3,13 +3,11 @@
 #include <cmath>
 
 #include "battle/random.h"
-#include "console/keyboard.h"
-#include "console/text_screen.h"
+#include "console/machine/finish.h"
+#include "console/machine/keyboard.h"
+#include "console/machine/text_screen.h"
 #include "data/character_file.h"
 #include "data/game.h"
-// The one include against the order of the layers: a lost battle ends the run through the
-// finish sequence, which belongs to the program above the battles.
-#include "app/finish.h"  // layer exception: battle -> app
 
 namespace velk {
 namespace {

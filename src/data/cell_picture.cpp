@@ -6,9 +6,9 @@
 #include <cstring>
 #include <algorithm>
 
-#include "console/files.h"
-#include "console/graphics.h"
-#include "console/console.h"
+#include "console/machine/files.h"
+#include "console/machine/graphics.h"
+#include "console/machine/console.h"
 
 namespace velk {
 namespace {

@@ -1,7 +1,7 @@
 #include "data/character_file.h"
 
 #include "data/game.h"
-#include "console/files.h"
+#include "console/machine/files.h"
 #include "data/cell_picture.h"
 #include "data/character_layout.h"
 

@@ -14,7 +14,7 @@ std::string LoadCharacter(const std::string& fileName);
 void ReloadCharacter(const std::string& fileName);
 
 // Replaces the file's contents with the character record, whole, keeping the file itself
-// (console/save_file.h).
+// (console/services/save_file.h).
 void SaveCharacter(const std::string& fileName);
 
 }  // namespace velk

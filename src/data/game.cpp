@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "console/run_end.h"
+#include "console/services/run_end.h"
 
 namespace velk {
 

@@ -6,10 +6,10 @@
 #include <optional>
 #include <string_view>
 
-#include "console/encoding.h"
-#include "console/number_form.h"
-#include "console/run_end.h"
-#include "console/shell.h"
+#include "console/services/encoding.h"
+#include "console/machine/number_form.h"
+#include "console/services/run_end.h"
+#include "console/machine/shell.h"
 #include "data/cell_picture.h"
 #include "data/scenario_commands.h"
 #include "tools/field_reads.h"

@@ -1,7 +1,7 @@
 #include "tools/field_reads.h"
 
-#include "console/encoding.h"
-#include "console/fatal_error_stop.h"
+#include "console/services/encoding.h"
+#include "console/machine/fatal_error_stop.h"
 #include "tools/tool_text.h"
 
 namespace velk::tools {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "console/encoding.h"
+#include "console/services/encoding.h"
 
 namespace velk::tools {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "console/encoding.h"
+#include "console/services/encoding.h"
 
 namespace velk::tools {
 namespace {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "console/colours.h"
+#include "console/machine/colours.h"
 #include "data/game.h"
 
 namespace velk::tools {

@@ -2,14 +2,14 @@
 // portrait editor and the summary, then the save.
 #include <string>
 
-#include "console/console.h"
-#include "console/encoding.h"
-#include "console/graphics.h"
-#include "console/host_files.h"
-#include "console/key_codes.h"
-#include "console/keyboard.h"
-#include "console/run_end.h"
-#include "console/text_screen.h"
+#include "console/machine/console.h"
+#include "console/services/encoding.h"
+#include "console/machine/graphics.h"
+#include "console/services/host_files.h"
+#include "console/machine/key_codes.h"
+#include "console/machine/keyboard.h"
+#include "console/services/run_end.h"
+#include "console/machine/text_screen.h"
 #include "data/cell_picture.h"
 #include "data/character_file.h"
 #include "tools/make_character.h"

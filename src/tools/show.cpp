@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/colours.h"
-#include "console/run_end.h"
+#include "console/machine/colours.h"
+#include "console/services/run_end.h"
 #include "data/cell_picture.h"
 #include "data/character_layout.h"
 #include "tools/field_reads.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/number_form.h"
+#include "console/machine/number_form.h"
 #include "tools/tool_text.h"
 
 namespace velk::tools {

@@ -1,5 +1,5 @@
 // A reader of a text file that cuts lines and number fields with the runner's own reading
-// rules (console/line_reader.h), without opening anything through the console: the tools
+// rules (console/machine/line_reader.h), without opening anything through the console: the tools
 // walk a file the way a run would read it, tell on which line each read starts, and report
 // what the runner would stop at instead of stopping. It reads a descriptor a window at a
 // time, or bytes held in memory, and holds no line whatever its length.
@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "console/line_reader.h"
+#include "console/machine/line_reader.h"
 #include "tools/byte_source.h"
 
 namespace velk::tools {

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/host_files.h"
+#include "console/services/host_files.h"
 
 namespace velk::tools {
 namespace {

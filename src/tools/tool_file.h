@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/run_end.h"
+#include "console/services/run_end.h"
 #include "tools/byte_source.h"
 #include "tools/field_reads.h"
 #include "tools/text_reader.h"

@@ -1,8 +1,8 @@
 #include "tools/tool_text.h"
 
-#include "console/encoding.h"
-#include "console/escaped_text.h"
-#include "console/number_form.h"
+#include "console/services/encoding.h"
+#include "console/services/escaped_text.h"
+#include "console/machine/number_form.h"
 
 namespace velk::tools {
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "console/escaped_text.h"
+#include "console/services/escaped_text.h"
 
 namespace velk::tools {
 
 // A Shift_JIS text as UTF-8 between single quotes, its control characters escaped as the
-// console escapes them (console/escaped_text.h). At most `longest` characters are shown
+// console escapes them (console/services/escaped_text.h). At most `longest` characters are shown
 // (0: all), then "...".
 std::string Quote(std::string_view cp932, size_t longest = kQuotedCharacters);
 

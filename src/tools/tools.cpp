@@ -4,7 +4,7 @@
 
 #include <iostream>
 
-#include "console/host_files.h"
+#include "console/services/host_files.h"
 #include "tools/check.h"
 #include "tools/show.h"
 

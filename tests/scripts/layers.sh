@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The layer check passes on the source tree, and fails on a tree where a file includes a
-# layer above its own (or a display includes another display, or the exception is used
-# by another file, or the entries' maker part a display), naming each such include.
+# layer above its own (a room of the console a room above it, a display another display or
+# the records, the entries' maker part a display, a file outside every layer), naming each
+# such include.
 #   tests/scripts/layers.sh VELK SOURCE_DIR
 set -euo pipefail
 source_dir=$2
@@ -14,22 +15,35 @@ trap 'rm -rf "$scratch"' EXIT
 
 # Each case: the file, the include, and whether the check must take it.
 cases=(
-  "console/a.h console/b.h pass"
-  "data/a.cpp console/a.h pass"
+  "console/services/a.h console/services/b.h pass"
+  "console/machine/a.cpp console/services/a.h pass"
+  "console/records/a.cpp console/machine/console.h pass"
+  "console/records/a.cpp console/services/clock.h pass"
+  "console/services/a.cpp console/machine/text_screen.h fail"
+  "console/services/a.cpp console/records/play_record.h fail"
+  "console/machine/a.cpp console/records/transcript.h fail"
+  "console/a.cpp console/machine/console.h fail"
+  "data/a.cpp console/records/a.h pass"
   "app/a.cpp battle/a.h pass"
   "app/main.cpp host/window/w.h pass"
-  "battle/victory.cpp app/finish.h pass"
+  "entry/main.cpp host/window/w.h pass"
+  "battle/victory.cpp console/machine/finish.h pass"
+  "battle/victory.cpp app/finish.h fail"
   "tools/a.cpp data/a.h pass"
-  "host/terminal/t.cpp console/display.h pass"
-  "console/a.cpp data/game.h fail"
+  "host/terminal/t.cpp console/machine/display.h pass"
+  "host/terminal/t.cpp host/kit/k.h pass"
+  "host/kit/k.cpp console/machine/display.h pass"
+  "host/kit/k.cpp host/window/w.h fail"
+  "host/window/w.cpp console/records/frames.h fail"
+  "console/machine/a.cpp data/game.h fail"
   "data/a.cpp app/run.h fail"
-  "battle/rounds.cpp app/finish.h fail"
+  "battle/rounds.cpp app/interpreter.h fail"
   "tools/a.cpp app/interpreter.h fail"
   "tools/a.cpp battle/random.h fail"
   "host/terminal/t.cpp host/window/w.h fail"
   "host/headless/h.cpp data/game.h fail"
   "app/run.cpp host/headless/h.h fail"
-  "console/a.cpp tools/check.h fail"
+  "console/services/a.cpp tools/check.h fail"
   "app/maker_entry.cpp tools/make_character.h pass"
   "app/maker_entry.h app/command_line.h pass"
   "app/run.cpp tools/make_character.h fail"
@@ -46,7 +60,8 @@ for entry in "${cases[@]}"; do
     echo "FAIL: $file including $include: expected $expected, got $got"
     echo "$output"
     failed=1
-  elif [ "$got" = fail ] && ! grep -q "^$file includes $include" <<< "$output"; then
+  elif [ "$got" = fail ] &&
+    ! grep -q -e "^$file includes $include" -e "^$file: the folder .* is no layer" <<< "$output"; then
     echo "FAIL: the report does not name $file including $include:"
     echo "$output"
     failed=1

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The number form in the browser build, whose C++ library has no floating-point charconv
-# (console/number_form.cpp goes through printf and strtof there): the forms of many floats
+# (console/machine/number_form.cpp goes through printf and strtof there): the forms of many floats
 # and the readings of many texts, written by tests/web/number_forms.cpp built natively and
 # by emscripten (run under node), must be the same bytes.
 #

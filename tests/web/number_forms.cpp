@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "console/number_form.h"
+#include "console/machine/number_form.h"
 
 namespace {
 

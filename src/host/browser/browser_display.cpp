@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/encoding.h"
-#include "console/kana_input.h"
-#include "console/key_codes.h"
-#include "console/run_end.h"
-#include "console/screen_image.h"
+#include "console/machine/console.h"
+#include "console/services/encoding.h"
+#include "console/machine/kana_input.h"
+#include "console/machine/key_codes.h"
+#include "console/services/run_end.h"
+#include "console/machine/screen_image.h"
 #include "host/browser/browser_keys.h"
 
 namespace velk {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "console/display.h"
+#include "console/machine/display.h"
 
 namespace velk {
 

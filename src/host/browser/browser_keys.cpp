@@ -1,6 +1,6 @@
 #include "host/browser/browser_keys.h"
 
-#include "console/key_codes.h"
+#include "console/machine/key_codes.h"
 
 namespace velk {
 

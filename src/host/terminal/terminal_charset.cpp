@@ -7,7 +7,7 @@
 #include <cctype>
 #include <cerrno>
 
-#include "console/encoding.h"
+#include "console/services/encoding.h"
 
 namespace velk::terminal {
 namespace {

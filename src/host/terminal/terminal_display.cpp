@@ -14,10 +14,10 @@
 #include <optional>
 #include <string>
 
-#include "console/command_groups.h"
-#include "console/console.h"
-#include "console/encoding.h"
-#include "console/run_end.h"
+#include "console/services/command_groups.h"
+#include "console/machine/console.h"
+#include "console/services/encoding.h"
+#include "console/services/run_end.h"
 #include "host/terminal/terminal_charset.h"
 #include "host/terminal/terminal_keys.h"
 #include "host/terminal/terminal_probe.h"
@@ -529,9 +529,9 @@ void TerminalDisplay::Close() {
 
 // The player's own shell, with the terminal: its modes as found at the start, the shell's
 // own process group in the foreground until the shell ends, then raw mode and the screen
-// drawn again. The shell's group is noted with the commands' groups (console/command_groups.h),
-// so that whatever ends the run ends the shell as well. The run's own folder is not the
-// shell's business: a cd there ends with it.
+// drawn again. The shell's group is noted with the commands' groups
+// (console/services/command_groups.h), so that whatever ends the run ends the shell as well.
+// The run's own folder is not the shell's business: a cd there ends with it.
 bool TerminalDisplay::RunInteractiveShell() {
   if (!open_) return false;
   HandleSignals();

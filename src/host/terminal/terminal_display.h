@@ -12,7 +12,7 @@
 //   never taken as keys; one that does not answer is taken as drawing them narrow).
 // - Raw mode: no echo, no line editing, no flow control, no CR/NL translation. Ctrl+C and
 //   Ctrl+Z keep their signals; the handlers pass them on to the process groups of the shell
-//   commands (console/command_groups.h), which run apart from the terminal's own group.
+//   commands (console/services/command_groups.h), which run apart from the terminal's own group.
 // - Ctrl+C (or SIGINT) ends the run at once with status 130: the next call of Show,
 //   PollKeys, WaitForKeys, SoundBell or Pause throws RunEnded{130}; a wait in progress is
 //   cut short. SIGTERM and SIGHUP do the same with 128 + the signal's number; when the run
@@ -33,7 +33,7 @@
 #include <memory>
 #include <string>
 
-#include "console/display.h"
+#include "console/machine/display.h"
 
 namespace velk {
 

@@ -1,6 +1,6 @@
 #include "host/terminal/terminal_keys.h"
 
-#include "console/encoding.h"
+#include "console/services/encoding.h"
 
 namespace velk::terminal {
 namespace {

@@ -3,15 +3,15 @@
 // Shift_JIS (CP932) bytes, the arrow keys as the console's cursor codes, Backspace as
 // 0x08. Ctrl+C is reported, not queued. Ctrl+K switches the kana mode
 // on and off, Ctrl+L between hiragana and katakana (and on): in it, romaji typed becomes
-// kana (console/kana_input.h), queued as its Shift_JIS bytes.
+// kana (console/machine/kana_input.h), queued as its Shift_JIS bytes.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <string>
 
-#include "console/kana_input.h"
-#include "console/key_codes.h"
+#include "console/machine/kana_input.h"
+#include "console/machine/key_codes.h"
 #include "host/terminal/terminal_charset.h"
 
 namespace velk::terminal {

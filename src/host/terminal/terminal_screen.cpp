@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "console/encoding.h"
+#include "console/services/encoding.h"
 
 namespace velk::terminal {
 namespace {

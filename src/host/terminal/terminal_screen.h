@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "console/colours.h"
-#include "console/console.h"
+#include "console/machine/colours.h"
+#include "console/machine/console.h"
 #include "host/terminal/terminal_charset.h"
 
 namespace velk::terminal {
@@ -20,7 +20,7 @@ namespace velk::terminal {
 // The colours of the terminal: 0 to 7 are the eight ANSI colours (AnsiColour); 8 to 15 are
 // the graphics colour numbers 8 to 15, written as colours of the 256-colour palette, so
 // that pictures drawn with 8 and 9 keep them apart from 0 and 1 as the window shows them.
-// Both come from the tables of console/colours.h.
+// Both come from the tables of console/machine/colours.h.
 enum TermColour : uint8_t {
   kDarkGrey = 8,
   kLightGrey = 15,

@@ -25,12 +25,12 @@
 #include <thread>
 #include <vector>
 
-#include "console/console.h"
-#include "console/encoding.h"
-#include "console/kana_input.h"
-#include "console/key_codes.h"
-#include "console/run_end.h"
-#include "console/screen_image.h"
+#include "console/machine/console.h"
+#include "console/services/encoding.h"
+#include "console/machine/kana_input.h"
+#include "console/machine/key_codes.h"
+#include "console/services/run_end.h"
+#include "console/machine/screen_image.h"
 #include "host/window/window_display.h"
 #include "host/window/window_keys.h"
 
@@ -71,7 +71,7 @@ constexpr Uint64 kBlinkPhaseMs = kBlinkPhaseMilliseconds;
 // A burst of drawing is shown once it is done, or every this often while it goes on.
 constexpr Uint64 kRedrawIntervalMs = 20;
 
-// The end signals that a handler of the run (console/end_signals.h) notes. SDL is told to
+// The end signals that a handler of the run (console/services/end_signals.h) notes. SDL is told to
 // leave them alone, so that they end the run with 128 + the signal as in the terminal, not
 // as a closed window. The run's handler notes the signal for the run's next call of the
 // display, but a key wait sleeps in SDL's event wait, which goes on waiting through a

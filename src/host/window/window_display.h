@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "console/display.h"
+#include "console/machine/display.h"
 
 namespace velk {
 

@@ -1,7 +1,7 @@
 #include "host/window/window_keys.h"
 
-#include "console/encoding.h"
-#include "console/key_codes.h"
+#include "console/services/encoding.h"
+#include "console/machine/key_codes.h"
 
 #include <string_view>
 

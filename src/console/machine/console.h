@@ -1,0 +1,144 @@
+// The console model: the text screen over the graphics plane, the keyboard queue, the bell
+// count, the open files and the run settings. One console per run; every operation of the
+// game goes through the procedures declared in the console headers, which work on this
+// run-wide value.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/machine/console_watch.h"
+#include "console/machine/display.h"
+#include "console/services/clock.h"
+
+namespace velk {
+
+constexpr int kTextRows = 25;    // row 25 is reserved and never written
+constexpr int kWindowRows = 24;  // the text window: rows 1 to 24
+constexpr int kTextColumns = 80;
+constexpr int kPlaneWidth = 640;
+constexpr int kPlaneHeight = 400;
+constexpr int kPlanePixels = kPlaneWidth * kPlaneHeight;
+
+// What a text cell holds: one single-byte character, or one half of a double-byte one.
+enum class CellKind : uint8_t { kSingle, kLead, kTrail };
+
+struct TextCell {
+  uint8_t byte = ' ';
+  uint8_t colour = 7;
+  CellKind kind = CellKind::kSingle;
+};
+
+using TextRow = std::array<TextCell, kTextColumns>;
+
+// The 25 rows of the text screen, indexed from 0 (row 1). The 24 rows of the text window
+// are held as a ring: scrolling moves where row 1 starts and blanks one row, instead of
+// moving every cell.
+class TextRows {
+ public:
+  TextRow& operator[](size_t index) { return rows_[Stored(index)]; }
+  const TextRow& operator[](size_t index) const { return rows_[Stored(index)]; }
+
+  // Rows 2 to 24 move up by one, the old row 1 is lost and row 24 becomes blank.
+  void ScrollWindow() {
+    first_ = first_ + 1 == kWindowRows ? 0 : first_ + 1;
+    rows_[Stored(kWindowRows - 1)].fill(TextCell{});
+  }
+
+ private:
+  size_t Stored(size_t index) const {
+    if (index >= static_cast<size_t>(kWindowRows)) return index;  // row 25 never moves
+    const size_t stored = first_ + index;
+    return stored >= static_cast<size_t>(kWindowRows) ? stored - kWindowRows : stored;
+  }
+  std::array<TextRow, kTextRows> rows_{};
+  size_t first_ = 0;
+};
+
+struct TextScreen {
+  TextRows cells;
+  int row = 1;     // 1 to 24
+  int column = 1;  // 1 to 81 (81: past the end of the row)
+  int colour = 7;  // current text colour code, 0 to 31
+  uint64_t scrolls = 0;  // how often the text window has scrolled, for the line editor
+};
+
+struct GraphicsPlane {
+  std::array<std::array<uint8_t, kPlanePixels>, 2> pages{};  // colour numbers 0 to 15
+  bool hidden = false;  // while a shell command runs
+};
+
+// What the head of a play record (--record) says of the command that made it.
+struct RecordSettings {
+  std::string path;                  // --record; empty: no record is written
+  std::string command;               // the command as given, UTF-8, for its first line
+  std::string words;                 // the words of the command, joined with blanks, UTF-8
+  std::vector<std::string> options;  // the options given that change the play, "--name[=VALUE]"
+};
+
+// A file a play began with, as its record holds it: what it was to the run ("character" or
+// "quest") and the digest of its bytes.
+struct RecordedFile {
+  std::string role;
+  uint64_t digest = 0;
+  int line = 0;  // where the record holds it
+};
+
+// Readings of the time of day in a row that gave the same time.
+struct TimeReadings {
+  TimeOfDay time;
+  uint64_t count = 1;
+};
+
+struct RunSettings {
+  bool noShell = false;
+  bool calm = false;               // --calm: a hit flash is one steady frame
+  bool practice = false;           // --practice: the character file is never written
+  std::optional<TimeOfDay> clock;  // --clock: every reading gives this
+  std::string tracePath;           // --trace
+  std::string snapshotsDir;        // --snapshots
+  RecordSettings record;           // --record
+  // --replay: the readings the clock gives, in turn; after the last, the last again. Empty:
+  // the clock reads the local time (or gives --clock).
+  std::vector<TimeReadings> replayTimes;
+  // --replay: the record, the files its play began with, and whether the replay may play
+  // on other files (--force).
+  std::string replayPath;
+  std::vector<RecordedFile> replayFiles;
+  bool replayOtherFiles = false;
+  std::string transcriptPath;  // --transcript
+};
+
+struct Console {
+  TextScreen text;
+  GraphicsPlane graphics;
+  std::deque<uint8_t> keys;  // bytes typed and not yet taken
+  uint64_t beeps = 0;        // every bell sounded so far
+  uint64_t frames = 0;       // trace frames written so far
+  RunSettings settings;
+  Display* display = nullptr;
+  ConsoleWatch* watch = nullptr;  // the records of the run, or none
+};
+
+// The run-wide console.
+extern Console console;
+
+// Puts the console into its start state on the given display: blank text, cursor at row 1,
+// column 1, colour 7, both graphics pages colour 0, no keys, no open files.
+void SetUpConsole(Display& display, const RunSettings& settings);
+
+// Tells the display that the screen may have changed.
+void ShowScreen();
+
+// Lets one pause of the game pass, as long as the display makes it.
+void Pause(PauseKind kind);
+
+// Names the two files of the run (Shift_JIS) where the display shows a title; the maker
+// names its character alone (no scenario).
+void NameTheRun(const std::string& characterFile, const std::string& scenarioFile);
+
+}  // namespace velk

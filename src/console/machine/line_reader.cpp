@@ -1,0 +1,309 @@
+#include "console/machine/line_reader.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "console/services/host_files.h"
+#include "console/services/run_end.h"
+
+namespace velk {
+namespace {
+
+constexpr size_t kReadChunk = ReadWindow::kSize;
+
+// The window of the last reader done with one, for the next reader to take.
+thread_local std::unique_ptr<char[]> spareWindow;
+
+// Adds bytes of a line or field to what a read keeps of it, and notes what the whole holds.
+void TakeText(const char* bytes, size_t count, std::string& kept, size_t keep,
+              LineReader::LineExtent& extent, char& lastText) {
+  if (count == 0) return;
+  if (kept.size() < keep) kept.append(bytes, std::min(count, keep - kept.size()));
+  extent.length += count;
+  if (!extent.lineFeeds) extent.lineFeeds = std::memchr(bytes, '\n', count) != nullptr;
+  lastText = bytes[count - 1];
+}
+
+}  // namespace
+
+ReadWindow& ReadWindow::operator=(ReadWindow&& other) noexcept {
+  if (this != &other) {
+    HandOn();
+    bytes_ = std::move(other.bytes_);
+  }
+  return *this;
+}
+
+char* ReadWindow::Bytes() {
+  if (!bytes_) {
+    bytes_ = spareWindow ? std::move(spareWindow) : std::unique_ptr<char[]>(new char[kSize]);
+  }
+  return bytes_.get();
+}
+
+// At most one window waits to be taken over; any other is freed.
+void ReadWindow::HandOn() {
+  if (bytes_ && !spareWindow) spareWindow = std::move(bytes_);
+  bytes_.reset();
+}
+
+void EditorLines::Pass(const char* bytes, size_t count) {
+  if (count == 0) return;
+  if (last_ == '\r' && bytes[0] != '\n') ++ends_;
+  ends_ += static_cast<uint64_t>(std::count(bytes, bytes + count, '\n'));
+  // A CR ends a line alone unless an LF follows; the one at the end waits for its byte.
+  const char* const last = bytes + count - 1;
+  for (const char* at = bytes; at < last;) {
+    const void* found = std::memchr(at, '\r', static_cast<size_t>(last - at));
+    if (found == nullptr) break;
+    at = static_cast<const char*>(found) + 1;
+    if (*at != '\n') ++ends_;
+  }
+  last_ = static_cast<unsigned char>(*last);
+  passed_ += count;
+}
+
+void LineReader::ReadFrom(int fd) {
+  *this = LineReader{};
+  fd_ = fd;
+}
+
+void LineReader::ReadFrom(std::string_view bytes) {
+  *this = LineReader{};
+  data_ = bytes.data();
+  filled_ = bytes.size();
+}
+
+bool LineReader::Refill() {
+  if (atEnd_) return false;
+  if (fd_ < 0) {
+    atEnd_ = true;
+    return false;
+  }
+  if (countingLines_) CountTo(Offset());  // the bytes before the position leave the window
+  char* const window = window_.Bytes();
+  // Bytes not read yet (a look ahead across the window's end) stay, at its front.
+  const size_t unread = filled_ - position_;
+  if (unread > 0) std::memmove(window, data_ + position_, unread);
+  data_ = window;
+  ssize_t got;
+  do {
+    got = read(fd_, window + unread, kReadChunk - unread);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) RaiseFatal(ReadErrorNumber(errno));
+  windowStart_ += position_;
+  position_ = 0;
+  filled_ = unread + static_cast<size_t>(got);
+  nextCr_ = nextNul_ = nextEnd_ = kUnknown;
+  if (got == 0) atEnd_ = true;
+  return got > 0;
+}
+
+// The next byte, or kEnd at the end of the file or at a byte 0x1A, which ends the window
+// there for good.
+int LineReader::Peek() {
+  if (position_ == filled_ && !Refill()) return kEnd;
+  const unsigned char byte = static_cast<unsigned char>(data_[position_]);
+  if (byte == 0x1A) {
+    atEnd_ = true;
+    filled_ = position_;
+    nextCr_ = nextNul_ = nextEnd_ = kUnknown;
+    return kEnd;
+  }
+  return byte;
+}
+
+void LineReader::SkipNulBytes() {
+  while (Peek() == 0) ++position_;
+}
+
+// The line rule byte by byte, for what the quick way leaves: the line is kept while it is
+// no longer than `longest`, so that a longer one takes no more room than that.
+bool LineReader::ReadLineSlowly(std::string& line, size_t longest) {
+  LineExtent extent;
+  if (!ReadLineKeeping(line, longest, extent)) return false;
+  if (extent.length > longest) line.clear();
+  lastLength_ = static_cast<size_t>(extent.length);
+  return true;
+}
+
+bool LineReader::ReadLinePieceSlowly(std::string& piece, size_t most, bool& ended) {
+  if (!inPiecedLine_) {
+    SkipNulBytes();
+    if (Peek() == kEnd) return false;
+    lastStart_ = Offset();
+    inPiecedLine_ = true;
+    piecedLineHasText_ = false;
+  }
+  piece.clear();
+  ended = ReadRestOfPiece(piece, most);
+  if (ended) inPiecedLine_ = false;
+  return true;
+}
+
+// Takes the line's bytes into the piece until it holds `most` of them (false: the line goes
+// on) or the line ends (true).
+bool LineReader::ReadRestOfPiece(std::string& piece, size_t most) {
+  for (;;) {
+    if (position_ == filled_ && !Refill()) return true;
+    const size_t scan = std::min({NextInWindow(nextCr_, '\r'), NextInWindow(nextNul_, '\0'),
+                                  NextInWindow(nextEnd_, '\x1A')});
+    const size_t run = std::min(scan - position_, most - piece.size());
+    if (run > 0) {
+      piece.append(data_ + position_, run);
+      position_ += run;
+      piecedLineHasText_ = true;
+      piecedLineLast_ = piece.back();
+    }
+    if (piece.size() == most) return false;
+    if (position_ == filled_) continue;
+    const char byte = data_[position_];
+    if (byte == '\0') {
+      ++position_;
+    } else if (byte == '\x1A') {
+      Peek();  // ends the file
+      return true;
+    } else if (piecedLineHasText_ && piecedLineLast_ == '\n') {
+      piece.push_back('\r');  // a CR directly after an LF is text
+      piecedLineLast_ = '\r';
+      ++position_;
+    } else {
+      ++position_;
+      SkipNulBytes();
+      if (Peek() == '\n') ++position_;
+      return true;
+    }
+  }
+}
+
+bool LineReader::ReadField(std::string& field, bool& endedLine) {
+  uint64_t length;
+  return ReadFieldKeeping(field, static_cast<size_t>(-1), length, endedLine);
+}
+
+// ReadLineSlowly's rule, with a bound on the bytes kept.
+bool LineReader::ReadLineKeeping(std::string& kept, size_t keep, LineExtent& extent) {
+  SkipNulBytes();
+  if (Peek() == kEnd) return false;
+  lastStart_ = Offset();
+  kept.clear();
+  extent = LineExtent{};
+  char lastText = 0;
+  for (;;) {
+    if (position_ == filled_ && !Refill()) return true;
+    const size_t scan = std::min({NextInWindow(nextCr_, '\r'), NextInWindow(nextNul_, '\0'),
+                                  NextInWindow(nextEnd_, '\x1A')});
+    TakeText(data_ + position_, scan - position_, kept, keep, extent, lastText);
+    position_ = scan;
+    if (scan == filled_) continue;
+    const char byte = data_[scan];
+    if (byte == '\0') {
+      ++position_;
+    } else if (byte == '\x1A') {
+      Peek();  // ends the file
+      return true;
+    } else if (extent.length > 0 && lastText == '\n') {
+      TakeText(data_ + scan, 1, kept, keep, extent, lastText);  // a CR directly after an LF
+      ++position_;
+    } else {
+      ++position_;
+      SkipNulBytes();
+      if (Peek() == '\n') ++position_;
+      return true;
+    }
+  }
+}
+
+// ReadField's rule, with a bound on the bytes kept.
+bool LineReader::ReadFieldKeeping(std::string& kept, size_t keep, uint64_t& length,
+                                  bool& endedLine) {
+  while (Peek() == ' ') ++position_;
+  if (Peek() == kEnd) return false;
+  lastStart_ = Offset();
+  kept.clear();
+  LineExtent extent;
+  char lastText = 0;
+  int next;
+  for (;;) {
+    if (position_ == filled_ && !Refill()) {
+      next = kEnd;
+      break;
+    }
+    size_t scan = position_;
+    while (scan < filled_) {
+      const char byte = data_[scan];
+      if (byte == ' ' || byte == ',' || byte == '\r' || byte == '\x1A') break;
+      ++scan;
+    }
+    TakeText(data_ + position_, scan - position_, kept, keep, extent, lastText);
+    position_ = scan;
+    if (scan < filled_) {
+      next = Peek();
+      break;
+    }
+  }
+  length = extent.length;
+  if (next == ' ') {
+    while (Peek() == ' ') ++position_;
+    next = Peek();
+  }
+  endedLine = false;
+  if (next == ',') {
+    ++position_;
+  } else if (next == '\r') {
+    ++position_;
+    if (Peek() == '\n') ++position_;
+    endedLine = true;
+  }
+  return true;
+}
+
+void LineReader::PeekLine(std::string& ahead, size_t most) {
+  // A descriptor's window is read on, keeping what is ahead, until it holds enough (a
+  // look far ahead would leave no room to read into).
+  most = std::min(most, kReadChunk / 2);
+  while (fd_ >= 0 && filled_ - position_ < most && Refill()) {
+  }
+  const size_t stop = position_ + std::min(most, filled_ - position_);
+  size_t end = position_;
+  while (end < stop && data_[end] != '\r' && data_[end] != '\x1A') ++end;
+  ahead.assign(data_ + position_, end - position_);
+}
+
+// Counts the window's bytes up to the offset, which is at most the position; on the way,
+// notes the line of the last read's first byte, which may not stay in the window.
+void LineReader::CountTo(uint64_t offset) {
+  uint64_t from = lines_.Passed();
+  if (!countingLines_ || offset <= from) return;
+  if (lastStart_ >= from && lastStart_ < offset && startLineOf_ != lastStart_) {
+    lines_.Pass(data_ + (from - windowStart_), static_cast<size_t>(lastStart_ - from));
+    startLine_ = lines_.LineOfNext(static_cast<unsigned char>(data_[lastStart_ - windowStart_]));
+    startLineOf_ = lastStart_;
+    from = lastStart_;
+  }
+  lines_.Pass(data_ + (from - windowStart_), static_cast<size_t>(offset - from));
+}
+
+uint64_t LineReader::LastStartLine() {
+  if (startLineOf_ != lastStart_) {
+    CountTo(lastStart_);
+    const uint64_t at = lastStart_ - windowStart_;
+    startLine_ = lines_.LineOfNext(at < filled_ ? static_cast<unsigned char>(data_[at]) : kEnd);
+    startLineOf_ = lastStart_;
+  }
+  return startLine_;
+}
+
+uint64_t LineReader::PositionLine() {
+  CountTo(Offset());
+  return lines_.LineOfNext(Peek());  // a 0x1A or the end of the file: no LF
+}
+
+uint64_t LineReader::LastByteLine() {
+  CountTo(Offset());
+  return lines_.LineOfLast();
+}
+
+}  // namespace velk

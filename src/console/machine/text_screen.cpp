@@ -1,0 +1,265 @@
+#include "console/machine/text_screen.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "console/machine/console.h"
+#include "console/services/encoding.h"
+#include "console/machine/files.h"
+#include "console/machine/keyboard.h"
+#include "console/machine/number_form.h"
+#include "console/services/run_end.h"
+
+namespace velk {
+namespace {
+
+TextCell& Cell(int row, int column) { return console.text.cells[row - 1][column - 1]; }
+
+// Column 1 of the next row, scrolling rows 1 to 24 on row 24: a line end, and where text
+// wraps past column 80 (which a transcript keeps on one line).
+void NextRow() {
+  TextScreen& text = console.text;
+  text.column = 1;
+  if (text.row < kWindowRows) {
+    ++text.row;
+    return;
+  }
+  text.cells.ScrollWindow();
+  ++text.scrolls;
+}
+
+void BlankRow(int row) {
+  for (TextCell& cell : console.text.cells[row - 1]) cell = TextCell{};
+}
+
+// A cell about to be overwritten may hold half of a double-byte character: the other half
+// becomes a blank, so that no half character is left on the screen.
+void ReleaseCell(int row, int column) {
+  TextCell& cell = Cell(row, column);
+  if (cell.kind == CellKind::kLead && column < kTextColumns) {
+    TextCell& other = Cell(row, column + 1);
+    if (other.kind == CellKind::kTrail) other = TextCell{' ', other.colour, CellKind::kSingle};
+  } else if (cell.kind == CellKind::kTrail && column > 1) {
+    TextCell& other = Cell(row, column - 1);
+    if (other.kind == CellKind::kLead) other = TextCell{' ', other.colour, CellKind::kSingle};
+  }
+}
+
+void PutSingle(unsigned char byte) {
+  TextScreen& text = console.text;
+  if (text.column > kTextColumns) NextRow();
+  ReleaseCell(text.row, text.column);
+  Cell(text.row, text.column) =
+      TextCell{byte, static_cast<uint8_t>(text.colour), CellKind::kSingle};
+  ++text.column;
+}
+
+void PutDouble(unsigned char lead, unsigned char trail) {
+  TextScreen& text = console.text;
+  if (text.column + 1 > kTextColumns) NextRow();  // never split over two rows
+  ReleaseCell(text.row, text.column);
+  ReleaseCell(text.row, text.column + 1);
+  uint8_t colour = static_cast<uint8_t>(text.colour);
+  Cell(text.row, text.column) = TextCell{lead, colour, CellKind::kLead};
+  Cell(text.row, text.column + 1) = TextCell{trail, colour, CellKind::kTrail};
+  text.column += 2;
+}
+
+// Bytes that are written as one single-byte character: neither control bytes nor lead
+// bytes.
+constexpr std::array<bool, 256> kPlainByte = [] {
+  std::array<bool, 256> plain{};
+  for (int byte = 0x20; byte < 256; ++byte) {
+    plain[byte] = !IsLeadByte(static_cast<unsigned char>(byte));
+  }
+  return plain;
+}();
+
+// Writes the run of plain bytes that starts at `at`, as PutSingle writes them one by one,
+// and gives where the run ends. On each row only the cells at the two ends of the piece
+// written can hold half of a double-byte character that reaches outside the piece.
+size_t PutPlainRun(const unsigned char* bytes, size_t size, size_t at) {
+  TextScreen& text = console.text;
+  const uint8_t colour = static_cast<uint8_t>(text.colour);
+  while (at < size && kPlainByte[bytes[at]]) {
+    if (text.column > kTextColumns) NextRow();
+    ReleaseCell(text.row, text.column);
+    TextRow& row = text.cells[text.row - 1];
+    // The piece for this row: plain bytes up to the end of the run or of the row.
+    const size_t room = static_cast<size_t>(kTextColumns + 1 - text.column);
+    const size_t limit = size - at < room ? size - at : room;
+    size_t length = 1;
+    // Eight bytes at a time while all are 0x20 to 0x7F (a byte below 0x20 borrows, one of
+    // 0x80 or more has its top bit: either stops this), then byte by byte.
+    while (length + 8 <= limit) {
+      uint64_t word;
+      std::memcpy(&word, bytes + at + length, sizeof word);
+      if (((word - 0x2020202020202020ull) | word) & 0x8080808080808080ull) break;
+      length += 8;
+    }
+    while (length < limit && kPlainByte[bytes[at + length]]) ++length;
+    TextCell* cell = row.data() + (text.column - 1);
+    for (size_t k = 0; k < length; ++k) cell[k] = TextCell{bytes[at + k], colour, CellKind::kSingle};
+    at += length;
+    int column = text.column + static_cast<int>(length);
+    // The last cell written held the lead of a character whose trail follows: blank it.
+    if (column <= kTextColumns && row[column - 1].kind == CellKind::kTrail) {
+      row[column - 1] = TextCell{' ', row[column - 1].colour, CellKind::kSingle};
+    }
+    text.column = column;
+  }
+  return at;
+}
+
+void ClearTextWindow() {
+  for (int row = 1; row <= kWindowRows; ++row) BlankRow(row);
+  console.text.row = 1;
+  console.text.column = 1;
+}
+
+// The bytes below 0x20 act on the cursor and are never shown. Only the line ends of 0x0A
+// and 0x0D (and a tab's at column 81) scroll; no byte leaves rows 1 to 24 and columns 1
+// to 81.
+void ControlByte(unsigned char byte) {
+  TextScreen& text = console.text;
+  switch (byte) {
+    case 0x07:
+      Beep();
+      break;
+    case 0x08:
+      if (text.column > 1) {
+        --text.column;
+        ReleaseCell(text.row, text.column);
+        Cell(text.row, text.column) =
+            TextCell{' ', static_cast<uint8_t>(text.colour), CellKind::kSingle};
+        if (console.watch != nullptr) console.watch->TakesBack();
+      }
+      break;
+    case 0x09: {
+      int blanks = 0;
+      do {
+        PutSingle(' ');
+        ++blanks;
+      } while ((text.column - 1) % 8 != 0);
+      if (console.watch != nullptr) console.watch->ShowsBlanks(blanks);
+      break;
+    }
+    case 0x0A:
+    case 0x0D:
+      LineEnd();
+      break;
+    case 0x0B:
+      text.row = 1;
+      text.column = 1;
+      break;
+    case 0x0C:
+      ClearTextWindow();
+      break;
+    case 0x1C:
+      if (text.column <= kTextColumns) ++text.column;
+      break;
+    case 0x1D:
+      if (text.column > 1) --text.column;
+      break;
+    case 0x1E:
+      if (text.row > 1) --text.row;
+      break;
+    case 0x1F:
+      if (text.row < kWindowRows) ++text.row;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void LineEnd() {
+  NextRow();
+  if (console.watch != nullptr) console.watch->EndsLine();
+}
+
+void PrintText(const std::string& textBytes, bool endLine) {
+  const size_t size = textBytes.size();
+  for (size_t i = 0; i < size; ++i) {
+    unsigned char byte = static_cast<unsigned char>(textBytes[i]);
+    const size_t shown = i;  // where the characters written in this turn start
+    if (byte < 0x20) {
+      ControlByte(byte);
+      continue;
+    } else if (kPlainByte[byte]) {
+      i = PutPlainRun(reinterpret_cast<const unsigned char*>(textBytes.data()), size, i) - 1;
+    } else if (i + 1 < size) {
+      PutDouble(byte, static_cast<unsigned char>(textBytes[i + 1]));
+      ++i;
+    } else {
+      PutSingle(byte);
+    }
+    if (console.watch != nullptr) {
+      console.watch->ShowsText(textBytes.data() + shown, i + 1 - shown);
+    }
+  }
+  if (endLine) LineEnd();
+  ShowScreen();
+}
+
+void PrintFileLine(int file, size_t piece) {
+  static std::string read;  // their room is used again by every line
+  static std::string text;
+  bool ended = false;
+  ReadLinePiece(file, read, piece, ended);
+  if (ended) {  // the common case: the whole line at once
+    PrintText(read, true);
+    return;
+  }
+  // A piece may end inside a double-byte character: its lead byte waits for the next
+  // piece, so that the screen shows the character whole, as it would the whole line.
+  text.clear();
+  for (;;) {
+    text += read;
+    std::string held;
+    if (!ended) {
+      size_t at = 0;
+      while (at < text.size()) at += IsLeadByte(static_cast<unsigned char>(text[at])) ? 2 : 1;
+      if (at > text.size()) {
+        held = text.back();
+        text.pop_back();
+      }
+    }
+    PrintText(text, ended);
+    if (ended) return;
+    text = held;
+    ReadLinePiece(file, read, piece, ended);
+  }
+}
+
+void PrintNumber(float value, bool endLine) { PrintText(NumberForm(value), endLine); }
+
+void ClearScreen(int mode) {
+  if (mode < 0 || mode > 2) RaiseFatal(5);
+  if (mode == 0 || mode == 2) {
+    ClearTextWindow();
+  }
+  if (mode == 0 || mode == 1) {
+    console.graphics.pages[0].fill(0);
+  }
+  console.text.row = 1;
+  console.text.column = 1;
+  ShowScreen();
+}
+
+void SetTextColour(int code) {
+  if (code < 0 || code > 31) RaiseFatal(5);
+  console.text.colour = code;
+}
+
+void BlankCharacterAt(int row, int column) {
+  if (row < 1 || row > kWindowRows || column < 1 || column > kTextColumns) return;
+  TextCell& cell = Cell(row, column);
+  uint8_t colour = cell.colour;
+  ReleaseCell(row, column);
+  cell = TextCell{' ', colour, CellKind::kSingle};
+}
+
+}  // namespace velk
