@@ -19,7 +19,6 @@ list(FILTER console_sources EXCLUDE REGEX "src/console/screen_png\\.cpp$")
 # The game and the tools: the page's entry runs the character maker too.
 file(GLOB game_sources CONFIGURE_DEPENDS src/data/*.cpp src/battle/*.cpp src/app/*.cpp
   src/tools/*.cpp)
-list(FILTER game_sources EXCLUDE REGEX "src/app/((web_)?main|maker_entry)\\.cpp$")
 list(FILTER game_sources EXCLUDE REGEX "src/tools/portrait_png\\.cpp$")
 file(GLOB browser_sources CONFIGURE_DEPENDS src/host/browser/*.cpp)
 
@@ -30,7 +29,7 @@ target_include_directories(velk_web_objects PUBLIC src)
 target_compile_definitions(velk_web_objects PUBLIC VELK_VERSION="${PROJECT_VERSION}")
 target_compile_options(velk_web_objects PUBLIC -fexceptions)
 
-add_executable(velk_web src/app/web_main.cpp src/app/maker_entry.cpp)
+add_executable(velk_web src/entry/web_main.cpp src/entry/maker_entry.cpp)
 target_link_libraries(velk_web PRIVATE velk_web_objects)
 set(page ${CMAKE_CURRENT_LIST_DIR}/../web)
 set(examples ${CMAKE_CURRENT_LIST_DIR}/../examples)

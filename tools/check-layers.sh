@@ -5,10 +5,9 @@
 #   console <- data <- battle <- app      the game
 #   tools   on data and console           the author and player tools
 #   host/X  on console and host/X         each display, on the console's port alone
-#   app/main.cpp, app/web_main.cpp        the entries (native, browser): the only files that
-#                                         pick a display
-#   app/maker_entry.*                     what both entries do for --make: the game and the
-#                                         tools, no display
+#   entry                                 the entries (native, browser) and what both do for
+#                                         --make: on every layer, the only files that pick a
+#                                         display; no layer includes them
 #
 # The one include against the order is named below: a lost battle ends through the finish
 # sequence of app. Prints each include that breaks the order and fails.
@@ -35,13 +34,10 @@ failures=0
 while IFS= read -r -d '' file; do
   relative=${file#"$src"/}
   folder=$(dirname "$relative")
-  if [ "$relative" = "app/main.cpp" ] || [ "$relative" = "app/web_main.cpp" ]; then
-    continue  # the entry stands on every layer
+  if [ "$folder" = entry ]; then
+    continue  # the entries stand on every layer
   fi
-  case "$relative" in
-    app/maker_entry.h | app/maker_entry.cpp) layers="console data battle app tools" ;;
-    *) layers=$(allowed "$folder") ;;
-  esac
+  layers=$(allowed "$folder")
   if [ -z "$layers" ]; then
     echo "$relative: the folder $folder is no layer"
     failures=$((failures + 1))

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The layer check passes on the source tree, and fails on a tree where a file includes a
 # layer above its own (or a display includes another display, or the exception is used
-# by another file, or the entries' maker part a display), naming each such include.
+# by another file, or a layer includes an entry), naming each such include.
 #   tests/scripts/layers.sh VELK SOURCE_DIR
 set -euo pipefail
 source_dir=$2
@@ -17,7 +17,8 @@ cases=(
   "console/a.h console/b.h pass"
   "data/a.cpp console/a.h pass"
   "app/a.cpp battle/a.h pass"
-  "app/main.cpp host/window/w.h pass"
+  "entry/main.cpp host/window/w.h pass"
+  "app/main.cpp host/window/w.h fail"
   "battle/victory.cpp app/finish.h pass"
   "tools/a.cpp data/a.h pass"
   "host/terminal/t.cpp console/display.h pass"
@@ -30,10 +31,12 @@ cases=(
   "host/headless/h.cpp data/game.h fail"
   "app/run.cpp host/headless/h.h fail"
   "console/a.cpp tools/check.h fail"
-  "app/maker_entry.cpp tools/make_character.h pass"
-  "app/maker_entry.h app/command_line.h pass"
+  "entry/maker_entry.cpp tools/make_character.h pass"
+  "entry/maker_entry.h app/command_line.h pass"
+  "entry/web_main.cpp host/browser/b.h pass"
   "app/run.cpp tools/make_character.h fail"
-  "app/maker_entry.cpp host/headless/h.h fail"
+  "app/run.cpp entry/maker_entry.h fail"
+  "tools/a.cpp entry/maker_entry.h fail"
 )
 failed=0
 for entry in "${cases[@]}"; do

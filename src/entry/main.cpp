@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/maker_entry.h"
 #include "app/run.h"
 #include "app/run_files.h"
 #include "console/encoding.h"
 #include "console/host_files.h"
 #include "console/end_signals.h"
 #include "console/escaped_text.h"
+#include "entry/maker_entry.h"
 #include "host/headless/headless_display.h"
 #include "host/terminal/terminal_display.h"
 #ifdef VELK_HAVE_WINDOW
