@@ -66,8 +66,10 @@ set(web_tests
 if(VELK_WEB)
   cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
   set(VELK_WEB_JOBS ${cores} CACHE STRING "Jobs of the page's build when a test brings it up to date")
+  # Jobs of its own: a make that runs the tests (make test) lends it none.
   add_test(NAME web.page
-    COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target velk_page --parallel ${VELK_WEB_JOBS})
+    COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS --unset=MAKELEVEL
+      ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target velk_page --parallel ${VELK_WEB_JOBS})
   set_tests_properties(web.page PROPERTIES FIXTURES_SETUP velk_page TIMEOUT 3600)
 endif()
 foreach(test ${web_tests})
