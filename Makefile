@@ -3,8 +3,9 @@
 #               velk alone, without the tests, in build-play, and plays the sample quest in
 #               a scratch folder
 #   make test   installs the test tools as well (tools/packages-test.txt), builds everything
-#               in build and the page in build-web, and runs all tests
-#   make web    builds the page alone, in build-web/site
+#               in build and runs all tests, the page's too (built in build/web by their
+#               fixture)
+#   make web    builds the page alone, in build/web/site
 # The two builds have folders of their own, so that neither reconfigures the other: a
 # player who runs `make test` later keeps build-play as it was.
 BUILD ?= build
@@ -27,17 +28,12 @@ deps-play:
 deps-test:
 	@bash tools/install-deps.sh test
 
-# The page, in $(WEB_BUILD)/site: a native build generates the font and the CP932 tables
-# ($(WEB_BUILD)/host), emscripten builds the module ($(WEB_BUILD)/wasm). Debian's node does
-# not search Debian's own module folder, where emscripten's linker finds acorn.
-WEB_BUILD ?= build-web
+# The page, in $(BUILD)/web/site: the target velk_page of the build of `make build`
+# (cmake/page.cmake), which builds it with emscripten from the build's generated sources.
 web: deps-test
-	$(FRESH_CACHE) $(WEB_BUILD)/host $(WEB_BUILD)/wasm
-	cmake -S . -B $(WEB_BUILD)/host -DVELK_TESTS=OFF $(CMAKE_FLAGS)
-	cmake --build $(WEB_BUILD)/host -j $(JOBS) --target velk_web_sources
-	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD)/wasm -DCMAKE_BUILD_TYPE=Release \
-	  -DVELK_WERROR=ON -DVELK_HOST_BUILD=$(abspath $(WEB_BUILD))/host -DVELK_SITE_DIR=$(abspath $(WEB_BUILD))/site
-	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD)/wasm -j $(JOBS)
+	$(FRESH_CACHE) $(BUILD)
+	cmake -S . -B $(BUILD) -DVELK_WERROR=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target velk_page
 
 # velk and its man page only; warnings are made errors in the build of `make test`.
 build-play: deps-play
@@ -53,8 +49,8 @@ build: deps-test
 play: build-play
 	@bash tools/play-sample.sh $(PLAY_BUILD)/velk
 
-# The page is built first: the Chromium test plays it (tests/scripts/web_chromium.sh).
-test: build web
+# The page's tests bring the page up to date first (the fixture web.page).
+test: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 
 bench: deps-test
@@ -68,4 +64,4 @@ install: build-play
 	cmake --install $(PLAY_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(PLAY_BUILD) $(BUILD)-bench $(WEB_BUILD)
+	rm -rf $(BUILD) $(PLAY_BUILD) $(BUILD)-bench

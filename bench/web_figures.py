@@ -4,7 +4,7 @@ character maker's portrait editor).
 
     /usr/bin/python3 bench/web_figures.py [SITE [NATIVE_VELK [SHOTS_DIR]]]
 
-SITE defaults to build-web/site (make web), NATIVE_VELK to build-bench/velk (make bench),
+SITE defaults to build/web/site (make web), NATIVE_VELK to build-bench/velk (make bench),
 SHOTS_DIR to /tmp/web-shots. Prints one Markdown table.
 """
 
@@ -27,7 +27,7 @@ from selenium.webdriver.common.keys import Keys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
-SITE = sys.argv[1] if len(sys.argv) > 1 else os.path.join(SOURCE, 'build-web', 'site')
+SITE = sys.argv[1] if len(sys.argv) > 1 else os.path.join(SOURCE, 'build', 'web', 'site')
 NATIVE = sys.argv[2] if len(sys.argv) > 2 else os.path.join(SOURCE, 'build-bench', 'velk')
 SHOTS = sys.argv[3] if len(sys.argv) > 3 else '/tmp/web-shots'
 CLOCK = '12:00:00.00'

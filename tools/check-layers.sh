@@ -10,10 +10,9 @@
 #   host/kit     on console/machine              the parts every display shares
 #   host/X       on console/machine, host/kit    each display, on the machine's port
 #                and host/X
-#   entry/, app/main.cpp, app/web_main.cpp       the entries (native, page): the only files
-#                                                that pick a display; they stand on all
-#   app/maker_entry.*                            what the entries do for --make: the game
-#                                                and the tools, no display
+#   entry/       on every layer                  the entries (native, page) and what both
+#                                                do for --make: the only files that pick a
+#                                                display; no layer includes them
 #
 # A layer stands on everything below it: a display reaches the host's services too, the
 # game every room of the console. Prints each include that breaks the order and fails.
@@ -44,11 +43,10 @@ failures=0
 while IFS= read -r -d '' file; do
   relative=${file#"$src"/}
   folder=$(dirname "$relative")
-  case "$relative" in
-    entry/* | app/main.cpp | app/web_main.cpp) continue ;;  # the entries stand on every layer
-    app/maker_entry.h | app/maker_entry.cpp) layers="$console data battle app tools" ;;
-    *) layers=$(allowed "$folder") ;;
-  esac
+  if [ "$folder" = entry ]; then
+    continue  # the entries stand on every layer
+  fi
+  layers=$(allowed "$folder")
   if [ -z "$layers" ]; then
     echo "$relative: the folder $folder is no layer"
     failures=$((failures + 1))

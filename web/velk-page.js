@@ -326,8 +326,17 @@
     await persist();
     listFiles();
   }
+  // The files taken so far all in the browser's storage: the last adding settled, and every
+  // one before it. Nothing the player sees waits for it; a script that leaves the page (a
+  // reload) right after adding files does.
+  let adding = Promise.resolve();
+  function add(files) {
+    const added = addFiles(files);
+    adding = Promise.all([adding, added]).then(() => undefined);
+    return added;
+  }
   $('picker').addEventListener('change', async (e) => {
-    await addFiles(e.target.files);
+    await add(e.target.files);
     e.target.value = '';
   });
   document.addEventListener('dragover', (e) => {
@@ -338,7 +347,7 @@
   document.addEventListener('drop', (e) => {
     e.preventDefault();
     document.body.classList.remove('dragging');
-    addFiles(e.dataTransfer ? e.dataTransfer.files : null);
+    add(e.dataTransfer ? e.dataTransfer.files : null);
   });
 
   // What tells a character file written by a run: its node and time of change (a save
@@ -593,6 +602,7 @@
     }
   };
   velk.download = download;
+  velk.stored = () => adding;
   velk.pendingEvents = () => events.length;
   velk.names = () => names();
   velk.readFile = (name) => {

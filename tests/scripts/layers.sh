@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # The layer check passes on the source tree, and fails on a tree where a file includes a
 # layer above its own (a room of the console a room above it, a display another display or
-# the records, the entries' maker part a display, a file outside every layer), naming each
-# such include.
+# the records, a layer an entry, a file outside every layer), naming each such include.
 #   tests/scripts/layers.sh VELK SOURCE_DIR
 set -euo pipefail
 source_dir=$2
@@ -25,8 +24,8 @@ cases=(
   "console/a.cpp console/machine/console.h fail"
   "data/a.cpp console/records/a.h pass"
   "app/a.cpp battle/a.h pass"
-  "app/main.cpp host/window/w.h pass"
   "entry/main.cpp host/window/w.h pass"
+  "app/main.cpp host/window/w.h fail"
   "battle/victory.cpp console/machine/finish.h pass"
   "battle/victory.cpp app/finish.h fail"
   "tools/a.cpp data/a.h pass"
@@ -44,10 +43,12 @@ cases=(
   "host/headless/h.cpp data/game.h fail"
   "app/run.cpp host/headless/h.h fail"
   "console/services/a.cpp tools/check.h fail"
-  "app/maker_entry.cpp tools/make_character.h pass"
-  "app/maker_entry.h app/command_line.h pass"
+  "entry/maker_entry.cpp tools/make_character.h pass"
+  "entry/maker_entry.h app/command_line.h pass"
+  "entry/web_main.cpp host/browser/b.h pass"
   "app/run.cpp tools/make_character.h fail"
-  "app/maker_entry.cpp host/headless/h.h fail"
+  "app/run.cpp entry/maker_entry.h fail"
+  "tools/a.cpp entry/maker_entry.h fail"
 )
 failed=0
 for entry in "${cases[@]}"; do

@@ -55,7 +55,7 @@ ln -s "$work/project" "$work/link"
 commands=$(make -n -C "$source_dir" play test web bench 2> /dev/null) || fail "make -n failed"
 configured=$(grep -oE 'cmake -S \. -B [^ ]+' <<< "$commands" | awk '{print $5}' | sort -u)
 [ -n "$configured" ] || fail "make -n shows no configure"
-for folder in build build-play build-web/host build-web/wasm build-bench; do
+for folder in build build-play build-bench; do
   grep -qx -- "$folder" <<< "$configured" || fail "the Makefile no longer configures $folder"
 done
 # Each configure comes after a helper line that names its folder.

@@ -7,14 +7,14 @@
 # plays; a character made by the maker, with scripted keys and with key events, a name it
 # refuses and an existing file it is not allowed to write over.
 #
-#   bash web_chromium.sh VELK_BINARY SOURCE_DIR
+#   bash web_chromium.sh VELK_BINARY SOURCE_DIR SITE
 #
-# The page is SOURCE_DIR/build-web/site (VELK_WEB_SITE overrides it); `make test` builds it
-# before the tests, and a missing one is built here with `make web`. Skipped (77) only
-# where Chromium cannot start.
+# SITE is the page's folder of the build (the tests' fixture brings it up to date before
+# this test). Skipped (77) only where Chromium cannot start.
 set -euo pipefail
 velk=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 source_dir=$(cd "$2" && pwd)
+site=$3
 
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -29,16 +29,8 @@ for tool in convert iconv; do
   command -v "$tool" >/dev/null || fail "$tool is missing (tools/install-deps.sh installs it)"
 done
 
-site=${VELK_WEB_SITE:-$source_dir/build-web/site}
-if [ ! -f "$site/velk.wasm" ] && [ -z "${VELK_WEB_SITE:-}" ]; then
-  echo "building the page: make web"
-  # One build at a time, whoever starts it; the make that runs the tests lends no jobs.
-  mkdir -p "$source_dir/build-web"
-  (unset MAKEFLAGS MFLAGS MAKELEVEL; flock "$source_dir/build-web/.lock" make -C "$source_dir" web) ||
-    fail "make web failed"
-fi
 for file in index.html velk.js velk.wasm; do
-  [ -f "$site/$file" ] || fail "$site/$file is missing: run make web"
+  [ -f "$site/$file" ] || fail "$site/$file is missing: the page is built by the target velk_page"
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/velk-web.XXXXXX")

@@ -4,24 +4,19 @@
 # and the readings of many texts, written by tests/web/number_forms.cpp built natively and
 # by emscripten (run under node), must be the same bytes.
 #
-#   bash web_number_forms.sh VELK_BINARY SOURCE_DIR
+#   bash web_number_forms.sh NATIVE_NUMBER_FORMS BROWSER_NUMBER_FORMS_JS
 #
-# The browser build is SOURCE_DIR/build-web (make web); a missing one is built here.
+# The two programs of the build (the browser's is built with the page, by the target
+# velk_page, which the tests' fixture brings up to date before this test).
 set -euo pipefail
-native=$(cd "$(dirname "$1")" && pwd)/velk_number_forms
-source_dir=$(cd "$2" && pwd)
+native=$1
+wasm=$2
 
 fail() { echo "FAIL: $*"; exit 1; }
 
 [ -x "$native" ] || fail "$native is missing (built with the tests)"
 command -v node >/dev/null || fail "node is missing (tools/install-deps.sh test installs emscripten)"
-wasm=$source_dir/build-web/wasm/velk_number_forms.js
-if [ ! -f "$wasm" ]; then
-  echo "building the browser build: make web"
-  mkdir -p "$source_dir/build-web"
-  (unset MAKEFLAGS MFLAGS MAKELEVEL; flock "$source_dir/build-web/.lock" make -C "$source_dir" web) ||
-    fail "make web failed"
-fi
+[ -f "$wasm" ] || fail "$wasm is missing: it is built with the page, by the target velk_page"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/velk-number-forms.XXXXXX")
 trap 'rm -rf "$work"' EXIT

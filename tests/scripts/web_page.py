@@ -90,6 +90,7 @@ def start_browser():
         print('SKIP: Chromium cannot start here: ' + str(error).strip().splitlines()[0])
         sys.exit(77)
     driver.execute_cdp_cmd('Page.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
+    driver.set_script_timeout(WAIT_SECONDS)  # the promises the page's scripts are given
     return driver, downloads
 
 
@@ -138,13 +139,15 @@ def pixel(rgb, x, y):
 
 
 def add_files(driver, paths):
-    """Adds the files through the page's file picker and waits until it has taken each; a
-    file of the folder with other contents is replaced (the page's question answered yes)."""
+    """Adds the files through the page's file picker and waits until it has taken each and
+    they are in the browser's storage (a reload after it finds them there); a file of the
+    folder with other contents is replaced (the page's question answered yes)."""
     driver.execute_script('window.confirm = () => true')
     driver.find_element(By.ID, 'picker').send_keys('\n'.join(paths))
     for path in paths:
         wait_for(driver, 'return velk.messages.includes("Added " + arguments[0] + ".")',
                  'added ' + path, os.path.basename(path))
+    driver.execute_async_script('velk.stored().then(arguments[arguments.length - 1])')
 
 
 def download(driver, downloads, button_script, name):

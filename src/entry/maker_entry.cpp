@@ -1,4 +1,4 @@
-#include "app/maker_entry.h"
+#include "entry/maker_entry.h"
 
 #include <cstdio>
 #include <functional>

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/maker_entry.h"
 #include "app/run.h"
+#include "entry/maker_entry.h"
 #include "host/browser/browser_display.h"
 
 extern "C" {

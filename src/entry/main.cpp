@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/maker_entry.h"
 #include "app/run.h"
 #include "app/run_files.h"
-#include "console/services/encoding.h"
-#include "console/services/host_files.h"
 #include "console/machine/end_signal_watch.h"
+#include "console/services/encoding.h"
 #include "console/services/escaped_text.h"
+#include "console/services/host_files.h"
+#include "entry/maker_entry.h"
 #include "host/headless/headless_display.h"
 #include "host/terminal/terminal_display.h"
 #ifdef VELK_HAVE_WINDOW
