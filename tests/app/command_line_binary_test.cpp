@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/game_harness.h"
-#include "support/run_binary.h"
+#include "support/program_run.h"
 
 namespace velk::testing {
 namespace {
@@ -63,7 +63,7 @@ TEST(CommandLineBinary, OptionsAnywhereAndNamesAsGiven) {
     for (const std::string& argument : c.arguments) shown += " " + argument;
     SCOPED_TRACE(shown);
     std::filesystem::remove(dir / "ran.txt");
-    const BinaryRun run = RunBinary(c.arguments, dir.path(), {"LC_ALL=C.UTF-8"});
+    const ProgramRun run = RunProgram(c.arguments, dir.path(), {"LC_ALL=C.UTF-8"});
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.errors, c.errors);
     EXPECT_EQ(dir.Exists("ran.txt"), c.shellRan);
@@ -73,12 +73,12 @@ TEST(CommandLineBinary, OptionsAnywhereAndNamesAsGiven) {
 TEST(CommandLineBinary, ShortHelpAndVersion) {
   ScratchDir dir;
   for (const char* help : {"-h", "--help", "--he"}) {
-    const BinaryRun run = RunBinary({help}, dir.path());
+    const ProgramRun run = RunProgram({help}, dir.path());
     EXPECT_EQ(run.status, 0) << help;
     EXPECT_TRUE(run.output.starts_with("usage: velk [OPTION...]")) << help << run.output;
   }
   for (const char* version : {"-V", "--version"}) {
-    const BinaryRun run = RunBinary({version}, dir.path());
+    const ProgramRun run = RunProgram({version}, dir.path());
     EXPECT_EQ(run.status, 0) << version;
     EXPECT_EQ(run.output, "velk " VELK_VERSION "\n") << version;
   }

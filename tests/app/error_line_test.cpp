@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "support/game_harness.h"
-#include "support/run_binary.h"
-#include "support/tool_run.h"
+#include "support/program_run.h"
 
 namespace velk::testing {
 namespace {
@@ -44,7 +43,7 @@ TEST(ErrorLine, SaysWhereAndWhat) {
     SCOPED_TRACE(c.words[0] + " " + c.words[1]);
     std::vector<std::string> arguments = {"--display=headless", "--keys=\\r\\r\\r"};
     arguments.insert(arguments.end(), c.words.begin(), c.words.end());
-    const BinaryRun run = RunBinary(arguments, dir.path(), {"LC_ALL=C.UTF-8"});
+    const ProgramRun run = RunProgram(arguments, dir.path(), {"LC_ALL=C.UTF-8"});
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.errors, c.line + "\n");
   }
@@ -56,7 +55,7 @@ TEST(ErrorLine, IsInTheLocalesCharacterSet) {
   dir.Write("COLOUR.VLK", CrLf({"COLOR", "33"}));
   const std::vector<std::string> arguments = {"--display=headless", "--keys=\\r", "HERO",
                                               "COLOUR"};
-  const BinaryRun ascii = RunBinary(arguments, dir.path(), {"LC_ALL=C"});
+  const ProgramRun ascii = RunProgram(arguments, dir.path(), {"LC_ALL=C"});
   EXPECT_EQ(ascii.status, 5);
   EXPECT_TRUE(ascii.errors.starts_with("velk: COLOUR.VLK:2: ")) << ascii.errors;
   EXPECT_TRUE(ascii.errors.ends_with("(ERR=5)\n")) << ascii.errors;
@@ -76,8 +75,8 @@ TEST(ErrorLine, IsInTheLocalesCharacterSetWhenMemoryRanOut) {
                   "/proc/$PPID/status)",
                   "DOS", "", "END"}));
   dir.Write("keys", std::string(4 << 20, 'a'));
-  const BinaryRun run = RunBinary({"--display=headless", "--keys-file=keys", "HERO", "GROW"},
-                                  dir.path(), {"LC_ALL=C.UTF-8"});
+  const ProgramRun run = RunProgram({"--display=headless", "--keys-file=keys", "HERO", "GROW"},
+                                    dir.path(), {"LC_ALL=C.UTF-8"});
   EXPECT_EQ(run.status, 7);
   EXPECT_EQ(run.errors, "velk: GROW.VLK:4: メモリが足りません(ERR=7)\n");
 }

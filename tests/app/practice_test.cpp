@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/game_harness.h"
-#include "support/run_binary.h"
+#include "support/program_run.h"
 
 namespace velk::testing {
 namespace {
@@ -38,8 +38,8 @@ TEST(Practice, PlaysAsUsualAndNeverWritesTheFile) {
   plain.insert(plain.end(), {"HERO", "QUEST"});
   withPractice.insert(withPractice.end(), {"--practice", "HERO", "QUEST"});
 
-  const BinaryRun played = RunBinary(plain, normal.path());
-  const BinaryRun practised = RunBinary(withPractice, practice.path());
+  const ProgramRun played = RunProgram(plain, normal.path());
+  const ProgramRun practised = RunProgram(withPractice, practice.path());
   EXPECT_EQ(played.status, 0);
   EXPECT_EQ(practised.status, 0);
   EXPECT_EQ(practice.Read("trace.txt"), normal.Read("trace.txt"))
@@ -72,8 +72,8 @@ TEST(Practice, PlaysACharacterLinkedFromOutsideItsFolder) {
   plain.insert(plain.end(), {"HERO", "QUEST"});
   withPractice.insert(withPractice.end(), {"--practice", "HERO", "QUEST"});
 
-  EXPECT_EQ(RunBinary(plain, here.path()).status, 75) << "a run that saves refuses the link";
-  const BinaryRun practised = RunBinary(withPractice, here.path());
+  EXPECT_EQ(RunProgram(plain, here.path()).status, 75) << "a run that saves refuses the link";
+  const ProgramRun practised = RunProgram(withPractice, here.path());
   EXPECT_EQ(practised.status, 0) << practised.errors;
   EXPECT_EQ(practised.errors, "");
   const std::string trace = here.Read("trace.txt");

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -16,7 +15,7 @@
 
 #include "support/game_harness.h"
 #include "support/processes.h"
-#include "support/run_binary.h"
+#include "support/program_run.h"
 #include "support/test_files.h"
 
 namespace velk::testing {
@@ -111,7 +110,7 @@ TEST(RunFilesTest, AnOutputThatNamesAFileOfTheRunIsRefusedAndEveryFileKept) {
     if (c.arguments.front().rfind("--keys-file", 0) != 0 && c.arguments.front() != "--make") {
       arguments.push_back("--keys=ZZZZ");
     }
-    const BinaryRun run = RunBinary(With(arguments, c.arguments), folder.path());
+    const ProgramRun run = RunProgram(With(arguments, c.arguments), folder.path());
     EXPECT_EQ(run.status, 2) << run.errors;
     EXPECT_NE(run.errors.find(c.said), std::string::npos) << run.errors;
     EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
@@ -128,10 +127,10 @@ TEST(RunFilesTest, OutputsBesideTheRunsFilesAreWritten) {
   // written through.
   folder.Write("elsewhere.txt", "kept");
   symlink("../elsewhere.txt", (folder / "shots/frame-000001.png").c_str());
-  const BinaryRun run =
-      RunBinary(With(kHeadless, {"--trace=trace.txt", "--record=play.txt", "--transcript=t.txt",
-                                 "--snapshots=shots", "HERO", "QUEST"}),
-                folder.path());
+  const ProgramRun run =
+      RunProgram(With(kHeadless, {"--trace=trace.txt", "--record=play.txt", "--transcript=t.txt",
+                                  "--snapshots=shots", "HERO", "QUEST"}),
+                 folder.path());
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_NE(folder.Read("trace.txt"), "");
   EXPECT_NE(folder.Read("play.txt"), "");
@@ -147,27 +146,8 @@ TEST(RunFilesTest, OutputsBesideTheRunsFilesAreWritten) {
 // files of the folder.
 pid_t StartBinary(const std::vector<std::string>& arguments, const std::string& folder,
                   const std::string& name) {
-  const pid_t child = fork();
-  if (child == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    const int in = open("/dev/null", O_RDONLY);
-    const int out = open((name + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(in, STDIN_FILENO);
-    dup2(out, STDOUT_FILENO);
-    dup2(out, STDERR_FILENO);
-    std::vector<char*> argv = {const_cast<char*>(VELK_BINARY)};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  return child;
-}
-
-int StatusOf(pid_t child) {
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+  return StartProgram(
+      {.arguments = arguments, .folder = folder, .outputFile = folder + "/" + name + ".out"});
 }
 
 // A run that has won its battle and waits in a shell line until the test opens the gate.
@@ -200,8 +180,8 @@ TEST(RunFilesTest, ASecondRunOnACharacterIsRefusedOrPlaysAsPractice) {
   const std::string saved = folder.Read("HERO.KMB");  // the first run's won battle
   EXPECT_NE(saved, CharacterBytes({}));
   // Named on the command line: refused before anything is written (no trace).
-  const BinaryRun second =
-      RunBinary(With(kHeadless, {"--trace=trace.txt", "HERO", "QUEST"}), folder.path());
+  const ProgramRun second =
+      RunProgram(With(kHeadless, {"--trace=trace.txt", "HERO", "QUEST"}), folder.path());
   EXPECT_EQ(second.status, 2);
   EXPECT_EQ(second.errors, "velk: HERO.KMB is being played by another run of velk (process " +
                                std::to_string(first.pid) +
@@ -209,22 +189,23 @@ TEST(RunFilesTest, ASecondRunOnACharacterIsRefusedOrPlaysAsPractice) {
                                "(nothing is saved)\n");
   EXPECT_EQ(folder.Read("trace.txt"), "");
   // Chosen at the prompt: refused when start-up opens it.
-  const BinaryRun prompted = RunBinary(
+  const ProgramRun prompted = RunProgram(
       {"--display=headless", "--fast", "--keys=hero\\r" + std::string(40, 'Z')}, folder.path());
   EXPECT_EQ(prompted.status, 2);
   EXPECT_NE(prompted.errors.find("is being played by another run of velk"), std::string::npos);
   // As practice it plays, and saves nothing.
-  const BinaryRun practice = RunBinary(With(kHeadless, {"--practice", "HERO", "QUEST"}), folder.path());
+  const ProgramRun practice =
+      RunProgram(With(kHeadless, {"--practice", "HERO", "QUEST"}), folder.path());
   EXPECT_EQ(practice.status, 0) << practice.errors;
   EXPECT_EQ(folder.Read("HERO.KMB"), saved);
   OpenTheGate(folder);
-  EXPECT_EQ(StatusOf(first.pid), 0);
+  EXPECT_EQ(WaitForProgram(first.pid), 0);
 
   // A run killed outright lets go of the character with its death.
   const WaitingRun killed = StartWaitingRun(folder);
   kill(killed.pid, SIGKILL);
-  EXPECT_EQ(StatusOf(killed.pid), 1000 + SIGKILL);
-  const BinaryRun after = RunBinary(With(kHeadless, {"HERO", "QUEST"}), folder.path());
+  EXPECT_EQ(WaitForProgram(killed.pid), 1000 + SIGKILL);
+  const ProgramRun after = RunProgram(With(kHeadless, {"HERO", "QUEST"}), folder.path());
   EXPECT_EQ(after.status, 0) << after.errors;
   OpenTheGate(folder);  // the killed run's shell line, left waiting
 }
@@ -241,7 +222,7 @@ TEST(RunFilesTest, RunsStartedTogetherOnOneCharacterLoseNoWonBattle) {
     std::vector<pid_t> runs;
     for (int i = 0; i < 3; ++i) runs.push_back(StartBinary(play, together.path(), std::to_string(i)));
     for (size_t i = 0; i < runs.size(); ++i) {
-      const int status = StatusOf(runs[i]);
+      const int status = WaitForProgram(runs[i]);
       const std::string said = together.Read(std::to_string(i) + ".out");
       if (status == 0) {
         ++saved;
@@ -253,14 +234,14 @@ TEST(RunFilesTest, RunsStartedTogetherOnOneCharacterLoseNoWonBattle) {
   }
   // Every run that played saved its win on top of the one before: the character is the one
   // that as many runs one after the other make.
-  for (int i = 0; i < saved; ++i) RunBinary(play, oneByOne.path());
+  for (int i = 0; i < saved; ++i) RunProgram(play, oneByOne.path());
   EXPECT_EQ(together.Read("HERO.KMB"), oneByOne.Read("HERO.KMB")) << saved << " runs saved";
 }
 
 // A record made in the folder, of a play of QUEST with HERO.
 std::string RecordIn(const ScratchDirectory& folder) {
-  const BinaryRun run =
-      RunBinary(With(kHeadless, {"--record=play.txt", "HERO", "QUEST"}), folder.path());
+  const ProgramRun run =
+      RunProgram(With(kHeadless, {"--record=play.txt", "HERO", "QUEST"}), folder.path());
   EXPECT_EQ(run.status, 0) << run.errors;
   return folder.Read("play.txt");
 }
@@ -275,7 +256,7 @@ TEST(RunFilesTest, AReplayPlaysOnlyOnTheFilesItsRecordBeganWithAndSavesBesideIt)
   EXPECT_NE(record.find("\nquest "), std::string::npos) << record;
 
   // The character has grown since: refused, and the file kept.
-  BinaryRun replay = RunBinary({"--replay=play.txt", "--trace=trace.txt"}, folder.path());
+  ProgramRun replay = RunProgram({"--replay=play.txt", "--trace=trace.txt"}, folder.path());
   EXPECT_EQ(replay.status, 2);
   EXPECT_NE(replay.errors.find("play.txt:4: HERO.KMB is not the character this play began with"),
             std::string::npos)
@@ -283,19 +264,19 @@ TEST(RunFilesTest, AReplayPlaysOnlyOnTheFilesItsRecordBeganWithAndSavesBesideIt)
   EXPECT_EQ(folder.Read("trace.txt"), "");
   EXPECT_EQ(folder.Read("HERO.KMB"), grown);
   // --force plays it all the same.
-  replay = RunBinary({"--replay=play.txt", "--force"}, folder.path());
+  replay = RunProgram({"--replay=play.txt", "--force"}, folder.path());
   EXPECT_EQ(replay.status, 0) << replay.errors;
 
   // As it began: the replay plays and saves, beside its record.
   folder.Write("HERO.KMB", CharacterBytes({}));
-  replay = RunBinary({"--replay=play.txt"}, folder.path());
+  replay = RunProgram({"--replay=play.txt"}, folder.path());
   EXPECT_EQ(replay.status, 0) << replay.errors;
   EXPECT_EQ(folder.Read("HERO.KMB"), grown);
 
   // Another quest of the same name: refused.
   folder.Write("HERO.KMB", CharacterBytes({}));
   folder.Write("QUEST.VLK", WonBattleQuest("echo changed"));
-  replay = RunBinary({"--replay=play.txt"}, folder.path());
+  replay = RunProgram({"--replay=play.txt"}, folder.path());
   EXPECT_EQ(replay.status, 2);
   EXPECT_NE(replay.errors.find("QUEST.VLK is not the quest this play began with"),
             std::string::npos)
@@ -305,11 +286,11 @@ TEST(RunFilesTest, AReplayPlaysOnlyOnTheFilesItsRecordBeganWithAndSavesBesideIt)
   // A record from another folder saves nowhere but with --practice, which saves nothing.
   ScratchDirectory away;
   away.Write("play.txt", record);
-  replay = RunBinary({"--replay=" + away.path() + "/play.txt"}, folder.path());
+  replay = RunProgram({"--replay=" + away.path() + "/play.txt"}, folder.path());
   EXPECT_EQ(replay.status, 2);
   EXPECT_NE(replay.errors.find("which is not in the record's folder"), std::string::npos)
       << replay.errors;
-  replay = RunBinary({"--replay=" + away.path() + "/play.txt", "--practice"}, folder.path());
+  replay = RunProgram({"--replay=" + away.path() + "/play.txt", "--practice"}, folder.path());
   EXPECT_EQ(replay.status, 0) << replay.errors;
   EXPECT_EQ(folder.Read("HERO.KMB"), CharacterBytes({}));
 }

@@ -10,7 +10,7 @@
 
 #include "console/encoding.h"
 #include "support/game_harness.h"
-#include "support/run_binary.h"
+#include "support/program_run.h"
 
 namespace velk::testing {
 namespace {
@@ -148,8 +148,8 @@ TEST(DiskNames, TheGrownCharacterIsSavedUnderItsShiftJisName) {
 TEST(DiskNames, TheErrorLineShowsTheNameFound) {
   ScratchDir dir;
   dir.Write("\x83\x41\x61.kmb", "[KAMBO Ver1.5 DATE]\r\nCUT\r\n");
-  const BinaryRun run =
-      RunBinary({"--display=headless", "--keys=k", "アA", "Q"}, dir.path(), {"LC_ALL=C.UTF-8"});
+  const ProgramRun run =
+      RunProgram({"--display=headless", "--keys=k", "アA", "Q"}, dir.path(), {"LC_ALL=C.UTF-8"});
   EXPECT_NE(run.status, 0);
   EXPECT_EQ(run.errors.rfind("velk: アa.kmb: ", 0), 0u) << run.errors;
 }

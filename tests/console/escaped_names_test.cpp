@@ -10,7 +10,7 @@
 
 #include "console/escaped_text.h"
 #include "support/game_harness.h"
-#include "support/run_binary.h"
+#include "support/program_run.h"
 
 namespace velk::testing {
 namespace {
@@ -68,8 +68,8 @@ class EscapedNamesTest : public ::testing::Test {
  protected:
   void SetUp() override { folder_.Write("HERO.KMB", CharacterBytes({})); }
 
-  BinaryRun Run(const std::vector<std::string>& arguments) {
-    return RunBinary(arguments, folder_.path(), {"LC_ALL=C.UTF-8"});
+  ProgramRun Run(const std::vector<std::string>& arguments) {
+    return RunProgram(arguments, folder_.path(), {"LC_ALL=C.UTF-8"});
   }
 
   ScratchDirectory folder_;
@@ -79,7 +79,7 @@ TEST_F(EscapedNamesTest, CheckNamesTheFileEscaped) {
   const std::string name = "Q" + kTitle + "\x1B[2J\xC2\x9B" "31m\x7F\xFF.VLK";
   const std::string shown = "Q" + kShownTitle + "\\x1B[2J\\u009B31m\\x7F\\xFF.VLK";
   folder_.Write(name, CrLf({"PRINT", "hello"}));
-  const BinaryRun run = Run({"--check", name, "NO" + kTitle + ".VLK"});
+  const ProgramRun run = Run({"--check", name, "NO" + kTitle + ".VLK"});
   EXPECT_TRUE(Inert(run.output)) << run.output;
   EXPECT_TRUE(run.output.starts_with(shown + ":2: error: ")) << run.output;
   EXPECT_NE(run.output.find("\nNO" + kShownTitle + ".VLK: error: the file cannot be read: "),
@@ -104,7 +104,7 @@ TEST_F(EscapedNamesTest, TheErrorStopsLineNamesTheFileEscaped) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    const BinaryRun run = Run({"--display=headless", "--keys=\\r\\r", "HERO", c.word});
+    const ProgramRun run = Run({"--display=headless", "--keys=\\r\\r", "HERO", c.word});
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.errors, c.line + "\n");
   }
@@ -137,7 +137,7 @@ TEST_F(EscapedNamesTest, ARecordsRefusalsAndWordsAreEscaped) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (!c.record.empty()) folder_.Write(c.name, c.record);
-    const BinaryRun run = Run({"--replay=" + c.name});
+    const ProgramRun run = Run({"--replay=" + c.name});
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.errors, c.line + "\n");
   }
@@ -168,7 +168,7 @@ TEST_F(EscapedNamesTest, OptionValuesAndFilesThatCannotBeWrittenAreEscaped) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    const BinaryRun run = Run({"--display=headless", "--keys=\\r\\r", c.option, "HERO", "QUEST"});
+    const ProgramRun run = Run({"--display=headless", "--keys=\\r\\r", c.option, "HERO", "QUEST"});
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.errors, c.line + "\n");
   }

@@ -16,7 +16,7 @@
 #include <functional>
 #include <map>
 
-#include "support/fault_runner.h"
+#include "support/fault_runs.h"
 
 namespace velk::testing {
 namespace {

@@ -4,7 +4,7 @@
 // character, and the file left at the end is the last save that succeeded.
 #include <sys/stat.h>
 
-#include "support/fault_runner.h"
+#include "support/fault_runs.h"
 
 namespace velk::testing {
 namespace {

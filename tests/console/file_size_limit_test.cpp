@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/game_harness.h"
-#include "support/run_binary.h"
+#include "support/program_run.h"
 
 namespace velk::testing {
 namespace {
@@ -35,9 +35,9 @@ TEST(FileSizeLimit, ATraceOrASnapshotPastTheLimitEndsTheRunWithStatusFour) {
     ScratchDirectory folder;
     folder.Write("HERO.KMB", CharacterBytes({}));
     folder.Write("QUEST.VLK", CrLf(quest));
-    const BinaryRun run =
-        RunBinary({"--display=headless", "--keys=" + std::string(11, 'x'), c.option, "HERO", "QUEST"},
-                  folder.path(), {}, RunLimits{.fileSizeBytes = kLimit});
+    const ProgramRun run = RunProgram(
+        {"--display=headless", "--keys=" + std::string(11, 'x'), c.option, "HERO", "QUEST"},
+        folder.path(), {}, RunLimits{.fileSizeBytes = kLimit});
     EXPECT_EQ(run.status, 4);
     EXPECT_EQ(run.errors, c.said);
   }
@@ -58,15 +58,15 @@ TEST(FileSizeLimit, ACharacterSavePastTheLimitIsAWriteErrorAndLeavesTheFileWhole
     if (secondLink) {
       ASSERT_EQ(link((folder / "HERO.KMB").c_str(), (folder / "COPY").c_str()), 0);
     }
-    const BinaryRun run = RunBinary({"--display=headless", "--keys=\\r\\r\\r", "HERO", "BATTLE"},
-                                    folder.path(), {"LC_ALL=C.UTF-8"},
-                                    RunLimits{.fileSizeBytes = kLimit});
+    const ProgramRun run =
+        RunProgram({"--display=headless", "--keys=\\r\\r\\r", "HERO", "BATTLE"}, folder.path(),
+                   {"LC_ALL=C.UTF-8"}, RunLimits{.fileSizeBytes = kLimit});
     EXPECT_EQ(run.status, 61);
     EXPECT_EQ(run.errors, "velk: HERO.KMB: ディスクに書き込むスペースがありません(ERR=61)\n");
     EXPECT_EQ(folder.Read("HERO.KMB"), hero);
     // Without the limit the same battle is won and saved.
-    const BinaryRun free = RunBinary({"--display=headless", "--keys=\\r\\r\\r", "HERO", "BATTLE"},
-                                     folder.path());
+    const ProgramRun free =
+        RunProgram({"--display=headless", "--keys=\\r\\r\\r", "HERO", "BATTLE"}, folder.path());
     EXPECT_EQ(free.status, 0) << free.errors;
     EXPECT_NE(folder.Read("HERO.KMB"), hero);
   }

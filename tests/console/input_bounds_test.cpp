@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "support/game_harness.h"
-#include "support/run_binary.h"
+#include "support/program_run.h"
 
 namespace velk::testing {
 namespace {
@@ -40,8 +40,8 @@ class InputBoundsTest : public ::testing::Test {
     WriteSparse(folder_ / "over", "words HERO QUEST\n", (off_t{64} << 20) + 1);
   }
 
-  BinaryRun Run(const std::vector<std::string>& arguments) {
-    return RunBinary(arguments, folder_.path(), {}, RunLimits{.addressSpaceBytes = kLittleRoom});
+  ProgramRun Run(const std::vector<std::string>& arguments) {
+    return RunProgram(arguments, folder_.path(), {}, RunLimits{.addressSpaceBytes = kLittleRoom});
   }
 
   ScratchDirectory folder_;
@@ -62,11 +62,11 @@ TEST_F(InputBoundsTest, WhatIsNoRegularFileOrTooLargeIsRefusedAtOnce) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    const BinaryRun keys = Run({"--display=headless", "--keys-file=" + c.file, "HERO", "QUEST"});
+    const ProgramRun keys = Run({"--display=headless", "--keys-file=" + c.file, "HERO", "QUEST"});
     EXPECT_EQ(keys.status, 2);
     EXPECT_EQ(keys.errors, "velk: cannot read the keys file " + c.file + ": " + c.reason +
                                "; try 'velk --help'\n");
-    const BinaryRun replay = Run({"--replay=" + c.file});
+    const ProgramRun replay = Run({"--replay=" + c.file});
     EXPECT_EQ(replay.status, 2);
     EXPECT_EQ(replay.errors, "velk: cannot read the record " + c.file + ": " + c.reason + "\n");
   }
@@ -75,8 +75,8 @@ TEST_F(InputBoundsTest, WhatIsNoRegularFileOrTooLargeIsRefusedAtOnce) {
 TEST_F(InputBoundsTest, AKeysFileUpToTheLimitIsTakenWhole) {
   // 64 MiB of keys: a WAIT takes the first, END the next, and the rest are left over.
   WriteSparse(folder_ / "keys", "ab", off_t{64} << 20);
-  const BinaryRun run = RunBinary({"--display=headless", "--keys-file=keys", "HERO", "QUEST"},
-                                  folder_.path());
+  const ProgramRun run =
+      RunProgram({"--display=headless", "--keys-file=keys", "HERO", "QUEST"}, folder_.path());
   EXPECT_EQ(run.status, 0) << run.errors;
 }
 
@@ -106,7 +106,7 @@ TEST_F(InputBoundsTest, ARecordsLinesAreHeldToALengthAndCommentsPassedOverAtAnyL
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.record);
-    const BinaryRun run = Run({"--replay=" + c.record});
+    const ProgramRun run = Run({"--replay=" + c.record});
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.errors, c.said.empty() ? "" : "velk: " + c.said + "\n");
   }
@@ -116,7 +116,7 @@ TEST_F(InputBoundsTest, AnEmptyRecordIsRefusedAsEmpty) {
   for (const std::string record : {"", "# velk HERO QUEST\n", "\n\r\n# a comment\n\n"}) {
     SCOPED_TRACE(record);
     folder_.Write("play.txt", record);
-    const BinaryRun run = Run({"--replay=play.txt"});
+    const ProgramRun run = Run({"--replay=play.txt"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.errors,
               "velk: play.txt: the record is empty (no words line, nothing but comments)\n");

@@ -19,7 +19,7 @@
 #include "console/file_digest.h"
 #include "console/key_text.h"
 #include "support/game_harness.h"
-#include "support/run_binary.h"
+#include "support/program_run.h"
 #include "support/test_files.h"
 
 namespace velk::testing {
@@ -60,7 +60,7 @@ const std::string kQuestKeys = "x" + std::string("さくら\\r") + std::string(4
 
 // What one run left in its own fresh folder.
 struct Play {
-  BinaryRun run;
+  ProgramRun run;
   std::string trace;
   std::string character;
   std::string record;
@@ -77,7 +77,7 @@ Play PlayIn(const std::vector<std::string>& arguments, const std::string& record
   folder.Write("QUEST.VLK", quest);
   if (!record.empty()) folder.Write("play.txt", record);
   Play play;
-  play.run = RunBinary(arguments, folder.path());
+  play.run = RunProgram(arguments, folder.path());
   play.trace = folder.Read("trace.txt");
   play.character = folder.Read("HERO.KMB");
   play.record = folder.Read(record.empty() ? "play.txt" : "again.txt");
@@ -318,9 +318,9 @@ TEST(PlayRecordTest, ARecordOfAReplayIsTheSameRecord) {
 
 // Runs velk in the folder with the size of every file it writes limited to `bytes` (a write
 // beyond it fails with EFBIG, "File too large", once velk has set SIGXFSZ aside).
-BinaryRun RunWithFileSizeLimit(const std::vector<std::string>& arguments, const std::string& folder,
-                               rlim_t bytes) {
-  return RunBinary(arguments, folder, {}, RunLimits{.fileSizeBytes = bytes});
+ProgramRun RunWithFileSizeLimit(const std::vector<std::string>& arguments,
+                                const std::string& folder, rlim_t bytes) {
+  return RunProgram(arguments, folder, {}, RunLimits{.fileSizeBytes = bytes});
 }
 
 TEST(PlayRecordTest, ARecordOrTranscriptThatCannotBeWrittenEndsTheRunWithStatusFour) {
@@ -342,7 +342,7 @@ TEST(PlayRecordTest, ARecordOrTranscriptThatCannotBeWrittenEndsTheRunWithStatusF
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.option);
-    const BinaryRun run = RunBinary(
+    const ProgramRun run = RunProgram(
         {"--display=headless", "--keys=\\r\\r\\r", c.option, "HERO", "QUEST"}, folder.path());
     EXPECT_EQ(run.status, 4);
     EXPECT_EQ(run.errors, c.said + "\n");
@@ -362,7 +362,7 @@ TEST(PlayRecordTest, AWriteThatFailsMidwayEndsTheRunAtTheNextKeyWait) {
     ScratchDirectory folder;
     folder.Write("HERO.KMB", Hero());
     folder.Write("QUEST.VLK", CrLf(lines));
-    const BinaryRun run = RunWithFileSizeLimit(
+    const ProgramRun run = RunWithFileSizeLimit(
         {"--display=headless", "--keys=" + std::string(301, 'x'), option, "HERO", "QUEST"},
         folder.path(), 2048);
     EXPECT_EQ(run.status, 4);
@@ -437,7 +437,7 @@ TEST(PlayRecordTest, AMalformedRecordIsRefusedWithItsFileAndLine) {
   mkdir((folder / "folder.txt").c_str(), 0755);
   for (const auto& [name, said] : std::map<std::string, std::string>{
            {"none.txt", "No such file or directory"}, {"folder.txt", "not a regular file"}}) {
-    const BinaryRun run = RunBinary({"--replay=" + name}, folder.path());
+    const ProgramRun run = RunProgram({"--replay=" + name}, folder.path());
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.errors, "velk: cannot read the record " + name + ": " + said + "\n");
   }

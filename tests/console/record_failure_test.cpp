@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/game_harness.h"
-#include "support/run_binary.h"
+#include "support/program_run.h"
 
 namespace velk::testing {
 namespace {
@@ -33,7 +33,7 @@ TEST(RecordFailure, EndsTheRunWithStatusFourAndSaysWhy) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.option);
     unlink((dir / "ran.txt").c_str());
-    const BinaryRun run = RunBinary(
+    const ProgramRun run = RunProgram(
         {"--display=headless", "--keys=\\r\\r\\r\\r", c.option, "HERO", "QUEST"}, dir.path());
     EXPECT_EQ(run.status, 4);
     EXPECT_EQ(run.errors, c.said + "\n");
@@ -45,9 +45,9 @@ TEST(RecordFailure, AWritableRecordStillEndsWithTheRunsOwnStatus) {
   ScratchDir dir;
   dir.Write("HERO.KMB", CharacterBytes({}));
   dir.Write("QUEST.VLK", CrLf({"WAIT", "COLOR", "99"}));
-  const BinaryRun run = RunBinary({"--display=headless", "--keys=\\r\\r", "--trace=t.txt",
-                                   "--snapshots=shots", "HERO", "QUEST"},
-                                  dir.path());
+  const ProgramRun run = RunProgram({"--display=headless", "--keys=\\r\\r", "--trace=t.txt",
+                                     "--snapshots=shots", "HERO", "QUEST"},
+                                    dir.path());
   EXPECT_EQ(run.status, 5);
   EXPECT_TRUE(run.errors.starts_with("velk: QUEST.VLK:3: ")) << run.errors << " (only the stop's line)";
   EXPECT_TRUE(dir.Exists("shots/frame-000003.png"));

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "support/game_harness.h"
+#include "support/program_run.h"
 
 namespace velk::testing {
 namespace {
@@ -81,13 +82,7 @@ TEST_P(SaveKill, AKilledSaveNeverLeavesAPartialCharacter) {
   dir.Write("QUEST.VLK", CrLf(scenario));
   dir.Write("keys", std::string(2001, 'k'));
   auto start = [] {
-    pid_t child = fork();
-    if (child == 0) {
-      execl(VELK_BINARY, "velk", "--display=headless", "--keys-file=keys", "HERO", "QUEST",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    return child;
+    return StartProgram({.arguments = {"--display=headless", "--keys-file=keys", "HERO", "QUEST"}});
   };
   // How long the first save takes on this machine and build (a sanitizer build starts far
   // slower), so that the kills below fall before, during and between saves.
@@ -129,12 +124,8 @@ TEST_P(SaveKill, AKilledSaveNeverLeavesAPartialCharacter) {
   one.insert(one.end(), 16, "1");
   one.push_back("END");
   dir.Write("ONE.VLK", CrLf(one));
-  pid_t last = fork();
-  if (last == 0) {
-    execl(VELK_BINARY, "velk", "--display=headless", "--keys-file=keys", "HERO", "ONE",
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  const pid_t last =
+      StartProgram({.arguments = {"--display=headless", "--keys-file=keys", "HERO", "ONE"}});
   int status;
   ASSERT_EQ(waitpid(last, &status, 0), last);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

@@ -7,7 +7,7 @@
 
 #include <random>
 
-#include "support/fault_runner.h"
+#include "support/fault_runs.h"
 #include "support/processes.h"
 
 namespace velk::testing {
@@ -22,30 +22,16 @@ class BackgroundRun {
       : folder_(folder) {
     const std::string keysFile = folder.root() + "/keys";
     std::ofstream(keysFile, std::ios::binary) << keys;
-    std::vector<std::string> arguments = {VELK_BINARY, "--display=headless", "--fast",
-                                          "--clock=12:00:00.00", "--trace=" + Trace(),
-                                          "--keys-file=" + keysFile};
+    std::vector<std::string> arguments = {"--display=headless", "--fast", "--clock=12:00:00.00",
+                                          "--trace=" + Trace(), "--keys-file=" + keysFile};
     arguments.insert(arguments.end(), words.begin(), words.end());
-    const std::string output = folder.root() + "/output.txt";
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (chdir(folder.game().c_str()) != 0) _exit(126);
-      const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-      dup2(out, STDOUT_FILENO);
-      dup2(out, STDERR_FILENO);
-      close_range(3, ~0U, 0);  // the run starts with standard input, output and error only
-      const rlimit noCore{0, 0};
-      setrlimit(RLIMIT_CORE, &noCore);
-      if (descriptorLimit > 0) {
-        const rlimit files{static_cast<rlim_t>(descriptorLimit), static_cast<rlim_t>(descriptorLimit)};
-        setrlimit(RLIMIT_NOFILE, &files);
-      }
-      std::vector<char*> argv;
-      for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
+    // The run starts with standard input, output and error only.
+    pid_ = StartProgram(
+        {.arguments = arguments,
+         .folder = folder.game(),
+         .limits = {.openFiles = static_cast<rlim_t>(descriptorLimit), .noCoreFiles = true},
+         .outputFile = folder.root() + "/output.txt",
+         .onlyStandardFiles = true});
   }
   ~BackgroundRun() {
     if (pid_ > 0) {
@@ -61,10 +47,8 @@ class BackgroundRun {
   // Waits for the end: the exit status, or 1000 + the signal that ended it.
   GameRun Wait() {
     GameRun run;
-    int status = 0;
-    waitpid(pid_, &status, 0);
+    run.status = WaitForProgram(pid_);
     pid_ = 0;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
     run.trace = folder_.Read(Trace());
     run.frames = ParseTrace(run.trace);
     return run;

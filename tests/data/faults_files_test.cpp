@@ -2,7 +2,7 @@
 // character file deleted, replaced by a folder or made unreadable before a victory reloads
 // it, files that may not be read at all. Each run ends as its case says, with the message
 // on the screen, and never by a crash.
-#include "support/fault_runner.h"
+#include "support/fault_runs.h"
 
 namespace velk::testing {
 namespace {

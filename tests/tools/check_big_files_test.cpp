@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "support/program_run.h"
 #include "support/test_files.h"
-#include "support/tool_run.h"
 
 namespace velk::testing {
 namespace {
 
-constexpr long kLimitKb = 64 * 1024;
+const RunLimits kLimits{.addressSpaceBytes = rlim_t{64} << 20};
 constexpr size_t kMegabyte = size_t{1} << 20;
 
 const char* const kWaitWarning =
@@ -49,7 +49,8 @@ TEST(BigFilesTest, AQuestOf500MbInA64MbAddressSpace) {
     out << CrLf({"Wait", "END", "after the end"});
   }
   const int64_t wait = 2 + static_cast<int64_t>((blocks + 999) / 1000 * 1000) * 23 + 1;
-  const ToolOutcome checked = RunTool("--check '" + path + "'", kLimitKb);
+  const ProgramRun checked = RunProgram(
+      {.arguments = {"--check", path}, .environment = {"NO_COLOR=1"}, .limits = kLimits});
   EXPECT_EQ(checked.status, 0) << checked.output;
   EXPECT_EQ(checked.output,
             path +
@@ -78,11 +79,13 @@ TEST(BigFilesTest, ALineOf1GbInA64MbAddressSpace) {
     lines.push_back("END");
     out << CrLf(lines);
   }
-  const ToolOutcome checked = RunTool("--check '" + path + "'", kLimitKb);
+  const ProgramRun checked = RunProgram(
+      {.arguments = {"--check", path}, .environment = {"NO_COLOR=1"}, .limits = kLimits});
   EXPECT_EQ(checked.status, 0) << checked.output;
   EXPECT_EQ(checked.output, path + ":29" + kWaitWarning + "0 errors, 1 warning\n");
 
-  const ToolOutcome shown = RunTool("--show '" + path + "'", kLimitKb);
+  const ProgramRun shown =
+      RunProgram({.arguments = {"--show", path}, .environment = {"NO_COLOR=1"}, .limits = kLimits});
   EXPECT_EQ(shown.status, 0) << shown.output;
   std::string portrait;
   for (int row = 1; row <= 16; ++row) portrait += "  7777777777777777\n";

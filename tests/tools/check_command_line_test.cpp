@@ -5,44 +5,50 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
-#include "support/tool_run.h"
+#include "support/program_run.h"
 
 namespace {
 
-using velk::testing::RunTool;
-using velk::testing::ToolOutcome;
+using velk::testing::ProgramRun;
+using velk::testing::RunProgram;
 
 const std::string kExamples = std::string(VELK_SOURCE_DIR) + "/examples/";
 
 TEST(ToolCommandLineTest, ExitStatusAndOutput) {
   struct Case {
-    std::string arguments;
+    std::vector<std::string> arguments;
     int status;
     std::string ending;  // how the output ends
   };
   const Case cases[] = {
-      {"--check '" + kExamples + "SAMPLE.VLK'", 0, "0 errors, 0 warnings\n"},
-      {"--check '" + kExamples + "SAMPLE.VLK' '" + kExamples + "NO-SUCH.VLK'", 2,
+      {{"--check", kExamples + "SAMPLE.VLK"}, 0, "0 errors, 0 warnings\n"},
+      {{"--check", kExamples + "SAMPLE.VLK", kExamples + "NO-SUCH.VLK"},
+       2,
        "NO-SUCH.VLK: error: the file cannot be read: no such file\n1 error, 0 warnings\n"},
-      {"--check '" + kExamples + "HERO.KMB'", 1, "1 error, 0 warnings\n"},
-      {"--show '" + kExamples + "HERO.KMB'", 0, ""},
-      {"--show '" + kExamples + "NO-SUCH.KMB'", 1,
+      {{"--check", kExamples + "HERO.KMB"}, 1, "1 error, 0 warnings\n"},
+      {{"--show", kExamples + "HERO.KMB"}, 0, ""},
+      {{"--show", kExamples + "NO-SUCH.KMB"},
+       1,
        "NO-SUCH.KMB: error: the file cannot be read: no such file\n"},
       // Base names, as the runner takes them.
-      {"--check '" + kExamples + "SAMPLE'", 0, "0 errors, 0 warnings\n"},
-      {"--check '" + kExamples + "sample'", 0, "0 errors, 0 warnings\n"},
-      {"--show '" + kExamples + "hero'", 0, ""},
-      {"--show '" + kExamples + "NO-SUCH'", 1,
+      {{"--check", kExamples + "SAMPLE"}, 0, "0 errors, 0 warnings\n"},
+      {{"--check", kExamples + "sample"}, 0, "0 errors, 0 warnings\n"},
+      {{"--show", kExamples + "hero"}, 0, ""},
+      {{"--show", kExamples + "NO-SUCH"},
+       1,
        "NO-SUCH: error: the file cannot be read: no such file\n"},
   };
   for (const Case& c : cases) {
-    const ToolOutcome outcome = RunTool(c.arguments);
-    EXPECT_EQ(outcome.status, c.status) << c.arguments << "\n" << outcome.output;
+    const ProgramRun outcome =
+        RunProgram({.arguments = c.arguments, .environment = {"NO_COLOR=1"}});
+    EXPECT_EQ(outcome.status, c.status) << ::testing::PrintToString(c.arguments) << "\n"
+                                        << outcome.output;
     EXPECT_TRUE(outcome.output.size() >= c.ending.size() &&
                 outcome.output.compare(outcome.output.size() - c.ending.size(), c.ending.size(),
                                        c.ending) == 0)
-        << c.arguments << "\n"
+        << ::testing::PrintToString(c.arguments) << "\n"
         << outcome.output;
   }
 }
@@ -54,7 +60,8 @@ TEST(ToolCommandLineTest, ShowWarnsOfAFileThatWouldNotReadAsItLooks) {
                       "hundred\r\n";
   for (int line = 4; line <= 28; ++line) lines += " 1 \r\n";
   std::ofstream(folder + "/UTF8.KMB", std::ios::binary) << lines;
-  const ToolOutcome outcome = RunTool("--show '" + folder + "/UTF8'");
+  const ProgramRun outcome =
+      RunProgram({.arguments = {"--show", folder + "/UTF8"}, .environment = {"NO_COLOR=1"}});
   EXPECT_EQ(outcome.status, 0) << outcome.output;
   EXPECT_NE(outcome.output.find("UTF8.KMB:2: warning: the file looks like UTF-8 text"),
             std::string::npos)

@@ -2,6 +2,8 @@
 // loads and plays a battle; the form for scripts writes what the runner's save writes;
 // every bad input is refused with a message, a status and no file; a PNG portrait maps
 // each cell to its nearest picture colour.
+#include "tools/make_character.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
@@ -15,16 +17,15 @@
 #include <vector>
 
 #include "console/colours.h"
-#include "support/run_binary.h"
+#include "support/program_run.h"
 #include "support/test_files.h"
-#include "tools/make_character.h"
 
 namespace velk {
 namespace {
 
-using testing::BinaryRun;
 using testing::CrLf;
-using testing::RunBinary;
+using testing::ProgramRun;
+using testing::RunProgram;
 using testing::Sj;
 
 std::string Joined(const std::vector<std::string>& words) {
@@ -80,9 +81,9 @@ TEST(MakeCharacterBinary, MadeOnTheScreenLoadsAndPlaysABattle) {
       "r\\r"                    // the values drawn again, then kept
       "\\x1c\\x1f3\\r"          // right, down, colour 3 there, finished
       "\\r";                    // saved from the summary
-  BinaryRun made = RunBinary({"--display=headless", "--make", "hero", "--clock=12:00:00",
-                              "--keys=" + keys, "--trace=make.txt"},
-                             dir.path());
+  ProgramRun made = RunProgram({"--display=headless", "--make", "hero", "--clock=12:00:00",
+                                "--keys=" + keys, "--trace=make.txt"},
+                               dir.path());
   ASSERT_EQ(made.status, 0) << made.errors;
   const std::string trace = dir.Read("make.txt");
   EXPECT_NE(trace.find("[空です。もう一度どうぞ]"), std::string::npos) << trace;
@@ -117,7 +118,7 @@ TEST(MakeCharacterBinary, MadeOnTheScreenLoadsAndPlaysABattle) {
   face[1][1] = '3';
   for (int row = 0; row < 16; ++row) EXPECT_EQ(lines[static_cast<size_t>(12 + row)], face[static_cast<size_t>(row)]);
 
-  const BinaryRun shown = RunBinary({"--show", "hero"}, dir.path());
+  const ProgramRun shown = RunProgram({"--show", "hero"}, dir.path());
   EXPECT_EQ(shown.status, 0) << shown.errors;
 
   // A quest of one battle against an opponent 10 below the hero.
@@ -126,10 +127,10 @@ TEST(MakeCharacterBinary, MadeOnTheScreenLoadsAndPlaysABattle) {
   for (int row = 0; row < 16; ++row) quest.push_back("0000005555000000");
   quest.insert(quest.end(), {"PRINT", "おわり", "END"});
   dir.Write("ONE.VLK", CrLf(quest));
-  const BinaryRun played =
-      RunBinary({"--display=headless", "--clock=12:00:00", "--keys=" + std::string(400, 'Z'),
-                 "--trace=play.txt", "hero", "one"},
-                dir.path());
+  const ProgramRun played =
+      RunProgram({"--display=headless", "--clock=12:00:00", "--keys=" + std::string(400, 'Z'),
+                  "--trace=play.txt", "hero", "one"},
+                 dir.path());
   ASSERT_EQ(played.status, 0) << played.errors;
   const std::string playTrace = dir.Read("play.txt");
   EXPECT_NE(playTrace.find("|[ユウキ "), std::string::npos) << playTrace;
@@ -147,7 +148,7 @@ TEST(MakeCharacterBinary, ScriptedFormWritesTheRunnersFile) {
   ScratchDirectory dir;
   const std::vector<std::string> line = {"--make", "hero", "--name=ユウキ",
                                          "--techniques=ほのおの剣,かぜの蹴り", "--seed=42"};
-  BinaryRun first = RunBinary(line, dir.path());
+  ProgramRun first = RunProgram(line, dir.path());
   ASSERT_EQ(first.status, 0) << first.errors;
   EXPECT_EQ(first.output, "");
   EXPECT_EQ(first.errors, "");
@@ -162,17 +163,17 @@ TEST(MakeCharacterBinary, ScriptedFormWritesTheRunnersFile) {
   EXPECT_EQ(file.substr(file.size() - 16 * 18), CrLf(rows));
   EXPECT_NE(file.find("\r\n 0 \r\n 0 \r\n 1 \r\n"), std::string::npos);  // extra 3, exp, level
 
-  BinaryRun again = RunBinary({"--make", "other", "--name=ユウキ",
-                               "--techniques=ほのおの剣,かぜの蹴り", "--seed=42"},
-                              dir.path());
+  ProgramRun again = RunProgram(
+      {"--make", "other", "--name=ユウキ", "--techniques=ほのおの剣,かぜの蹴り", "--seed=42"},
+      dir.path());
   ASSERT_EQ(again.status, 0) << again.errors;
   EXPECT_EQ(dir.Read("OTHER.KMB"), file);
-  BinaryRun forced = RunBinary({"--make", "hero", "--name=B", "--techniques=c,d", "--force"},
-                               dir.path());
+  ProgramRun forced =
+      RunProgram({"--make", "hero", "--name=B", "--techniques=c,d", "--force"}, dir.path());
   ASSERT_EQ(forced.status, 0) << forced.errors;
   EXPECT_EQ(dir.Read("HERO.KMB").substr(0, 24), "[KAMBO Ver1.5 DATE]\r\nB\r\n");
 
-  const BinaryRun shown = RunBinary({"--show", "OTHER.KMB"}, dir.path());
+  const ProgramRun shown = RunProgram({"--show", "OTHER.KMB"}, dir.path());
   EXPECT_EQ(shown.status, 0) << shown.errors;
   EXPECT_NE(shown.output.find("ユウキ"), std::string::npos) << shown.output;
 }
@@ -227,7 +228,7 @@ TEST(MakeCharacterBinary, BadInputIsRefusedWithoutAFile) {
     dir.Write("THERE.KMB", "old");
     dir.Write("plain", "a file, not a folder");
     const std::vector<std::string> before = Entries(dir);
-    const BinaryRun run = RunBinary(c.arguments, dir.path(), {"LC_ALL=C.UTF-8"});
+    const ProgramRun run = RunProgram(c.arguments, dir.path(), {"LC_ALL=C.UTF-8"});
     const std::string what = Joined(c.arguments);
     EXPECT_EQ(run.status, c.status) << what << "\n" << run.errors;
     EXPECT_EQ(run.errors.substr(0, c.error.size()), c.error) << what;
@@ -241,8 +242,8 @@ TEST(MakeCharacterBinary, AFolderThatCannotBeWrittenGivesTheWriteError) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write any folder";
   ScratchDirectory dir;
   ASSERT_EQ(mkdir((dir / "shut").c_str(), 0555), 0);
-  const BinaryRun run =
-      RunBinary({"--make", "shut/x", "--name=A", "--techniques=b,c"}, dir.path(), {"LC_ALL=C.UTF-8"});
+  const ProgramRun run = RunProgram({"--make", "shut/x", "--name=A", "--techniques=b,c"},
+                                    dir.path(), {"LC_ALL=C.UTF-8"});
   EXPECT_EQ(run.status, 70) << run.errors;
   EXPECT_EQ(run.errors, "velk: shut/X.KMB: ファイル･ディスクが書き込み禁止です(ERR=70)\n");
   EXPECT_TRUE(std::filesystem::is_empty(dir / "shut"));
@@ -265,8 +266,8 @@ TEST(MakeCharacterPortrait, TenColoursComeThroughUnchanged) {
     expected.push_back(row);
     EXPECT_EQ((*rows)[static_cast<size_t>(y)], row);
   }
-  const BinaryRun run = RunBinary(
-      {"--make", "p", "--name=A", "--techniques=b,c", "--portrait=ten.png"}, dir.path());
+  const ProgramRun run =
+      RunProgram({"--make", "p", "--name=A", "--techniques=b,c", "--portrait=ten.png"}, dir.path());
   ASSERT_EQ(run.status, 0) << run.errors;
   const std::string file = dir.Read("P.KMB");
   EXPECT_EQ(file.substr(file.size() - 16 * 18), CrLf(expected));

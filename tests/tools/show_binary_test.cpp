@@ -1,17 +1,12 @@
 // What velk --show writes, from the real program: the sheet and the portrait in the colours
 // the environment asks for on a terminal, and as digits anywhere else.
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "support/console_fixture.h"
+#include "support/program_run.h"
 
 namespace velk {
 namespace {
@@ -43,39 +38,17 @@ std::string CharacterFile() {
 }
 
 // Runs velk --show with the environment's colour settings given, its standard output a
-// terminal (a pseudo-terminal in raw mode, so that the bytes come as written) or a pipe;
+// terminal (a pseudo-terminal in raw mode, so that the bytes come as written) or a file;
 // what it wrote.
-std::string Show(const std::string& settings, const std::string& file, bool toTerminal = true) {
-  const std::string command = "env -u NO_COLOR -u COLORTERM " + settings + " '" + VELK_BINARY +
-                              "' --show '" + file + "' 2>&1";
-  std::string output;
-  if (!toTerminal) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    std::array<char, 4096> buffer;
-    for (size_t got; (got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) {
-      output.append(buffer.data(), got);
-    }
-    const int status = pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << "\n" << output;
-    return output;
-  }
-  termios raw{};
-  cfmakeraw(&raw);
-  int master = -1;
-  const pid_t child = forkpty(&master, nullptr, &raw, nullptr);
-  if (child == 0) {
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  std::array<char, 4096> buffer;
-  for (ssize_t got; (got = read(master, buffer.data(), buffer.size())) > 0;) {
-    output.append(buffer.data(), static_cast<size_t>(got));
-  }
-  close(master);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << "\n" << output;
+std::string Show(const std::string& setting, const std::string& file, bool toTerminal = true) {
+  const ScratchDirectory outputs;
+  testing::ProgramCall call{.arguments = {"--show", file},
+                            .environment = {"NO_COLOR", "COLORTERM", setting},
+                            .onTerminal = toTerminal};
+  if (!toTerminal) call.outputFile = outputs / "output";  // standard output and error
+  const testing::ProgramRun run = testing::RunProgram(call);
+  const std::string output = toTerminal ? run.output : outputs.Read("output");
+  EXPECT_EQ(run.status, 0) << setting << "\n" << output;
   return output;
 }
 

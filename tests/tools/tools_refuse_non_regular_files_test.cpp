@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/program_run.h"
 #include "support/test_files.h"
-#include "support/tool_run.h"
 
 namespace velk::testing {
 namespace {
@@ -34,10 +34,12 @@ TEST(NonRegularFilesTest, AreRefusedAtOnce) {
   };
   for (const Case& c : cases) {
     const std::string error = c.path + ": error: the file cannot be read: " + c.reason + "\n";
-    const ToolOutcome checked = RunTool("--check '" + c.path + "'");
+    const ProgramRun checked =
+        RunProgram({.arguments = {"--check", c.path}, .environment = {"NO_COLOR=1"}});
     EXPECT_EQ(checked.status, 2) << c.path;
     EXPECT_EQ(checked.output, error + "1 error, 0 warnings\n");
-    const ToolOutcome shown = RunTool("--show '" + c.path + "'");
+    const ProgramRun shown =
+        RunProgram({.arguments = {"--show", c.path}, .environment = {"NO_COLOR=1"}});
     EXPECT_EQ(shown.status, 1) << c.path;
     EXPECT_EQ(shown.output, error);
   }
@@ -48,11 +50,13 @@ TEST(NonRegularFilesTest, AreRefusedAtOnce) {
 TEST(NonRegularFilesTest, AFileWhoseReadsFailCannotBeRead) {
   const std::string mem = "/proc/self/mem";
   const std::string error = mem + ": error: the file cannot be read: ";
-  const ToolOutcome checked = RunTool("--check " + mem);
+  const ProgramRun checked =
+      RunProgram({.arguments = {"--check", mem}, .environment = {"NO_COLOR=1"}});
   EXPECT_EQ(checked.status, 2) << checked.output;
   EXPECT_EQ(checked.output.rfind(error, 0), 0u) << checked.output;
   EXPECT_TRUE(checked.output.ends_with("\n1 error, 0 warnings\n")) << checked.output;
-  const ToolOutcome shown = RunTool("--show " + mem);
+  const ProgramRun shown =
+      RunProgram({.arguments = {"--show", mem}, .environment = {"NO_COLOR=1"}});
   EXPECT_EQ(shown.status, 1) << shown.output;
   EXPECT_EQ(shown.output.rfind(error, 0), 0u) << shown.output;
 }

@@ -4,13 +4,11 @@
 #pragma once
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +18,7 @@
 #include <vector>
 
 #include "support/game_harness.h"
+#include "support/program_run.h"
 
 namespace velk::testing {
 
@@ -123,35 +122,24 @@ inline GameRun RunInFolder(const FaultFolder& folder, const std::string& keys,
   const std::string keysFile = folder.root() + "/keys";
   std::ofstream(keysFile, std::ios::binary) << keys;
   chmod(keysFile.c_str(), 0644);
-  std::vector<std::string> arguments;
+  std::vector<std::string> launcher;
   if (player.unprivileged && geteuid() == 0) {
     const passwd* nobody = getpwnam("nobody");
-    arguments = {"/usr/bin/setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
-                 "--regid=" + std::to_string(nobody->pw_gid),
-                 player.extraGroup < 0 ? "--clear-groups"
-                                       : "--groups=" + std::to_string(player.extraGroup)};
+    launcher = {
+        "/usr/bin/setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
+        "--regid=" + std::to_string(nobody->pw_gid),
+        player.extraGroup < 0 ? "--clear-groups" : "--groups=" + std::to_string(player.extraGroup)};
   }
-  arguments.insert(arguments.end(), {VELK_BINARY, "--display=headless", "--fast",
-                                     "--clock=12:00:00.00", "--trace=" + trace,
-                                     "--keys-file=" + keysFile});
+  std::vector<std::string> arguments = {"--display=headless", "--fast", "--clock=12:00:00.00",
+                                        "--trace=" + trace, "--keys-file=" + keysFile};
   arguments.insert(arguments.end(), words.begin(), words.end());
   const std::string output = folder.root() + "/output.txt";
-  pid_t child = fork();
-  if (child == 0) {
-    if (chdir(folder.game().c_str()) != 0) _exit(126);
-    int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    dup2(out, STDOUT_FILENO);
-    dup2(out, STDERR_FILENO);
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
   GameRun run;
-  int status = 0;
-  waitpid(child, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+  run.status = RunProgram({.arguments = arguments,
+                           .folder = folder.game(),
+                           .launcher = launcher,
+                           .outputFile = output})
+                   .status;
   run.trace = folder.Read(trace);
   run.frames = ParseTrace(run.trace);
   EXPECT_FALSE(run.frames.empty()) << "no trace; output: " << folder.Read(output);
