@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "console/font.h"
 #include "console/screen_image.h"
+#include "support/test_files.h"
 
 namespace velk {
 namespace {
@@ -256,7 +257,7 @@ TEST(FontTest, ShiftJisMapsToJisByArithmetic) {
       {0xA0, 0x40, false, 0, 0},      {0xF0, 0x40, false, 0, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << std::hex << int{c.lead} << " " << int{c.trail});
+    SCOPED_TRACE(::testing::Message() << std::hex << int{c.lead} << " " << int{c.trail});
     int row = 0, cell = 0;
     ASSERT_EQ(JisFromShiftJis(c.lead, c.trail, row, cell), c.valid);
     if (c.valid) {
@@ -282,8 +283,8 @@ TEST_F(ScreenImageTest, SnapshotPngHoldsTheComposedScreen) {
   Fill(1, 1, 50, 50, 6);
   Put(4, 1, "HP 120", 2);
   PutDouble(6, 1, 0x88, 0x9F, 14);
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "velk_screen_image_test";
-  std::filesystem::create_directories(dir);
+  const ScratchDirectory scratch;  // a folder of this run's own
+  const std::filesystem::path dir = scratch.path();
   const std::string path = (dir / "screen.png").string();
   ASSERT_TRUE(SaveScreenPng(*screen, path));
   Compose();
@@ -300,7 +301,6 @@ TEST_F(ScreenImageTest, SnapshotPngHoldsTheComposedScreen) {
   EXPECT_TRUE(read == rgb);
 
   EXPECT_FALSE(SaveScreenPng(*screen, (dir / "missing" / "screen.png").string()));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "host/window/window_display.h"
 #include "console/kana_input.h"
 #include "host/window/window_keys.h"
+#include "support/test_files.h"
 
 namespace velk {
 namespace {
@@ -210,9 +211,8 @@ TEST_F(WindowDisplayTest, AnEndSignalDuringAKeyWaitEndsTheRunWithItsStatus) {
 }
 
 TEST_F(WindowDisplayTest, F12SavesAScreenshotInTheCurrentDirectory) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "velk_window_test";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const ScratchDirectory scratch;  // a folder of this run's own
+  const std::filesystem::path dir = scratch.path();
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(dir);
   std::deque<uint8_t> keys;
@@ -231,7 +231,6 @@ TEST_F(WindowDisplayTest, F12SavesAScreenshotInTheCurrentDirectory) {
     ++pictures;
   }
   EXPECT_EQ(pictures, 2);  // the second does not overwrite the first
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(WindowDisplayTest, KanaModeTurnsRomajiIntoCp932Kana) {
@@ -356,9 +355,9 @@ TEST(WindowDisplayOpenTest, UnreachableOrNoDesktopGivesNoWindowAndNoNoise) {
                  " WAYLAND_DISPLAY=" + (c.wayland ? c.wayland : "(unset)"));
     put("DISPLAY", c.display ? std::optional<std::string>(c.display) : std::nullopt);
     put("WAYLAND_DISPLAY", c.wayland ? std::optional<std::string>(c.wayland) : std::nullopt);
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     std::unique_ptr<Display> opened = MakeWindowDisplay(DisplayOptions{});
-    const std::string noise = testing::internal::GetCapturedStderr();
+    const std::string noise = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(opened, nullptr);
     EXPECT_EQ(noise, "");
   }
