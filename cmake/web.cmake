@@ -21,7 +21,7 @@ file(GLOB game_sources CONFIGURE_DEPENDS src/data/*.cpp src/battle/*.cpp src/app
   src/tools/*.cpp)
 list(FILTER game_sources EXCLUDE REGEX "src/app/((web_)?main|maker_entry)\\.cpp$")
 list(FILTER game_sources EXCLUDE REGEX "src/tools/portrait_png\\.cpp$")
-file(GLOB browser_sources CONFIGURE_DEPENDS src/host/browser/*.cpp)
+file(GLOB browser_sources CONFIGURE_DEPENDS src/host/kit/*.cpp src/host/browser/*.cpp)
 
 # The run sleeps inside try blocks: exceptions and asyncify together.
 add_library(velk_web_objects OBJECT ${console_sources} ${game_sources} ${browser_sources}

@@ -4,7 +4,8 @@
 #
 #   console <- data <- battle <- app      the game
 #   tools   on data and console           the author and player tools
-#   host/X  on console and host/X         each display, on the console's port alone
+#   host/kit on console                   what every display shares
+#   host/X  on console, host/kit, host/X  each display, on the console's port and the kit
 #   app/main.cpp, app/web_main.cpp        the entries (native, browser): the only files that
 #                                         pick a display
 #   app/maker_entry.*                     what both entries do for --make: the game and the
@@ -26,7 +27,8 @@ allowed() {
     battle) echo "console data battle" ;;
     app) echo "console data battle app" ;;
     tools) echo "console data tools" ;;
-    host/*) echo "console $1" ;;
+    host/kit) echo "console host/kit" ;;
+    host/*) echo "console host/kit $1" ;;
     *) echo "" ;;
   esac
 }
