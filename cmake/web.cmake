@@ -19,7 +19,7 @@ target_sources(velk_machine PRIVATE ${generated}/font_data.cpp)
 # over the generated tables, the calls it declares without having them, snapshots).
 velk_layer(velk_browser src/host/browser/*.cpp)
 target_sources(velk_browser PRIVATE ${generated}/cp932_table.cpp)
-target_link_libraries(velk_browser PUBLIC velk_machine)
+target_link_libraries(velk_browser PUBLIC velk_host_kit)
 
 # The page's entry runs the character maker too.
 add_executable(velk_web src/entry/web_main.cpp src/entry/maker_entry.cpp)

@@ -131,7 +131,10 @@ echo "first ordinary hit at frame $hit_frame, struck: $struck"
 display=""
 for n in $(seq 91 110); do
   [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  # No key repeats: on a loaded machine xdotool's release of a key may come long after its
+  # press, and the server's repeat would type it again (a second paste of Ctrl+V, a second
+  # letter of a romaji syllable). The longest delay XKB knows puts the repeat out of reach.
+  Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp -ardelay 65535 >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   # Ready once it answers, not only once its socket is there: velk tries the X display
   # once and does not wait for it.

@@ -55,30 +55,41 @@ struct DisplayOptions {
   int ambiguousWidth = 0;   // terminal: columns of a character of ambiguous width; 0: ask it
 };
 
+// Which calls may end the run: a display ends it by throwing RunEnded{status}
+// (console/run_end.h) from Show, PollKeys, WaitForKeys, SoundBell, Pause,
+// SetGraphicsHidden or RunInteractiveShell, when the player ends it (the window closed:
+// 0; Ctrl+C or the page's stop: 130; SIGTERM, SIGHUP: 128 + the signal; the terminal
+// gone: 129). The headless display never throws; its script running out ends the run
+// through WaitForKeys returning false. Finish, SetEntryCursor, TakingKey and SetTitle
+// never end the run.
 class Display {
  public:
   virtual ~Display() = default;
 
   // The console may have changed: show it (a display may redraw later, on its own clock).
+  // May end the run.
   virtual void Show(const Console& console) = 0;
 
-  // Adds the keys typed so far to the queue without waiting.
+  // Adds the keys typed so far to the queue without waiting. May end the run.
   virtual void PollKeys(std::deque<uint8_t>& keys) = 0;
 
   // Waits until the queue holds at least one key. Returns false when no key will ever
-  // come (the headless display's script has run out).
+  // come (the headless display's script has run out). May end the run: the end of a
+  // display's input (a closed window, a terminal gone) ends it here.
   virtual bool WaitForKeys(std::deque<uint8_t>& keys) = 0;
 
-  // Sounds the bell once (the console has counted it already).
+  // Sounds the bell once (the console has counted it already). May end the run.
   virtual void SoundBell() = 0;
 
-  // Lets one pause of the game pass.
+  // Lets one pause of the game pass; keys typed meanwhile are kept. May end the run.
   virtual void Pause(PauseKind kind) = 0;
 
-  // The graphics are hidden while a shell command runs, shown again afterwards.
+  // The graphics are hidden while a shell command runs, shown again afterwards. May end
+  // the run.
   virtual void SetGraphicsHidden(bool hidden) = 0;
 
   // The run has ended with this status; the display puts its device back as it found it.
+  // Never throws: it is called on the way out of every run, also one ended by RunEnded.
   virtual void Finish(int status) = 0;
 
   // The prompted entry waits for its keys (on) or is over (off): a display with a text
@@ -95,12 +106,13 @@ class Display {
   // canvas) keeps this one, not the blank screen the finish leaves. Never throws.
   virtual void TakingKey() {}
 
-  // The files of the run are known: a display with a title shows them there.
+  // The files of the run are known: a display with a title shows them there. Never throws.
   virtual void SetTitle(const std::string& /*utf8Title*/) {}
 
   // The empty DOS line: a display that hands its device over to the player's own shell
   // runs that shell until it ends, shows the screen again unchanged and returns true;
-  // false (the default) when it does not, and the "$ " loop of console/machine/shell.h runs.
+  // false (the default) when it does not, and the "$ " loop of console/machine/shell.h
+  // runs. May end the run (an end signal while the shell runs).
   virtual bool RunInteractiveShell() { return false; }
 };
 

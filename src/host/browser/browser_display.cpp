@@ -7,10 +7,7 @@
 // blinks or moves).
 #include "host/browser/browser_display.h"
 
-#include <emscripten.h>
-
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,33 +15,18 @@
 #include <vector>
 
 #include "console/machine/console.h"
-#include "console/services/encoding.h"
-#include "console/machine/kana_input.h"
 #include "console/machine/key_codes.h"
-#include "console/services/run_end.h"
 #include "console/machine/screen_image.h"
+#include "console/services/run_end.h"
 #include "host/browser/browser_keys.h"
+#include "host/browser/page_bridge.h"
+#include "host/kit/blink_clock.h"
+#include "host/kit/kana_keys.h"
+#include "host/kit/scripted_keys.h"
+#include "host/kit/typed_keys.h"
 
 namespace velk {
 namespace {
-
-// The page's side of the display (web/velk-page.js). Each body is one call into the page,
-// which keeps the JavaScript in one place.
-// clang-format off
-EM_JS(void, PageDraw, (const uint8_t* rgb, int size), { Module.page.draw(HEAPU8.subarray(rgb, rgb + size)); });
-// The next queued event as UTF-8 into buffer; its length, or -1 when none is queued.
-EM_JS(int, PageNextEvent, (char* buffer, int room), { return Module.page.takeEvent(buffer, room); });
-// Yields to the browser until an event is queued, or timeoutMs have passed (never, for -1).
-EM_ASYNC_JS(void, PageWaitForEvent, (int timeoutMs), { await Module.page.waitForEvent(timeoutMs); });
-// The run waits for a key (1) or has one (0), for the scripts that drive the page.
-EM_JS(void, PageWaitingForKey, (int waiting), { Module.page.waitingForKey(waiting); });
-EM_JS(void, PageBell, (int toneMs), { Module.page.bell(toneMs); });
-EM_JS(void, PageTitle, (const char* utf8), { Module.page.title(UTF8ToString(utf8)); });
-EM_JS(void, PageFinish, (int status), { Module.page.finish(status); });
-EM_JS(double, PageNow, (), { return performance.now(); });
-// clang-format on
-
-constexpr double kBlinkPhaseMs = kBlinkPhaseMilliseconds;
 
 // The longest the run keeps the browser from painting and taking its events.
 constexpr double kBurstMs = 50;
@@ -52,7 +34,8 @@ constexpr double kBurstMs = 50;
 class BrowserDisplay final : public Display {
  public:
   BrowserDisplay(const DisplayOptions& options, std::optional<std::string> script)
-      : options_(options), script_(std::move(script)) {
+      : options_(options) {
+    if (script) script_.emplace(std::move(*script));
     if (script_) options_.fast = true;  // the scripted player lets no time pass
   }
 
@@ -70,23 +53,21 @@ class BrowserDisplay final : public Display {
 
   void PollKeys(std::deque<uint8_t>& keys) override {
     TakeEvents();
-    if (!script_) MoveKeys(keys);
+    if (!script_) typed_.HandOver(keys);
   }
 
   bool WaitForKeys(std::deque<uint8_t>& keys) override {
     if (script_) {
       TakeEvents();
-      if (next_ >= script_->size()) return false;
-      keys.push_back(static_cast<uint8_t>((*script_)[next_++]));
-      return true;
+      return script_->TypeNext(keys);
     }
     PageWaitingForKey(1);
     for (;;) {
       TakeEvents();
-      MoveKeys(keys);
+      typed_.HandOver(keys);
       if (!keys.empty()) break;
       Redraw();
-      WaitForEvent(BlinkTimeout());
+      WaitForEvent(blink_.MillisecondsToTurn(PageNow()));
     }
     PageWaitingForKey(0);
     return true;
@@ -143,10 +124,7 @@ class BrowserDisplay final : public Display {
   }
 
   void SetEntryCursor(bool on, int row, int column) override {
-    if (on == cursor_.on && (!on || (row == cursor_.row && column == cursor_.column))) return;
-    cursor_ = EntryCursor{on, row, column};
-    cursorSince_ = PageNow();
-    cursorMoved_ = true;
+    blink_.SetEntryCursor(on, row, column, PageNow());
   }
 
  private:
@@ -158,7 +136,7 @@ class BrowserDisplay final : public Display {
       const double now = PageNow();
       if (now >= deadline) return;
       int wait = static_cast<int>(deadline - now) + 1;
-      const int blink = BlinkTimeout();
+      const int blink = blink_.MillisecondsToTurn(PageNow());
       if (blink >= 0) wait = std::min(wait, blink);
       WaitForEvent(wait);
     }
@@ -167,34 +145,6 @@ class BrowserDisplay final : public Display {
   void WaitForEvent(int timeoutMs) {
     PageWaitForEvent(timeoutMs);
     lastYield_ = PageNow();
-  }
-
-  // Milliseconds until blinking text or the cursor changes its phase; -1: never.
-  int BlinkTimeout() const {
-    const double now = PageNow();
-    int timeout = -1;
-    if (hasBlink_) timeout = static_cast<int>(kBlinkPhaseMs - std::fmod(now, kBlinkPhaseMs)) + 1;
-    if (cursor_.on) {
-      const int cursor =
-          static_cast<int>(kBlinkPhaseMs - std::fmod(now - cursorSince_, kBlinkPhaseMs)) + 1;
-      timeout = timeout < 0 ? cursor : std::min(timeout, cursor);
-    }
-    return timeout;
-  }
-
-  bool CursorOn(double now) const {
-    return cursor_.on && static_cast<int64_t>((now - cursorSince_) / kBlinkPhaseMs) % 2 == 0;
-  }
-
-  static bool BlinkOn(double now) { return static_cast<int64_t>(now / kBlinkPhaseMs) % 2 == 0; }
-
-  void MoveKeys(std::deque<uint8_t>& keys) {
-    keys.insert(keys.end(), typed_.begin(), typed_.end());
-    typed_.clear();
-  }
-
-  void Type(const std::string& bytes) {
-    for (char byte : bytes) typed_.push_back(static_cast<uint8_t>(byte));
   }
 
   // Every queued event of the page: "key NAME", "text UTF-8" (a typed character, or what an
@@ -220,34 +170,26 @@ class BrowserDisplay final : public Display {
   void TypeKey(const std::string& name) {
     const BrowserCommand command = CommandOfKeyName(name);
     if (command != BrowserCommand::kNone) {
-      Type(Cp932FromUtf8(SwitchKanaMode(command == BrowserCommand::kKana, kanaOn_, kana_)));
+      typed_.Type(kana_.Switch(command == BrowserCommand::kKana));
       ShowTitle();
       return;
     }
     const std::string bytes = BytesOfKeyName(name);
     if (bytes.empty()) return;
-    if (!kanaOn_) {
-      Type(bytes);
-      return;
-    }
-    Type(KanaModeKey(kana_, bytes));
-    ShowTitle();
+    typed_.Type(kana_.Key(bytes));
+    if (kana_.On()) ShowTitle();
   }
 
   // Typed text (a character, or what an input method composed), through the kana mode when
   // it is on.
   void TypeText(const std::string& utf8) {
-    if (!kanaOn_) {
-      Type(Cp932FromUtf8(utf8));
-      return;
-    }
-    Type(KanaModeText(kana_, utf8));
-    ShowTitle();
+    typed_.Type(kana_.Text(utf8));
+    if (kana_.On()) ShowTitle();
   }
 
   // The page shows the files of the run, and the kana mode with its pending romaji.
   void ShowTitle() {
-    PageTitle(TitleWithKana(title_.empty() ? "velk" : title_, kanaOn_, kana_).c_str());
+    PageTitle(kana_.Title(title_.empty() ? "velk" : title_).c_str());
   }
 
   // Composes the screen again when the console changed or the blink phase turned, and
@@ -255,49 +197,36 @@ class BrowserDisplay final : public Display {
   void Redraw() {
     if (shown_ == nullptr) return;
     const double now = PageNow();
-    const bool blink = BlinkOn(now);
-    const bool cursor = CursorOn(now);
-    const bool compose = dirty_ || (hasBlink_ && blink != blinkShown_);
-    if (!compose && !cursorMoved_ && cursor == cursorShown_) return;
+    const bool blink = BlinkClock::TextOn(now);
+    const bool cursor = blink_.CursorOn(now);
+    const bool compose = dirty_ || blink_.TextTurned(now);
+    if (!compose && !blink_.CursorTurned(now)) return;
     if (compose) {
       ComposeScreen(*shown_, blink, rgb_);
-      blinkShown_ = blink;
       dirty_ = false;
-      hasBlink_ = HasBlinkingText(*shown_);
+      blink_.Composed(blink, HasBlinkingText(*shown_));
     }
+    const EntryCursor& at = blink_.Cursor();
     // The cursor is the page's own: drawn into the picture it is handed, then taken out of
     // the composed screen again, which stays the console's.
-    if (cursor) InvertEntryCursor(rgb_, cursor_.row, cursor_.column);
+    if (cursor) InvertEntryCursor(rgb_, at.row, at.column);
     PageDraw(rgb_.data(), static_cast<int>(rgb_.size()));
-    if (cursor) InvertEntryCursor(rgb_, cursor_.row, cursor_.column);
-    cursorMoved_ = false;
-    cursorShown_ = cursor;
+    if (cursor) InvertEntryCursor(rgb_, at.row, at.column);
+    blink_.Handed(cursor);
   }
 
   DisplayOptions options_;
-  std::optional<std::string> script_;  // the scripted keys
-  size_t next_ = 0;                    // the next scripted key
+  std::optional<ScriptedKeys> script_;
   const Console* shown_ = nullptr;
   std::vector<uint8_t> rgb_;
   std::vector<uint8_t> waitPicture_;  // the screen as the run took its last key
   bool dirty_ = false;
-  bool hasBlink_ = false;
-  bool blinkShown_ = true;
-  std::deque<uint8_t> typed_;
+  BlinkClock blink_;
+  TypedKeys typed_;
   double bellEnd_ = 0;
   double lastYield_ = 0;  // when the run last let the browser run
-  bool kanaOn_ = false;
-  KanaComposer kana_;
+  KanaKeys kana_;
   std::string title_;
-  struct EntryCursor {
-    bool on = false;
-    int row = 0;
-    int column = 0;
-  };
-  EntryCursor cursor_;        // the entry's cursor, as the console last told it
-  double cursorSince_ = 0;    // when it last moved: its blink starts there
-  bool cursorMoved_ = false;  // moved since the picture was last handed to the page
-  bool cursorShown_ = false;  // the picture last handed to the page shows it
 };
 
 }  // namespace

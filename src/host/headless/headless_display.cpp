@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/headless/headless_display.h"
+#include "host/kit/scripted_keys.h"
 
 namespace velk {
 namespace {
@@ -14,19 +15,14 @@ class HeadlessDisplay final : public Display {
 
   void Show(const Console&) override {}
   void PollKeys(std::deque<uint8_t>&) override {}
-  bool WaitForKeys(std::deque<uint8_t>& keys) override {
-    if (next_ >= keys_.size()) return false;
-    keys.push_back(static_cast<uint8_t>(keys_[next_++]));
-    return true;
-  }
+  bool WaitForKeys(std::deque<uint8_t>& keys) override { return keys_.TypeNext(keys); }
   void SoundBell() override {}
   void Pause(PauseKind) override {}
   void SetGraphicsHidden(bool) override {}
   void Finish(int) override {}
 
  private:
-  std::string keys_;
-  size_t next_ = 0;
+  ScriptedKeys keys_;
 };
 
 }  // namespace

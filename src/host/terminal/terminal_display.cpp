@@ -14,14 +14,16 @@
 #include <optional>
 #include <string>
 
-#include "console/services/command_groups.h"
 #include "console/machine/console.h"
 #include "console/services/encoding.h"
 #include "console/services/run_end.h"
+#include "host/kit/typed_keys.h"
 #include "host/terminal/terminal_charset.h"
 #include "host/terminal/terminal_keys.h"
 #include "host/terminal/terminal_probe.h"
 #include "host/terminal/terminal_screen.h"
+#include "host/terminal/terminal_shell.h"
+#include "host/terminal/terminal_signals.h"
 
 namespace velk {
 namespace terminal {
@@ -29,297 +31,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// What the signal handlers need. Filled in before any handler is installed.
-struct SharedState {
-  volatile sig_atomic_t active = 0;  // raw mode is set: put the terminal back on the way out
-  int inputFd = -1;
-  int outputFd = -1;
-  termios saved{};  // the modes found at the start
-  termios raw{};    // the modes of the run
-  int wakeRead = -1;
-  int wakeWrite = -1;
-  volatile sig_atomic_t rows = kTextRows;  // the terminal's height
-  volatile sig_atomic_t interrupted = 0;   // Ctrl+C, SIGINT
-  volatile sig_atomic_t endSignal = 0;     // SIGTERM or SIGHUP
-  volatile sig_atomic_t resized = 0;
-  volatile sig_atomic_t continued = 0;
-  volatile sig_atomic_t handedOver = 0;  // the player's own shell has the terminal
-  pid_t ownGroup = 0;                    // the foreground group to take it back for
-};
-
-SharedState shared;
 bool displayActive = false;
-
-// Hide the cursor, no automatic wrap at the last column.
-constexpr char kEnterSequence[] = "\x1b[?25l\x1b[?7l";
-
-// The modes of the run, from the modes found at the start.
-termios MakeRawModes(const termios& saved) {
-  termios raw = saved;
-  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
-                                        IXON | IXOFF);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
-  raw.c_lflag |= ISIG;  // Ctrl+C and Ctrl+Z reach a running shell command too
-  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-  raw.c_cflag |= CS8;
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  raw.c_cc[VQUIT] = _POSIX_VDISABLE;  // Ctrl+\ is an ordinary key
-  return raw;
-}
-
-// The pipe through which a handler wakes a wait in poll(). Neither end blocks: a handler
-// must never wait on a full pipe, and draining stops when it is empty. A shell command
-// run meanwhile does not inherit it.
-bool OpenWakePipe(int (&ends)[2]) {
-  if (pipe(ends) != 0) return false;
-  for (int fd : ends) {
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    fcntl(fd, F_SETFD, FD_CLOEXEC);
-  }
-  return true;
-}
-
-// Before any handler is installed: what they will need, and no events left over from an
-// earlier display.
-void ShareWithHandlers(int inputFd, int outputFd, const termios& saved, const int (&wake)[2]) {
-  shared.inputFd = inputFd;
-  shared.outputFd = outputFd;
-  shared.saved = saved;
-  shared.raw = MakeRawModes(saved);
-  shared.wakeRead = wake[0];
-  shared.wakeWrite = wake[1];
-  shared.interrupted = 0;
-  shared.endSignal = 0;
-  shared.resized = 0;
-  shared.continued = 0;
-}
-
-// Signal-safe from here to the handlers.
-
-void WriteRaw(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;  // the terminal is gone
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-}
-
-void WriteRaw(int fd, const char* text) {
-  size_t size = 0;
-  while (text[size] != '\0') ++size;
-  WriteRaw(fd, text, size);
-}
-
-void Wake() {
-  const int savedErrno = errno;
-  const char byte = 1;
-  if (write(shared.wakeWrite, &byte, 1) < 0) {
-    // The pipe is full: a wake-up is pending anyway.
-  }
-  errno = savedErrno;
-}
-
-// SIGTTOU blocked while it lives (signal-safe): the terminal's modes and foreground group
-// can then be set from the background too, where the process would otherwise be stopped.
-class TtouHeld {
- public:
-  TtouHeld() {
-    sigset_t ttou;
-    sigemptyset(&ttou);
-    sigaddset(&ttou, SIGTTOU);
-    sigprocmask(SIG_BLOCK, &ttou, &before_);
-  }
-  ~TtouHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-  TtouHeld(const TtouHeld&) = delete;
-  TtouHeld& operator=(const TtouHeld&) = delete;
-
- private:
-  sigset_t before_;
-};
-
-// Puts the terminal back: default colours, the cursor visible, lines wrapping again, the
-// modes found at the start. The cursor goes below the 25 rows when the terminal has room,
-// else to column 1 of row 25 (which text never uses), so that the shell's prompt comes
-// after the last screen and leaves it visible.
-//
-// SIGTTOU is blocked meanwhile: when velk runs under a subshell, Ctrl+Z stops the subshell
-// at once, and the shell may take the terminal back before this runs; a background process
-// that blocks SIGTTOU may still set the modes, where it would otherwise be stopped here,
-// and stopped once more by its own SIGTSTP after fg, for good.
-void RestoreTerminal() {
-  if (!shared.active) return;
-  shared.active = 0;
-  const TtouHeld held;
-  WriteRaw(shared.outputFd, "\x1b[0m\x1b[?7h\x1b[?25h");
-  WriteRaw(shared.outputFd, shared.rows > kTextRows    ? "\x1b[26;1H"
-                            : shared.rows == kTextRows ? "\x1b[25;1H\x1b[2K"
-                                                       : "\x1b[24;1H\r\n");
-  tcsetattr(shared.inputFd, TCSADRAIN, &shared.saved);
-}
-
-// Takes the terminal back from the player's own shell, once the shell has ended or been
-// killed: velk's group in the foreground again, and the modes found at the start, whatever
-// the shell left set (bash's line editing leaves echo off).
-void TakeBackFromShell() {
-  if (!shared.handedOver) return;
-  shared.handedOver = 0;
-  const TtouHeld held;
-  tcsetpgrp(shared.inputFd, shared.ownGroup);
-  tcsetattr(shared.inputFd, TCSADRAIN, &shared.saved);
-}
-
-// SIGTTOU is not blocked here: resumed in the background (bg), the process stops until fg.
-void EnterRawMode() {
-  tcsetattr(shared.inputFd, TCSADRAIN, &shared.raw);
-  WriteRaw(shared.outputFd, kEnterSequence);
-  shared.active = 1;
-}
-
-// A shell command runs in a process group of its own, out of the terminal's reach: the
-// handlers that end the run end the commands' groups too, and the player's own shell. The
-// terminal is taken back from that shell only once it is killed, so that it sets no modes
-// of its own afterwards.
-[[noreturn]] void ExitAtOnce(int status) {
-  RestoreTerminal();
-  KillCommandGroups();
-  TakeBackFromShell();
-  _exit(status);
-}
-
-void OnInterrupt(int) {
-  // A second Ctrl+C: the run has not come back to the display since the first.
-  if (shared.interrupted) ExitAtOnce(130);
-  shared.interrupted = 1;
-  AskCommandGroupsToEnd();
-  Wake();
-}
-
-void OnEndSignal(int signal) {
-  if (shared.endSignal) ExitAtOnce(128 + shared.endSignal);
-  shared.endSignal = signal;
-  AskCommandGroupsToEnd();
-  Wake();
-  alarm(2);  // the run has two seconds to come back to the display and end in order
-}
-
-void OnAlarm(int) {
-  if (shared.endSignal) ExitAtOnce(128 + shared.endSignal);
-}
-
-void OnFatalSignal(int signal) {
-  RestoreTerminal();
-  KillCommandGroups();
-  TakeBackFromShell();
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, nullptr);
-  raise(signal);  // delivered with its default action once this handler returns
-}
-
-void OnStop(int) {
-  const int savedErrno = errno;
-  const bool wasActive = shared.active;
-  RestoreTerminal();
-  struct sigaction stop {};
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  struct sigaction mine {};
-  sigaction(SIGTSTP, &stop, &mine);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  SignalCommandGroups(SIGSTOP);  // the running command stops with the run
-  raise(SIGTSTP);  // stopped here until fg
-  SignalCommandGroups(SIGCONT);
-  sigprocmask(SIG_BLOCK, &set, nullptr);
-  sigaction(SIGTSTP, &mine, nullptr);
-  if (wasActive) EnterRawMode();
-  shared.continued = 1;
-  Wake();
-  errno = savedErrno;
-}
-
-void OnContinue(int) {
-  // Also after a stop without Ctrl+Z (SIGSTOP): the shell may have set its own modes.
-  if (shared.active) tcsetattr(shared.inputFd, TCSADRAIN, &shared.raw);
-  shared.continued = 1;
-  Wake();
-}
-
-void OnResize(int) {
-  shared.resized = 1;
-  Wake();
-}
-
-// While the player's own shell has the terminal: its stop or its end wakes the wait for it.
-void OnChild(int) { Wake(); }
-
-void DrainWakePipe() {
-  char drain[64];
-  while (read(shared.wakeRead, drain, sizeof drain) > 0) {
-  }
-}
-
-void RestoreAtExit() { RestoreTerminal(); }
-
-// exit() puts the terminal back as well. A hook cannot be taken back, so one serves every
-// display of the process.
-void RestoreAtExitFromNowOn() {
-  static bool installed = false;
-  if (!installed) {
-    std::atexit(RestoreAtExit);
-    installed = true;
-  }
-}
-
-// Which handler each signal gets while a terminal display is open.
-struct SignalHandling {
-  int signal;
-  void (*handler)(int);
-  // Taken once and then left to its default action (SA_RESETHAND). The other handlers
-  // hold each other off, so that they never interleave over the shared state; a fatal
-  // signal comes through at any time.
-  bool fatal;
-};
-
-constexpr SignalHandling kSignalHandling[] = {
-    {SIGINT, OnInterrupt, false},   // Ctrl+C: end the run with 130
-    {SIGTERM, OnEndSignal, false},  // end the run with 128 + the signal
-    {SIGHUP, OnEndSignal, false},
-    {SIGQUIT, OnFatalSignal, true},  // put the terminal back and die as the signal says
-    {SIGABRT, OnFatalSignal, true},
-    {SIGTSTP, OnStop, false},      // Ctrl+Z: put the terminal back and stop
-    {SIGCONT, OnContinue, false},  // back from a stop: raw mode again, redraw
-    {SIGWINCH, OnResize, false},   // redraw at the new size
-    {SIGALRM, OnAlarm, false},     // the end signal's time is up
-};
-constexpr int kSignalCount = sizeof(kSignalHandling) / sizeof(kSignalHandling[0]);
-
-using SavedActions = struct sigaction[kSignalCount];
-
-void InstallSignalHandlers(SavedActions& old) {
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  for (const SignalHandling& handling : kSignalHandling) {
-    if (!handling.fatal) sigaddset(&action.sa_mask, handling.signal);
-  }
-  for (int i = 0; i < kSignalCount; ++i) {
-    action.sa_handler = kSignalHandling[i].handler;
-    action.sa_flags = SA_RESTART | (kSignalHandling[i].fatal ? SA_RESETHAND : 0);
-    sigaction(kSignalHandling[i].signal, &action, &old[i]);
-  }
-}
-
-void RestoreSignalHandlers(const SavedActions& old) {
-  for (int i = 0; i < kSignalCount; ++i) sigaction(kSignalHandling[i].signal, &old[i], nullptr);
-}
 
 class TerminalDisplay final : public Display {
  public:
@@ -341,17 +53,17 @@ class TerminalDisplay final : public Display {
     ReadInput();
     if (decoder_.Pending() &&
         Clock::now() - lastInput_ >= std::chrono::milliseconds(kEscapeWaitMs)) {
-      decoder_.Flush(typed_);
+      decoder_.Flush(typed_.Queue());
     }
-    HandOver(keys);
+    typed_.HandOver(keys);
   }
 
   bool WaitForKeys(std::deque<uint8_t>& keys) override {
     for (;;) {
       HandleSignals();
       ReadInput();
-      if (!typed_.empty() || !keys.empty()) {
-        HandOver(keys);
+      if (!typed_.Empty() || !keys.empty()) {
+        typed_.HandOver(keys);
         return true;
       }
       if (inputClosed_) {
@@ -367,7 +79,7 @@ class TerminalDisplay final : public Display {
         const auto waited =
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastInput_);
         if (waited.count() >= kEscapeWaitMs) {
-          decoder_.Flush(typed_);
+          decoder_.Flush(typed_.Queue());
           continue;
         }
         timeout = kEscapeWaitMs - static_cast<int>(waited.count());
@@ -414,7 +126,6 @@ class TerminalDisplay final : public Display {
 
  private:
   void Close();
-  void WaitForShell(pid_t shell);
   void HandleSignals();
   void EndRun(int status);
   bool WaitEvent(int timeoutMs);
@@ -427,11 +138,6 @@ class TerminalDisplay final : public Display {
   void WaitUntilLargeEnough();
   void SleepUntil(Clock::time_point deadline);
 
-  void HandOver(std::deque<uint8_t>& keys) {
-    keys.insert(keys.end(), typed_.begin(), typed_.end());
-    typed_.clear();
-  }
-
   int inputFd_;
   int outputFd_;
   DisplayOptions options_;
@@ -440,7 +146,7 @@ class TerminalDisplay final : public Display {
   ScreenWriter writer_;
   Frame frame_{};
   KeyDecoder decoder_;
-  std::deque<uint8_t> typed_;  // read from the terminal, not handed over yet
+  TypedKeys typed_;  // read from the terminal, not handed over yet
   const Console* console_ = nullptr;
   bool graphicsHidden_ = false;
   bool tooSmall_ = false;
@@ -506,7 +212,7 @@ void TerminalDisplay::LearnTerminal() {
     std::string typed;
     traits_.ambiguous = ProbeAmbiguousWidth(inputFd_, outputFd_, encoder_, kProbeWaitMs, typed);
     for (char byte : typed) {
-      if (!decoder_.Feed(static_cast<uint8_t>(byte), typed_)) shared.interrupted = 1;
+      if (!decoder_.Feed(static_cast<uint8_t>(byte), typed_.Queue())) shared.interrupted = 1;
     }
   }
   writer_ = ScreenWriter(traits_);
@@ -527,58 +233,13 @@ void TerminalDisplay::Close() {
   displayActive = false;
 }
 
-// The player's own shell, with the terminal: its modes as found at the start, the shell's
-// own process group in the foreground until the shell ends, then raw mode and the screen
-// drawn again. The shell's group is noted with the commands' groups
-// (console/services/command_groups.h), so that whatever ends the run ends the shell as well.
-// The run's own folder is not the shell's business: a cd there ends with it.
+// The player's own shell, with the terminal (terminal_shell.h); then raw mode and the screen
+// drawn again.
 bool TerminalDisplay::RunInteractiveShell() {
   if (!open_) return false;
   HandleSignals();
-  const char* chosen = getenv("SHELL");
-  const std::string program = chosen != nullptr && *chosen != '\0' ? chosen : "/bin/sh";
-  const char* argv[] = {program.c_str(), nullptr};
   RestoreTerminal();
-  {
-    // tcsetpgrp from a group that is not (or no longer) in the foreground must not stop velk.
-    const TtouHeld held;
-    struct sigaction onChild {};
-    struct sigaction oldOnChild {};
-    onChild.sa_handler = OnChild;
-    onChild.sa_flags = SA_RESTART;
-    sigemptyset(&onChild.sa_mask);
-    sigaction(SIGCHLD, &onChild, &oldOnChild);
-    shared.ownGroup = getpgrp();
-    shared.handedOver = 1;
-    const pid_t shell = ForkShellInOwnGroup();
-    if (shell == 0) {
-      tcsetpgrp(inputFd_, getpid());
-      for (int fd : {0, 1, 2}) {
-        const int from = fd == 0 ? inputFd_ : outputFd_;
-        if (from != fd) dup2(from, fd);
-      }
-      struct sigaction plain {};
-      plain.sa_handler = SIG_DFL;
-      sigemptyset(&plain.sa_mask);
-      for (const SignalHandling& handling : kSignalHandling) {
-        sigaction(handling.signal, &plain, nullptr);
-      }
-      sigaction(SIGPIPE, &plain, nullptr);
-      sigaction(SIGXFSZ, &plain, nullptr);  // which the run itself ignores
-      sigaction(SIGCHLD, &plain, nullptr);
-      sigset_t none;
-      sigemptyset(&none);
-      sigprocmask(SIG_SETMASK, &none, nullptr);
-      execvp(argv[0], const_cast<char**>(argv));
-      _exit(127);
-    }
-    if (shell > 0) {
-      tcsetpgrp(inputFd_, shell);
-      WaitForShell(shell);
-    }
-    TakeBackFromShell();
-    sigaction(SIGCHLD, &oldOnChild, nullptr);
-  }
+  RunShellOnTerminal(inputFd_, outputFd_);
   EnterRawMode();
   CheckSize();
   WriteRaw(outputFd_, "\x1b[0m\x1b[H\x1b[2J");
@@ -586,33 +247,6 @@ bool TerminalDisplay::RunInteractiveShell() {
   Draw();
   HandleSignals();
   return true;
-}
-
-// Until the player's shell has ended. A shell that stops (suspend, or before it had the
-// terminal) gets the terminal and goes on. When the run is to end, the shell has been asked
-// to end as a closing terminal asks it (by the handler, at once), and is killed after the
-// grace if it is still there.
-void TerminalDisplay::WaitForShell(pid_t shell) {
-  for (;;) {
-    if (LeaderHasEnded(shell)) {
-      ReapCommandGroup(shell);  // what it left in its group stays until the run ends
-      return;
-    }
-    siginfo_t stopped{};
-    if (waitid(P_PID, static_cast<id_t>(shell), &stopped, WSTOPPED | WNOHANG) == 0 &&
-        stopped.si_pid == shell) {
-      tcsetpgrp(inputFd_, shell);
-      kill(-shell, SIGCONT);
-      continue;
-    }
-    if (shared.endSignal || shared.interrupted) {
-      EndCommandGroup(shell);
-      return;
-    }
-    pollfd wake = {shared.wakeRead, POLLIN, 0};
-    poll(&wake, 1, -1);
-    DrainWakePipe();
-  }
 }
 
 void TerminalDisplay::EndRun(int status) {
@@ -660,13 +294,13 @@ void TerminalDisplay::ReadInput() {
     }
     lastInput_ = Clock::now();
     for (ssize_t i = 0; i < n; ++i) {
-      if (!decoder_.Feed(buffer[i], typed_)) EndRun(130);  // Ctrl+C as a byte
+      if (!decoder_.Feed(buffer[i], typed_.Queue())) EndRun(130);  // Ctrl+C as a byte
     }
     ShowKanaMode();
     if (tooSmall_) {
       // The player cannot see what the keys would answer: none of them is game input.
-      decoder_.Flush(typed_);
-      typed_.clear();
+      decoder_.Flush(typed_.Queue());
+      typed_.Drop();
     }
   }
 }
@@ -749,8 +383,8 @@ void TerminalDisplay::WaitUntilLargeEnough() {
   while (tooSmall_ && open_) {
     WaitEvent(-1);
     if (tooSmall_) {
-      decoder_.Flush(typed_);
-      typed_.clear();  // keys typed while the notice shows are no game input
+      decoder_.Flush(typed_.Queue());
+      typed_.Drop();  // keys typed while the notice shows are no game input
     }
     HandleSignals();
   }

@@ -18,17 +18,17 @@ void Append(std::deque<uint8_t>& keys, const std::string& bytes) {
 // The kana mode's part of a byte in the ground state; true when the byte is taken.
 bool KeyDecoder::Kana(uint8_t byte, std::deque<uint8_t>& keys) {
   if (byte == kKanaKey || byte == kKatakanaKey) {
-    Append(keys, Cp932FromUtf8(SwitchKanaMode(byte == kKanaKey, kanaOn_, kana_)));
+    Append(keys, kana_.Switch(byte == kKanaKey));
     return true;
   }
-  if (!kanaOn_) return false;
+  if (!kana_.On()) return false;
   if (byte >= 0x20 && byte < 0x7F) {
-    Append(keys, Cp932FromUtf8(kana_.Type(static_cast<char>(byte))));
+    Append(keys, Cp932FromUtf8(kana_.Composer().Type(static_cast<char>(byte))));
     return true;
   }
-  if ((byte == 0x7F || byte == kKeyBackspace) && kana_.TakeBack()) return true;
+  if ((byte == 0x7F || byte == kKeyBackspace) && kana_.Composer().TakeBack()) return true;
   // Any other key: what is pending is typed as it stands, then the key.
-  Append(keys, Cp932FromUtf8(kana_.Flush()));
+  Append(keys, kana_.Flush());
   return false;
 }
 

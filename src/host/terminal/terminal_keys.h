@@ -10,8 +10,8 @@
 #include <deque>
 #include <string>
 
-#include "console/machine/kana_input.h"
 #include "console/machine/key_codes.h"
+#include "host/kit/kana_keys.h"
 #include "host/terminal/terminal_charset.h"
 
 namespace velk::terminal {
@@ -33,8 +33,8 @@ class KeyDecoder {
   void Flush(std::deque<uint8_t>& keys);
 
   // The kana mode: on or off, and the romaji typed and not yet converted.
-  bool KanaOn() const { return kanaOn_; }
-  const KanaComposer& Kana() const { return kana_; }
+  bool KanaOn() const { return kana_.On(); }
+  const KanaComposer& Kana() const { return kana_.Composer(); }
 
  private:
   enum class State { kGround, kEscape, kCsi, kSs3, kCharacter };
@@ -46,8 +46,7 @@ class KeyDecoder {
   State state_ = State::kGround;
   std::string held_;   // the bytes of the sequence so far
   size_t needed_ = 0;  // the length of the character being read
-  bool kanaOn_ = false;
-  KanaComposer kana_;
+  KanaKeys kana_;
 };
 
 }  // namespace velk::terminal

@@ -1,0 +1,23 @@
+// The page's side of the browser display (web/velk-page.js, as Module.page): each call is
+// one call into the page, so that the JavaScript stays in one place (page_bridge.cpp).
+#pragma once
+
+#include <cstdint>
+
+namespace velk {
+
+// The composed screen (640 x 400 RGB) into the canvas.
+void PageDraw(const uint8_t* rgb, int size);
+// The next queued event as UTF-8 into buffer; its length, or -1 when none is queued.
+int PageNextEvent(char* buffer, int room);
+// Yields to the browser until an event is queued, or timeoutMs have passed (never, for -1).
+void PageWaitForEvent(int timeoutMs);
+// The run waits for a key (1) or has one (0), for the scripts that drive the page.
+void PageWaitingForKey(int waiting);
+void PageBell(int toneMs);
+void PageTitle(const char* utf8);
+void PageFinish(int status);
+// The page's clock, in milliseconds.
+double PageNow();
+
+}  // namespace velk
