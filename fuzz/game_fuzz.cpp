@@ -64,8 +64,6 @@ int Run(const uint8_t* data, size_t size) {
 
   RunSettings settings;
   settings.noShell = true;
-  settings.fast = true;
-  settings.mute = true;
   settings.clock = TimeOfDay{12, 34, 56, 78};
   static std::unique_ptr<Display> display;
   display = MakeHeadlessDisplay(parts[2]);
