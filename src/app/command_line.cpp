@@ -158,6 +158,13 @@ Refusal SetSeed(CommandLine& line, const std::string& value) {
   return std::nullopt;
 }
 
+Refusal SetFormat(CommandLine& line, const std::string& value) {
+  if (value != "text" && value != "json") return "bad --format '" + value + "' (text or json)";
+  line.jsonReport = value == "json";
+  line.formatGiven = true;
+  return std::nullopt;
+}
+
 // --check, --show, --make, --help and --version: the last one given wins.
 template <Tool kTool>
 Refusal ChooseTool(CommandLine& line, const std::string&) {
@@ -262,6 +269,8 @@ constexpr Option kOptions[] = {
      SetAmbiguousWidth},
     {"--check", Takes::kNothing, "FILE...", "report what a scenario holds, without running it",
      ChooseTool<Tool::kCheck>},
+    {"--format", Takes::kValue, "text|json", "--check: the report as text (default) or JSON Lines",
+     SetFormat},
     {"--show", Takes::kNothing, "FILE", "show a character file", ChooseTool<Tool::kShow>},
     {"--make", Takes::kNothing, "CHARACTER", "make CHARACTER.KMB: asked on the screen, or from these:",
      ChooseTool<Tool::kMake>},
@@ -411,6 +420,12 @@ Refusal CheckToolFiles(Tool tool, const std::vector<std::string>& words) {
   return std::nullopt;
 }
 
+// --format goes with a tool that writes a report.
+Refusal CheckFormatOption(const CommandLine& line) {
+  if (line.formatGiven && line.tool != Tool::kCheck) return "--format goes with --check";
+  return std::nullopt;
+}
+
 // --name, --techniques, --portrait, --seed and --force go with --make; the form for scripts
 // gives both the name and the techniques.
 Refusal CheckMakeOptions(const CommandLine& line) {
@@ -506,6 +521,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
   if (!taken) return std::nullopt;
   std::vector<std::string> words = std::move(*taken);
   if (Refusal refusal = CheckMakeOptions(line)) {
+    error = *refusal;
+    return std::nullopt;
+  }
+  if (Refusal refusal = CheckFormatOption(line)) {
     error = *refusal;
     return std::nullopt;
   }

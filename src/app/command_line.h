@@ -35,6 +35,9 @@ struct CommandLine {
   std::string keysFile;             // --keys-file: where they were read from
   std::string tail;                 // the words joined with one blank, Shift_JIS
   std::vector<std::string> files;   // --check and --show; --make: the character
+  // --format: the tools' report as text (the default) or as JSON Lines; whether it was given.
+  bool jsonReport = false;
+  bool formatGiven = false;
   MakeOptions make;
   std::string replayPath;           // --replay: the record to play
   // The options given that change the play, as "--name[=VALUE]", for a play record.

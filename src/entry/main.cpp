@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
       std::printf("velk %s\n", VELK_VERSION);
       return 0;
     case velk::Tool::kCheck:
-      return velk::CheckScenarios(line->files);
+      return velk::CheckScenarios(line->files, line->jsonReport);
     case velk::Tool::kShow:
       return velk::ShowCharacter(line->files.front());
     case velk::Tool::kMake:

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "console/services/encoding.h"
 #include "console/machine/number_form.h"
@@ -14,6 +15,8 @@
 #include "data/scenario_commands.h"
 #include "tools/field_reads.h"
 #include "tools/file_facts.h"
+#include "tools/json_text.h"
+#include "tools/line_ends.h"
 #include "tools/report_order.h"
 #include "tools/tool_file.h"
 #include "tools/tool_text.h"
@@ -136,12 +139,20 @@ class Walk : public FieldReads {
                  std::string(RowOf(Command::kHidden).name) +
                  " would not be recognised; save it as Shift_JIS");
     }
+    ReportLineEnds();
     Outcome outcome = Outcome::kGoOn;
     while (outcome == Outcome::kGoOn) {
       std::optional<std::string> line = Text("the next command line");
       if (!line) {
-        Report(reader_.LastLine(), Severity::kError,
-               "the scenario ends without END: the run stops with " + FatalErrorText(62));
+        std::string message =
+            "the scenario ends without END: the run stops with " + FatalErrorText(62);
+        if (eatenEnd_) {
+          readingCommand_ = eatenEnd_->commandLine;
+          message += "; the last END, at line " + std::to_string(eatenEnd_->line) +
+                     ", is read as " + eatenEnd_->slot + ", not as a command";
+        }
+        Report(reader_.LastLine(), Severity::kError, message);
+        readingCommand_ = 0;
         break;
       }
       // Whatever this command reports is for its line or a later one.
@@ -180,14 +191,21 @@ class Walk : public FieldReads {
     const std::optional<Command> command = reader_.LastLineCut() ? std::nullopt : FindCommand(line);
     if (!command) {
       PassOver(line, at);
+      afterPicture_.reset();
       return Outcome::kGoOn;
     }
+    afterPicture_.reset();
     lastCommandLine_ = at;
     if (outline_ != nullptr) outline_->commands.push_back(CommandAt{at, line});
     OperandReads read{RowOf(*command), at};
+    readingCommand_ = at;
     for (const Operand& operand : read.row.operands) {
-      if (!ReadOperand(read, operand)) return Outcome::kCutShort;
+      if (!ReadOperand(read, operand)) {
+        readingCommand_ = 0;
+        return Outcome::kCutShort;
+      }
     }
+    readingCommand_ = 0;
     return Said(*command, at);
   }
 
@@ -225,6 +243,9 @@ class Walk : public FieldReads {
     int64_t at;                  // the command's line
     int lines = 0;               // the operand lines read so far
     NumberField size{}, side{};  // of a picture, for its rows
+    // A number field left the rest of its line for the next read: every later operand is
+    // one read off, which the report of that rest tells, so the rows' shapes are not.
+    bool shifted = false;
   };
 
   // Reads one operand by its form and says what is to be said of it by its kind: false
@@ -233,9 +254,15 @@ class Walk : public FieldReads {
     const std::string role(operand.role);
     switch (FormOf(operand.kind)) {
       case OperandForm::kNumberField: {
-        std::optional<NumberField> field = Number(role);
+        const std::string slot = SlotOf(operand, read);
+        std::optional<NumberField> field = Number(
+            role, [&](const NumberField& f) { return KeywordInField(f, slot, read.row.name); });
         if (!field) return Missing(read, std::string(operand.missing));
         ++read.lines;
+        if (field->restOnLine) read.shifted = true;
+        if (field->numberLength == 0 && field->length == field->text.size()) {
+          NoteEatenEnd(field->text, field->line, slot);
+        }
         NumberRead(read, operand.kind, *field);
         return true;
       }
@@ -243,6 +270,7 @@ class Walk : public FieldReads {
         std::optional<std::string> line = Text(role);
         if (!line) return Missing(read, std::string(operand.missing));
         ++read.lines;
+        if (!reader_.LastLineCut()) NoteEatenEnd(*line, LastReadLine(), SlotOf(operand, read));
         LineRead(read, operand.kind, *line);
         return true;
       }
@@ -253,11 +281,26 @@ class Walk : public FieldReads {
             picture ? Picture(read.row.name, read.size, read.side) : kPortraitRows;
         const std::string of =
             picture ? NumberText(std::floor(read.size.value)) : std::string(operand.missing);
+        const std::string command(read.row.name);
+        RowShapes shapes{
+            .of = picture ? "the " + command : std::string(operand.missing) + " of the " + command,
+            .where = "at line " + std::to_string(read.at),
+            .command = command,
+            .count = picture ? "N = " + std::to_string(rows) + " rows"
+                             : std::to_string(kPortraitRows) + " portrait rows",
+            .width = picture ? rows : kPortraitRows};
         for (long long r = 1; r <= rows; ++r) {
           const std::string row = "picture row " + std::to_string(r) + " of ";
-          if (!Text(row + role)) return Missing(read, row + of);
+          std::optional<std::string> text = Text(row + role);
+          if (!text) {
+            FinishRows(shapes);
+            return Missing(read, row + of);
+          }
           ++read.lines;
+          if (!read.shifted) LookAtRow(shapes, r, *text);
         }
+        FinishRows(shapes);
+        if (!read.shifted) afterPicture_ = AfterPicture{read.at, shapes, rows + 1};
         return true;
       }
     }
@@ -325,7 +368,7 @@ class Walk : public FieldReads {
         Password(read.at, line);
         return;
       case OperandKind::kModifier:
-        Modifier(line);
+        Modifier(read, line);
         return;
       case OperandKind::kShellLine:
         Shell(read.row.name, line);
@@ -346,6 +389,18 @@ class Walk : public FieldReads {
   }
 
   void PassOver(const std::string& line, int64_t at) {
+    if (afterPicture_ && !reader_.LastLineCut() &&
+        IsRowOfWidth(line, afterPicture_->shapes.width)) {
+      const RowShapes& shapes = afterPicture_->shapes;
+      readingCommand_ = afterPicture_->commandLine;
+      Report(at, Severity::kWarning,
+             "this line looks like picture row " + std::to_string(afterPicture_->nextRow) + " of " +
+                 shapes.of + " " + shapes.where + ", but the " + shapes.command + " reads " +
+                 shapes.count +
+                 ": the run passes this line over as a comment and does not draw it");
+      readingCommand_ = 0;
+      return;
+    }
     if (reader_.LastLineCut()) {
       // Too long for a keyword: a comment; whether it is a misspelt one needs all of it.
       if (CouldBeNearMiss(line)) {
@@ -493,7 +548,14 @@ class Walk : public FieldReads {
   }
 
   // The modifier line, just read.
-  void Modifier(const std::string& modifier) {
+  void Modifier(const OperandReads& read, const std::string& modifier) {
+    if (!reader_.LastLineCut() && FindCommand(modifier)) {
+      Report(LastReadLine(), Severity::kWarning,
+             KeywordEaten("the modifier line of " + Where(read), modifier, read.row.name,
+                          "it is not \"+\", \"-\" or \"=\", so the opponent's hit points, "
+                          "attack and defence are not set"));
+      return;
+    }
     if (modifier != "+" && modifier != "-" && modifier != "=") {
       Report(LastReadLine(), Severity::kWarning,
              "the modifier line " + Quote(modifier) +
@@ -521,9 +583,217 @@ class Walk : public FieldReads {
            "a byte 0x1A ends the file for the runner: what follows it is never read");
   }
 
+  // --- Operand shapes: lines that do not fit the slot the command reads them into.
+
+  // "the CG at line 3": the command whose operands are read.
+  static std::string Where(const OperandReads& read) {
+    return "the " + std::string(read.row.name) + " at line " + std::to_string(read.at);
+  }
+
+  // "the picture size of the CG at line 3": an operand of the command being read. Its
+  // name is what a file that ends before it lacks ("its text" said of the command).
+  static std::string SlotOf(const Operand& operand, const OperandReads& read) {
+    std::string name(operand.missing);
+    if (name.starts_with("its ")) name.replace(0, 4, "the ");
+    return name + " of " + Where(read);
+  }
+
+  // What is said of a keyword read into an operand: what the run does with the line, and
+  // that the author most likely meant the command there.
+  static std::string KeywordEaten(const std::string& slot, const std::string& keyword,
+                                  std::string_view reader, const std::string& whatTheRunDoes) {
+    const std::string_view name = RowOf(*FindCommand(keyword)).name;
+    return slot + " is " + Quote(keyword) + ", a keyword: " + whatTheRunDoes + ", and " +
+           std::string(name) + " is not run there; most likely " + std::string(name) +
+           " is meant as a command, and the " + std::string(reader) +
+           " is given one line too few before it";
+  }
+
+  // A number field that is a keyword, and nothing else: empty for any other field.
+  std::string KeywordInField(const NumberField& field, const std::string& slot,
+                             std::string_view reader) {
+    if (field.restOnLine || field.length != field.text.size() || !FindCommand(field.text))
+      return "";
+    return KeywordEaten(slot, field.text, reader, "it holds no number, so the run reads 0");
+  }
+
+  // The last END read as an operand, which the "ends without END" error names.
+  void NoteEatenEnd(const std::string& text, int64_t line, const std::string& slot) {
+    if (FindCommand(text) != Command::kEnd) return;
+    eatenEnd_ = EatenEnd{line, readingCommand_, slot};
+  }
+
+  // The rows of one picture as the walk reads them. A row is looked at for its cells: as
+  // many as the picture is wide, each a colour digit (any other byte draws colour 0, a
+  // missing one too, and bytes past the width are not drawn). What is found waits while
+  // the picture gives no reason to think its rows meant otherwise: a row that is a keyword
+  // is told of once a row that is none has come (a picture written all of keywords is
+  // written so on purpose), a row of another width or with other bytes once a row of
+  // exactly the width in digits has come (rows all shorter than the width are a way of
+  // writing colour 0 at the right).
+  struct RowShapes {
+    std::string of;       // "the CG", "the portrait of the VS"
+    std::string where;    // "at line 3"
+    std::string command;  // "CG"
+    std::string count;    // "N = 3 rows"
+    long long width = 0;  // the cells of a row
+    bool onlyKeywords = true;
+    bool fitting = false;
+    std::vector<Diagnostic> heldKeywords{}, heldShapes{};
+  };
+  static constexpr size_t kHeldRows = 16;  // what waits at most: the first such rows
+
+  static bool IsColourDigit(char c) { return c >= '0' && c <= '9'; }
+  static bool IsRowOfWidth(const std::string& line, long long width) {
+    return !line.empty() && static_cast<long long>(line.size()) == width &&
+           std::all_of(line.begin(), line.end(), IsColourDigit);
+  }
+
+  void Hold(std::vector<Diagnostic>& held, bool now, int64_t line, std::string message) {
+    if (now) {
+      Report(line, Severity::kWarning, std::move(message));
+    } else if (held.size() < kHeldRows) {
+      held.push_back(Diagnostic{line, Severity::kWarning, std::move(message), readingCommand_});
+    }
+  }
+  void Release(std::vector<Diagnostic>& held) {
+    for (Diagnostic& d : held) order_.Add(std::move(d));
+    held.clear();
+  }
+
+  void LookAtRow(RowShapes& shapes, long long r, const std::string& row) {
+    const int64_t line = LastReadLine();
+    const std::string name =
+        "picture row " + std::to_string(r) + " of " + shapes.of + " " + shapes.where;
+    if (!reader_.LastLineCut() && FindCommand(row)) {
+      Hold(shapes.heldKeywords, !shapes.onlyKeywords, line,
+           KeywordEaten(name, row, shapes.command,
+                        "the " + shapes.command + " reads " + shapes.count +
+                            ", so the run draws this line as cells of colour 0"));
+      return;
+    }
+    if (shapes.onlyKeywords) {
+      shapes.onlyKeywords = false;
+      Release(shapes.heldKeywords);
+    }
+    if (reader_.LastLineCut()) return;
+    const auto length = static_cast<long long>(row.size());
+    if (length == shapes.width && IsRowOfWidth(row, shapes.width) && !shapes.fitting) {
+      shapes.fitting = true;
+      Release(shapes.heldShapes);
+    }
+    const std::string cells = NumberText(static_cast<float>(shapes.width));
+    if (length != shapes.width) {
+      Hold(shapes.heldShapes, shapes.fitting, line,
+           name + " is " + std::to_string(length) + (length == 1 ? " byte" : " bytes") +
+               " long: the " + shapes.command + " reads " + cells + " cells of each row, " +
+               (length > shapes.width
+                    ? "so the run draws the first " + cells + " and passes over the rest"
+                    : "so the run draws the cells past its end in colour 0"));
+    }
+    const size_t drawn = static_cast<size_t>(std::min(length, shapes.width));
+    size_t others = 0, first = 0;
+    for (size_t i = drawn; i > 0; --i) {
+      if (!IsColourDigit(row[i - 1])) {
+        ++others;
+        first = i;
+      }
+    }
+    if (others > 0) {
+      const unsigned char byte = static_cast<unsigned char>(row[first - 1]);
+      const std::string shown = byte >= 0x20 && byte < 0x7F
+                                    ? "'" + std::string(1, static_cast<char>(byte)) + "'"
+                                    : "the byte " + HexByte(byte);
+      Hold(shapes.heldShapes, shapes.fitting, line,
+           name + " holds " + std::to_string(others) + (others == 1 ? " byte" : " bytes") +
+               " that " + (others == 1 ? "is" : "are") + " no colour digit (the first, " + shown +
+               ", at cell " + std::to_string(first) + "): the run draws colour 0 for each");
+    }
+  }
+
+  static std::string HexByte(unsigned char byte) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 0x0F];
+  }
+
+  // What waits is dropped when the picture never gave its reason.
+  void FinishRows(RowShapes& shapes) {
+    shapes.heldKeywords.clear();
+    shapes.heldShapes.clear();
+  }
+
+  // --- Line ends.
+
+  void ReportLineEnds() {
+    const LineEnds ends = CountLineEnds(reader_.source(), facts_.readEnd);
+    const uint64_t crLf = ends.of(LineEnd::kCrLf).count;
+    const std::string others =
+        crLf == 0 ? "" : "; the other " + Counted(crLf, "line end") + " are CR LF";
+    const LineEnds::Kind& crCrLf = ends.of(LineEnd::kCrCrLf);
+    if (crCrLf.count > 0) {
+      Report(crCrLf.firstLines.front(), Severity::kWarning,
+             LinesEndingSo(crCrLf, "CR CR LF") +
+                 ": the runner ends a line at the first CR and reads the CR LF as an empty line "
+                 "after it, so the operand lines of a command come one line late, and lines "
+                 "meant as operands are read as comments or commands" +
+                 others + "; end every line with CR LF");
+    }
+    const LineEnds::Kind& lineFeed = ends.of(LineEnd::kLineFeed);
+    // One run of them the walk tells of where it reads it; more are counted here.
+    if (ends.lineFeedRuns > 1) {
+      Report(lineFeed.firstLines.front(), Severity::kWarning,
+             LinesEndingSo(lineFeed, "a line feed alone") + ", in " +
+                 std::to_string(ends.lineFeedRuns) +
+                 " places: the runner ends a line only at a carriage return, so it reads "
+                 "each run of them as one line" +
+                 others + "; end every line with CR LF");
+    }
+    const LineEnds::Kind& cr = ends.of(LineEnd::kCr);
+    if (cr.count > 0) {
+      Report(cr.firstLines.front(), Severity::kNote,
+             LinesEndingSo(cr, "a carriage return alone") +
+                 ": the runner ends a line there as at CR LF, but most editors and tools of "
+                 "today see no line end" +
+                 others + "; end every line with CR LF");
+    }
+  }
+
+  // "3 lines end with CR CR LF (lines 1, 2 and 5)", the first few lines named.
+  static std::string LinesEndingSo(const LineEnds::Kind& kind, const std::string& end) {
+    std::string lines;
+    for (size_t i = 0; i < kind.firstLines.size(); ++i) {
+      if (i > 0)
+        lines += i + 1 == kind.firstLines.size() && kind.count == kind.firstLines.size() ? " and "
+                                                                                         : ", ";
+      lines += std::to_string(kind.firstLines[i]);
+    }
+    if (kind.count > kind.firstLines.size()) lines += ", ...";
+    return kind.count == 1
+               ? "line " + lines + " ends with " + end
+               : std::to_string(kind.count) + " lines end with " + end + " (lines " + lines + ")";
+  }
+
+  static std::string Counted(uint64_t count, const char* singular) {
+    return std::to_string(count) + " " + singular + (count == 1 ? "" : "s");
+  }
+
+  struct EatenEnd {
+    int64_t line;
+    int64_t commandLine;
+    std::string slot;
+  };
+  // The picture just read, for a row written after its last.
+  struct AfterPicture {
+    int64_t commandLine;
+    RowShapes shapes;
+    long long nextRow;
+  };
+
   ScenarioOutline* outline_;
   FileFacts facts_;
   int64_t lastCommandLine_ = 0;
+  std::optional<EatenEnd> eatenEnd_;
+  std::optional<AfterPicture> afterPicture_;
 };
 
 }  // namespace
@@ -546,14 +816,33 @@ std::string Counted(int64_t count, const char* singular) {
   return std::to_string(count) + " " + singular + (count == 1 ? "" : "s");
 }
 
+// One diagnostic as a JSON object on a line of its own; the line is left out for a file
+// that cannot be read, the command's line where the line reported is none of its operands.
+void WriteJson(std::ostream& out, const std::string& file, const Diagnostic& found,
+               bool withLine = true) {
+  out << "{\"file\":" << JsonString(file);
+  if (withLine) out << ",\"line\":" << found.line;
+  out << ",\"severity\":\"" << SeverityName(found.severity)
+      << "\",\"message\":" << JsonString(found.message);
+  if (found.commandLine != 0) out << ",\"command_line\":" << found.commandLine;
+  out << "}\n";
+}
+
 // Walks one file and writes its report as it goes; false when the file cannot be read,
 // with the reason.
-bool CheckScenarioFile(const std::string& file, std::ostream& out, int64_t& errors,
-                       int64_t& warnings, std::string& reason) {
+bool CheckScenarioFile(const std::string& file, std::ostream& out, ReportFormat format,
+                       int64_t& errors, int64_t& warnings, std::string& reason) {
   const std::string shown = EscapeControls(file);  // a name may hold anything but a NUL
   ReportOrder order([&](const Diagnostic& found) {
-    out << shown << ":" << found.line << ": " << SeverityName(found.severity) << ": "
-        << found.message << "\n";
+    switch (format) {
+      case ReportFormat::kText:
+        out << shown << ":" << found.line << ": " << SeverityName(found.severity) << ": "
+            << found.message << "\n";
+        break;
+      case ReportFormat::kJson:
+        WriteJson(out, file, found);
+        break;
+    }
     if (found.severity == Severity::kError) ++errors;
     if (found.severity == Severity::kWarning) ++warnings;
   });
@@ -579,18 +868,26 @@ ScenarioOutline OutlineScenario(std::string bytes) {
   return outline;
 }
 
-int CheckScenarioFiles(const std::vector<std::string>& files, std::ostream& out) {
+int CheckScenarioFiles(const std::vector<std::string>& files, std::ostream& out,
+                       ReportFormat format) {
   int64_t errors = 0, warnings = 0;
   bool unreadable = false;
   for (const std::string& file : files) {
     std::string reason;
-    if (!CheckScenarioFile(file, out, errors, warnings, reason)) {
-      out << EscapeControls(file) << ": error: the file cannot be read: " << reason << "\n";
+    if (!CheckScenarioFile(file, out, format, errors, warnings, reason)) {
+      const std::string message = "the file cannot be read: " + reason;
+      if (format == ReportFormat::kJson) {
+        WriteJson(out, file, Diagnostic{0, Severity::kError, message}, false);
+      } else {
+        out << EscapeControls(file) << ": error: " << message << "\n";
+      }
       ++errors;
       unreadable = true;
     }
   }
-  out << Counted(errors, "error") << ", " << Counted(warnings, "warning") << "\n";
+  if (format == ReportFormat::kText) {
+    out << Counted(errors, "error") << ", " << Counted(warnings, "warning") << "\n";
+  }
   out.flush();
   if (unreadable) return 2;
   return errors > 0 ? 1 : 0;

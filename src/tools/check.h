@@ -15,6 +15,9 @@ struct Diagnostic {
   int64_t line = 0;
   Severity severity = Severity::kNote;
   std::string message;  // UTF-8
+  // The command whose operands hold the line reported, when the report is of such a line
+  // (0 for none): where an editor takes the author to see the miscount.
+  int64_t commandLine = 0;
 };
 
 // "error", "warning" or "note", as the report writes it.
@@ -45,10 +48,15 @@ struct ScenarioOutline {
 // The outline of one scenario, given its bytes.
 ScenarioOutline OutlineScenario(std::string bytes);
 
+// How the report is written: for people, or one JSON object a line for editors and scripts.
+enum class ReportFormat { kText, kJson };
+
 // Checks each file and writes FILE:LINE: error|warning|note: message, then the summary
-// "N errors, M warnings". Gives 0 with no error, 1 with one, 2 when a file cannot be read.
-// A file is read a window at a time, and the report is written as the walk goes: the
-// memory taken is the same whatever the file's size.
-int CheckScenarioFiles(const std::vector<std::string>& files, std::ostream& out);
+// "N errors, M warnings"; as JSON, one object for each diagnostic and no summary. Gives 0
+// with no error, 1 with one, 2 when a file cannot be read. A file is read a window at a
+// time, and the report is written as the walk goes: the memory taken is the same whatever
+// the file's size.
+int CheckScenarioFiles(const std::vector<std::string>& files, std::ostream& out,
+                       ReportFormat format = ReportFormat::kText);
 
 }  // namespace velk::tools

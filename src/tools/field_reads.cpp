@@ -9,7 +9,7 @@ namespace velk::tools {
 std::string FatalErrorText(int number) { return Utf8FromCp932(FatalErrorMessage(number)); }
 
 void FieldReads::Report(int64_t line, Severity severity, std::string message) {
-  order_.Add(Diagnostic{line, severity, std::move(message)});
+  order_.Add(Diagnostic{line, severity, std::move(message), readingCommand_});
 }
 
 std::string FieldReads::OverLong(uint64_t length) const {
@@ -56,7 +56,8 @@ std::optional<std::string> FieldReads::Text(const std::string& role) {
   return line;
 }
 
-std::optional<NumberField> FieldReads::Number(const std::string& role) {
+std::optional<NumberField> FieldReads::Number(
+    const std::string& role, const std::function<std::string(const NumberField&)>& instead) {
   std::optional<NumberField> field = reader_.ReadNumberField();
   SettleRest(role, field.has_value());
   if (!field) return field;
@@ -74,6 +75,9 @@ std::optional<NumberField> FieldReads::Number(const std::string& role) {
            "the number " + Quote(field->text) + " for " + role +
                " is too large for a game number: the run stops with " +
                FatalErrorText(6));
+  } else if (std::string said = field->numberLength == 0 && instead ? instead(*field) : "";
+             !said.empty()) {
+    Report(at, Severity::kWarning, std::move(said));
   } else if (field->numberLength == 0) {
     Report(at, Severity::kWarning,
            "the line for " + role + ", " + Quote(field->text) + ", holds no number: it reads as 0");

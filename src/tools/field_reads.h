@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -29,7 +30,11 @@ class FieldReads {
   // Reads a line or a number field; `role` names it in messages ("the victory text").
   // Nothing when the file has ended. A line is kept up to TextReader::kKeptBytes.
   std::optional<std::string> Text(const std::string& role);
-  std::optional<NumberField> Number(const std::string& role);
+  // `instead`, when given, may say what a field without a number is instead of the common
+  // "holds no number" (empty: nothing to say of it).
+  std::optional<NumberField> Number(
+      const std::string& role,
+      const std::function<std::string(const NumberField&)>& instead = nullptr);
 
   // The line where the last read began.
   int64_t LastReadLine() const { return reader_.LastReadLine(); }
@@ -46,6 +51,9 @@ class FieldReads {
 
   TextReader& reader_;
   ReportOrder& order_;
+  // The line of the command whose operands are being read, for the reports of them (0
+  // between commands).
+  int64_t readingCommand_ = 0;
 
  private:
   struct Rest {

@@ -26,10 +26,11 @@ std::string AsTheRunnerNamesIt(const std::string& name, const std::string& exten
 
 }  // namespace
 
-int CheckScenarios(const std::vector<std::string>& files) {
+int CheckScenarios(const std::vector<std::string>& files, bool json) {
   std::vector<std::string> named;
   for (const std::string& file : files) named.push_back(AsTheRunnerNamesIt(file, "VLK"));
-  return tools::CheckScenarioFiles(named, std::cout);
+  return tools::CheckScenarioFiles(named, std::cout,
+                                   json ? tools::ReportFormat::kJson : tools::ReportFormat::kText);
 }
 
 int ShowCharacter(const std::string& file) {

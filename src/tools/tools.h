@@ -7,9 +7,10 @@
 
 namespace velk {
 
-// Reports each scenario's problems as FILE:LINE: error|warning|note: message. Gives 0
-// when there is no error, 1 when there is one, 2 when a file cannot be read.
-int CheckScenarios(const std::vector<std::string>& files);
+// Reports each scenario's problems as FILE:LINE: error|warning|note: message, or as one
+// JSON object a line. Gives 0 when there is no error, 1 when there is one, 2 when a file
+// cannot be read.
+int CheckScenarios(const std::vector<std::string>& files, bool json = false);
 
 // Shows the character sheet; 1 when the file would not load.
 int ShowCharacter(const std::string& file);

@@ -514,6 +514,7 @@ TEST(UsageTextTest, ListsEveryOption) {
       "  --ambiguous-width=auto|narrow|wide  terminal: width of ambiguous characters\n"
       "                     (auto, the default: the terminal is asked at the start)\n"
       "  --check FILE...    report what a scenario holds, without running it\n"
+      "  --format=text|json  --check: the report as text (default) or JSON Lines\n"
       "  --show FILE        show a character file\n"
       "  --make CHARACTER   make CHARACTER.KMB: asked on the screen, or from these:\n"
       "  --name=TEXT        --make: the character's name\n"
