@@ -297,6 +297,9 @@ class Walk : public FieldReads {
             return Missing(read, row + of);
           }
           ++read.lines;
+          if (!reader_.LastLineCut()) {
+            NoteEatenEnd(*text, LastReadLine(), RowName(shapes, r));
+          }
           if (!read.shifted) LookAtRow(shapes, r, *text);
         }
         FinishRows(shapes);
@@ -661,10 +664,14 @@ class Walk : public FieldReads {
     held.clear();
   }
 
+  // "picture row 3 of the CG at line 1"
+  static std::string RowName(const RowShapes& shapes, long long r) {
+    return "picture row " + std::to_string(r) + " of " + shapes.of + " " + shapes.where;
+  }
+
   void LookAtRow(RowShapes& shapes, long long r, const std::string& row) {
     const int64_t line = LastReadLine();
-    const std::string name =
-        "picture row " + std::to_string(r) + " of " + shapes.of + " " + shapes.where;
+    const std::string name = RowName(shapes, r);
     if (!reader_.LastLineCut() && FindCommand(row)) {
       Hold(shapes.heldKeywords, !shapes.onlyKeywords, line,
            KeywordEaten(name, row, shapes.command,
@@ -707,7 +714,8 @@ class Walk : public FieldReads {
       Hold(shapes.heldShapes, shapes.fitting, line,
            name + " holds " + std::to_string(others) + (others == 1 ? " byte" : " bytes") +
                " that " + (others == 1 ? "is" : "are") + " no colour digit (the first, " + shown +
-               ", at cell " + std::to_string(first) + "): the run draws colour 0 for each");
+               ", at cell " + std::to_string(first) + "): the run draws colour 0 for " +
+               (others == 1 ? "it" : "each"));
     }
   }
 
