@@ -393,7 +393,8 @@ class Walk : public FieldReads {
 
   void PassOver(const std::string& line, int64_t at) {
     if (afterPicture_ && !reader_.LastLineCut() &&
-        IsRowOfWidth(line, afterPicture_->shapes.width)) {
+        (IsRowOfWidth(line, afterPicture_->shapes.width) ||
+         IsRowOfWidth(line, afterPicture_->shapes.lastRowLength))) {
       const RowShapes& shapes = afterPicture_->shapes;
       readingCommand_ = afterPicture_->commandLine;
       Report(at, Severity::kWarning,
@@ -642,6 +643,7 @@ class Walk : public FieldReads {
     long long width = 0;  // the cells of a row
     bool onlyKeywords = true;
     bool fitting = false;
+    long long lastRowLength = 0;  // of the last row, when it is all colour digits
     std::vector<Diagnostic> heldKeywords{}, heldShapes{};
   };
   static constexpr size_t kHeldRows = 16;  // what waits at most: the first such rows
@@ -685,6 +687,7 @@ class Walk : public FieldReads {
     }
     if (reader_.LastLineCut()) return;
     const auto length = static_cast<long long>(row.size());
+    shapes.lastRowLength = IsRowOfWidth(row, length) ? length : 0;
     if (length == shapes.width && IsRowOfWidth(row, shapes.width) && !shapes.fitting) {
       shapes.fitting = true;
       Release(shapes.heldShapes);
