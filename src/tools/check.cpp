@@ -121,6 +121,10 @@ std::string JoinReasons(const std::vector<std::string>& reasons) {
   return out;
 }
 
+std::string Counted(int64_t count, const char* singular) {
+  return std::to_string(count) + " " + singular + (count == 1 ? "" : "s");
+}
+
 enum class Outcome { kGoOn, kEnded, kCutShort };
 
 // The walk hands its reports on to the order as it goes, and notes the command lines in
@@ -148,8 +152,9 @@ class Walk : public FieldReads {
             "the scenario ends without END: the run stops with " + FatalErrorText(62);
         if (eatenEnd_) {
           readingCommand_ = eatenEnd_->commandLine;
-          message += "; the last END, at line " + std::to_string(eatenEnd_->line) +
-                     ", is read as " + eatenEnd_->slot + ", not as a command";
+          message += "; the last " + std::string(RowOf(Command::kEnd).name) + ", at line " +
+                     std::to_string(eatenEnd_->line) + ", is read as " + eatenEnd_->slot +
+                     ", not as a command";
         }
         Report(reader_.LastLine(), Severity::kError, message);
         readingCommand_ = 0;
@@ -738,8 +743,10 @@ class Walk : public FieldReads {
   void ReportLineEnds() {
     const LineEnds ends = CountLineEnds(reader_.source(), facts_.readEnd);
     const uint64_t crLf = ends.of(LineEnd::kCrLf).count;
-    const std::string others =
-        crLf == 0 ? "" : "; the other " + Counted(crLf, "line end") + " are CR LF";
+    const std::string others = crLf == 0 ? ""
+                                         : "; the other " +
+                                               Counted(static_cast<int64_t>(crLf), "line end") +
+                                               (crLf == 1 ? " is" : " are") + " CR LF";
     const LineEnds::Kind& crCrLf = ends.of(LineEnd::kCrCrLf);
     if (crCrLf.count > 0) {
       Report(crCrLf.firstLines.front(), Severity::kWarning,
@@ -784,10 +791,6 @@ class Walk : public FieldReads {
                : std::to_string(kind.count) + " lines end with " + end + " (lines " + lines + ")";
   }
 
-  static std::string Counted(uint64_t count, const char* singular) {
-    return std::to_string(count) + " " + singular + (count == 1 ? "" : "s");
-  }
-
   struct EatenEnd {
     int64_t line;
     int64_t commandLine;
@@ -822,10 +825,6 @@ const char* SeverityName(Severity severity) {
 }
 
 namespace {
-
-std::string Counted(int64_t count, const char* singular) {
-  return std::to_string(count) + " " + singular + (count == 1 ? "" : "s");
-}
 
 // One diagnostic as a JSON object on a line of its own; the line is left out for a file
 // that cannot be read, the command's line where the line reported is none of its operands.
