@@ -130,6 +130,8 @@ int main(int argc, char** argv) {
       return velk::CheckScenarios(line->files);
     case velk::Tool::kShow:
       return velk::ShowCharacter(line->files.front());
+    case velk::Tool::kOutline:
+      return velk::OutlineScenario(line->files.front(), line->format == velk::OutputFormat::kJson);
     case velk::Tool::kMake:
       return MakeCharacter(*line);
     case velk::Tool::kRun:

@@ -6,6 +6,7 @@
 
 #include "console/services/host_files.h"
 #include "tools/check.h"
+#include "tools/outline.h"
 #include "tools/show.h"
 
 namespace velk {
@@ -30,6 +31,10 @@ int CheckScenarios(const std::vector<std::string>& files) {
   std::vector<std::string> named;
   for (const std::string& file : files) named.push_back(AsTheRunnerNamesIt(file, "VLK"));
   return tools::CheckScenarioFiles(named, std::cout);
+}
+
+int OutlineScenario(const std::string& file, bool json) {
+  return tools::OutlineQuestFile(AsTheRunnerNamesIt(file, "VLK"), json, std::cout, std::cerr);
 }
 
 int ShowCharacter(const std::string& file) {
