@@ -1,7 +1,8 @@
 #include "tools/outline.h"
 
 #include <algorithm>
-#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -408,12 +409,14 @@ std::string JsonString(std::string_view utf8) {
   return out + "\"";
 }
 
+// The shortest decimal form that reads back as the same single-precision number.
 std::string JsonNumber(const std::optional<float>& value) {
-  if (!value) return "null";
+  if (!value || !std::isfinite(*value)) return "null";
   char text[32];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, *value);
-  if (error != std::errc()) return "null";
-  return std::string(text, end);
+  for (int digits = 1;; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(*value));
+    if (digits >= 9 || std::strtof(text, nullptr) == *value) return text;
+  }
 }
 
 std::string JsonField(const std::string& key, const std::string& value) {
