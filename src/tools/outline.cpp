@@ -16,8 +16,12 @@
 namespace velk::tools {
 namespace {
 
-// The error number of a run that reads past the end of its scenario.
+// The error numbers of a run that reads past the end of its scenario, and of a number too
+// large for single precision.
 constexpr int kPastTheEnd = 62;
+constexpr int kTooLarge = 6;
+
+std::string ErrorCode(int number) { return "ERR=" + std::to_string(number); }
 
 // Walks the file as the runner reads it, by the operand shapes of the command
 // table.
@@ -205,7 +209,8 @@ Piece Words(std::string words) { return Piece{std::move(words), std::nullopt}; }
 Piece Quoted(std::string words, const std::string& text) { return Piece{std::move(words), text}; }
 
 std::string Number(const OutlineOperand& read) {
-  return read.value ? NumberText(*read.value) : "'" + Printable(read.text) + "' (too large)";
+  return read.value ? NumberText(*read.value)
+                    : "'" + Printable(read.text) + "' (too large: " + ErrorCode(kTooLarge) + ")";
 }
 
 // The JSON name of an operand, and the word the text form puts before a quoted
@@ -374,8 +379,6 @@ std::string FitPieces(const std::vector<Piece>& pieces, size_t room) {
 std::string Plural(int64_t count, const char* singular) {
   return std::to_string(count) + " " + singular + (count == 1 ? "" : "s");
 }
-
-std::string ErrorCode(int number) { return "ERR=" + std::to_string(number); }
 
 // The command's name in a column as wide as the longest keyword: a keyword's
 // Shift_JIS bytes are as many as its columns.

@@ -229,6 +229,13 @@ const Case kCases[] = {
      {"PRINT", "END", "END"},
      "  1  PRINT   'END'\n"
      "  3  END\n"},
+    // The rest of a number's line is the next read: here a command, as the run takes it.
+    {"a number line with more on it",
+     {"COLOR", "7 WAIT", "LVL", "1e40", "END"},
+     "  1  COLOR   7\n"
+     "  2  WAIT\n"
+     "  3  LVL     level '1e40' (too large: ERR=6) or more\n"
+     "  5  END\n"},
     {"control characters escaped",
      {"PRINT", "a\tb \"q\" \\", "END"},
      "  1  PRINT   'a\\x09b \"q\" \\'\n"
