@@ -23,8 +23,7 @@ constexpr int kTooLarge = 6;
 
 std::string ErrorCode(int number) { return "ERR=" + std::to_string(number); }
 
-// Walks the file as the runner reads it, by the operand shapes of the command
-// table.
+// Walks the file as the runner reads it, by the operand shapes of the command table.
 class OutlineWalk {
  public:
   explicit OutlineWalk(TextReader& reader) : reader_(reader) {}
@@ -105,18 +104,10 @@ class OutlineWalk {
           read.line = reader_.PositionLine();
           while (read.rows < rows && reader_.ReadLine()) ++read.rows;
           complete = read.rows == rows;
-          // A picture of no rows is read whole, though the file may end at it.
           break;
         }
       }
       if (!complete) {
-        if (FormOf(operand.kind) == OperandForm::kRows) {
-          entry.operands.push_back(std::move(read));
-        }
-        entry.cut = true;
-        outline_.entries.push_back(std::move(entry));
-        outline_.end = QuestOutline::End::kCut;
-        outline_.endLine = reader_.LastLine();
         // A row is named by its number and by what it is a row of: "picture row 3 of 12",
         // "portrait row 5 of 16".
         outline_.missing = std::string(operand.missing);
@@ -125,7 +116,12 @@ class OutlineWalk {
           outline_.missing = std::string(picture ? "picture" : "portrait") + " row " +
                              std::to_string(read.rows + 1) + " of " +
                              std::to_string(picture ? CellsPerSide(size) : kPortraitRows);
+          entry.operands.push_back(std::move(read));  // the rows it has
         }
+        entry.cut = true;
+        outline_.entries.push_back(std::move(entry));
+        outline_.end = QuestOutline::End::kCut;
+        outline_.endLine = reader_.LastLine();
         return false;
       }
       entry.operands.push_back(std::move(read));
