@@ -159,13 +159,18 @@ Refusal SetSeed(CommandLine& line, const std::string& value) {
 }
 
 Refusal SetFormat(CommandLine& line, const std::string& value) {
-  if (value != "text" && value != "json") return "bad --format '" + value + "' (text or json)";
-  line.jsonReport = value == "json";
+  if (value == "text") {
+    line.format = OutputFormat::kText;
+  } else if (value == "json") {
+    line.format = OutputFormat::kJson;
+  } else {
+    return "bad --format '" + value + "' (text or json)";
+  }
   line.formatGiven = true;
   return std::nullopt;
 }
 
-// --check, --show, --make, --help and --version: the last one given wins.
+// --check, --show, --outline, --make, --help and --version: the last one given wins.
 template <Tool kTool>
 Refusal ChooseTool(CommandLine& line, const std::string&) {
   line.tool = kTool;
@@ -269,8 +274,13 @@ constexpr Option kOptions[] = {
      SetAmbiguousWidth},
     {"--check", Takes::kNothing, "FILE...", "report what a scenario holds, without running it",
      ChooseTool<Tool::kCheck>},
-    {"--format", Takes::kValue, "text|json", "--check: the report as text (default) or JSON Lines",
-     SetFormat},
+    {"--outline", Takes::kNothing, "FILE",
+     "list a scenario's commands as the run reads them, each\n"
+     "with its line and its operands in short",
+     ChooseTool<Tool::kOutline>},
+    {"--format", Takes::kValue, "text|json",
+     "--check, --outline: the report as text (default) or JSON\n"
+      "Lines", SetFormat},
     {"--show", Takes::kNothing, "FILE", "show a character file", ChooseTool<Tool::kShow>},
     {"--make", Takes::kNothing, "CHARACTER", "make CHARACTER.KMB: asked on the screen, or from these:",
      ChooseTool<Tool::kMake>},
@@ -412,17 +422,12 @@ std::string CommandText(const std::vector<std::string>& arguments) {
   return text;
 }
 
-// --check wants one file or more, --show and --make exactly one.
+// --check wants one file or more, --show, --outline and --make exactly one.
 Refusal CheckToolFiles(Tool tool, const std::vector<std::string>& words) {
   if (tool == Tool::kCheck && words.empty()) return "--check needs one or more scenario files";
+  if (tool == Tool::kOutline && words.size() != 1) return "--outline needs one scenario file";
   if (tool == Tool::kShow && words.size() != 1) return "--show needs one character file";
   if (tool == Tool::kMake && words.size() != 1) return "--make needs one character name";
-  return std::nullopt;
-}
-
-// --format goes with a tool that writes a report.
-Refusal CheckFormatOption(const CommandLine& line) {
-  if (line.formatGiven && line.tool != Tool::kCheck) return "--format goes with --check";
   return std::nullopt;
 }
 
@@ -506,6 +511,7 @@ const char* UsageText() {
       "usage: velk [OPTION...] [CHARACTER [SCENARIO]]\n"
       "       velk --check SCENARIO.VLK...\n"
       "       velk --show CHARACTER.KMB\n"
+      "       velk --outline [--format=text|json] SCENARIO.VLK\n"
       "       velk --make CHARACTER [--name=TEXT --techniques=FIRST,SECOND] [--portrait=IMAGE.png]\n"
       "Runs a quest: CHARACTER.KMB plays SCENARIO.VLK (asked for when not given).\n" +
       OptionLines();
@@ -520,11 +526,13 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
   std::optional<std::vector<std::string>> taken = TakeOptions(arguments, line, error);
   if (!taken) return std::nullopt;
   std::vector<std::string> words = std::move(*taken);
-  if (Refusal refusal = CheckMakeOptions(line)) {
-    error = *refusal;
+  // --format says how a tool's report is written.
+  if (line.formatGiven && line.tool != Tool::kCheck && line.tool != Tool::kOutline &&
+      line.tool != Tool::kHelp && line.tool != Tool::kVersion) {
+    error = "--format goes with --check or --outline";
     return std::nullopt;
   }
-  if (Refusal refusal = CheckFormatOption(line)) {
+  if (Refusal refusal = CheckMakeOptions(line)) {
     error = *refusal;
     return std::nullopt;
   }
@@ -541,7 +549,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
     line.displayOptions.title = "velk --make " + line.files.front();
     return line;
   }
-  if (line.tool == Tool::kCheck || line.tool == Tool::kShow) {
+  if (line.tool == Tool::kCheck || line.tool == Tool::kShow || line.tool == Tool::kOutline) {
     if (Refusal refusal = CheckToolFiles(line.tool, words)) {
       error = *refusal;
       return std::nullopt;

@@ -14,7 +14,9 @@
 namespace velk {
 
 enum class DisplayChoice { kAuto, kWindow, kTerminal, kHeadless };
-enum class Tool { kRun, kCheck, kShow, kMake, kHelp, kVersion };
+enum class Tool { kRun, kCheck, kShow, kMake, kHelp, kVersion, kOutline };
+// How a tool writes what it finds: lines for a person, or JSON Lines for a program.
+enum class OutputFormat { kText, kJson };
 
 // --make and the options that go with it alone. The texts are as given (UTF-8).
 struct MakeOptions {
@@ -34,10 +36,9 @@ struct CommandLine {
   std::optional<std::string> keys;  // the scripted keys, as bytes
   std::string keysFile;             // --keys-file: where they were read from
   std::string tail;                 // the words joined with one blank, Shift_JIS
-  std::vector<std::string> files;   // --check and --show; --make: the character
-  // --format: the tools' report as text (the default) or as JSON Lines; whether it was given.
-  bool jsonReport = false;
-  bool formatGiven = false;
+  std::vector<std::string> files;   // --check, --show and --outline; --make: the character
+  OutputFormat format = OutputFormat::kText;  // --format
+  bool formatGiven = false;                  // whether --format was given
   MakeOptions make;
   std::string replayPath;           // --replay: the record to play
   // The options given that change the play, as "--name[=VALUE]", for a play record.

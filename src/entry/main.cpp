@@ -127,9 +127,11 @@ int main(int argc, char** argv) {
       std::printf("velk %s\n", VELK_VERSION);
       return 0;
     case velk::Tool::kCheck:
-      return velk::CheckScenarios(line->files, line->jsonReport);
+      return velk::CheckScenarios(line->files, line->format == velk::OutputFormat::kJson);
     case velk::Tool::kShow:
       return velk::ShowCharacter(line->files.front());
+    case velk::Tool::kOutline:
+      return velk::OutlineScenario(line->files.front(), line->format == velk::OutputFormat::kJson);
     case velk::Tool::kMake:
       return MakeCharacter(*line);
     case velk::Tool::kRun:

@@ -6,6 +6,7 @@
 
 #include "console/services/host_files.h"
 #include "tools/check.h"
+#include "tools/outline.h"
 #include "tools/show.h"
 
 namespace velk {
@@ -31,6 +32,10 @@ int CheckScenarios(const std::vector<std::string>& files, bool json) {
   for (const std::string& file : files) named.push_back(AsTheRunnerNamesIt(file, "VLK"));
   return tools::CheckScenarioFiles(named, std::cout,
                                    json ? tools::ReportFormat::kJson : tools::ReportFormat::kText);
+}
+
+int OutlineScenario(const std::string& file, bool json) {
+  return tools::OutlineQuestFile(AsTheRunnerNamesIt(file, "VLK"), json, std::cout, std::cerr);
 }
 
 int ShowCharacter(const std::string& file) {

@@ -12,6 +12,10 @@ namespace velk {
 // cannot be read.
 int CheckScenarios(const std::vector<std::string>& files, bool json = false);
 
+// Writes the scenario's outline, as lines or as JSON Lines: 0 when the run ends at an END,
+// 1 when it would stop with an error before one, 2 when the file cannot be read.
+int OutlineScenario(const std::string& file, bool json);
+
 // Shows the character sheet; 1 when the file would not load.
 int ShowCharacter(const std::string& file);
 

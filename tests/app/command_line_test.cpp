@@ -45,6 +45,8 @@ const char* ToolName(Tool tool) {
       return "help";
     case Tool::kVersion:
       return "version";
+    case Tool::kOutline:
+      return "outline";
   }
   return "?";
 }
@@ -117,6 +119,7 @@ std::vector<std::string> Changes(const CommandLine& line) {
   if (line.keys) out.push_back("keys=" + Visible(*line.keys));
   if (line.tail != plain.tail) out.push_back("tail=" + Visible(line.tail));
   for (const std::string& file : line.files) out.push_back("file=" + file);
+  if (line.format != plain.format) out.push_back("format=json");
   return out;
 }
 
@@ -241,6 +244,9 @@ TEST(ParseCommandLineTest, AcceptedLinesSetTheirFields) {
       {{"--check", "--show", "HERO.KMB"}, {"tool=show", "file=HERO.KMB"}},
       {{"--show", "--check", "A.VLK", "B.VLK"}, {"tool=check", "file=A.VLK", "file=B.VLK"}},
       {{"A.VLK", "--check", "B.VLK"}, {"tool=check", "file=A.VLK", "file=B.VLK"}},
+      {{"--outline", "A.VLK"}, {"tool=outline", "file=A.VLK"}},
+      {{"--format=json", "A.VLK", "--outline"}, {"tool=outline", "file=A.VLK", "format=json"}},
+      {{"--outline", "--format=json", "--format=text", "A.VLK"}, {"tool=outline", "file=A.VLK"}},
       {{"--help"}, {"tool=help", "title=velk"}},
       {{"-h"}, {"tool=help", "title=velk"}},
       {{"--version"}, {"tool=version", "title=velk"}},
@@ -337,6 +343,11 @@ TEST(ParseCommandLineTest, RefusedLinesSayWhy) {
       {{"--check", "--"}, "--check needs one or more scenario files"},
       {{"--show"}, "--show needs one character file"},
       {{"--show", "A.KMB", "B.KMB"}, "--show needs one character file"},
+      {{"--outline"}, "--outline needs one scenario file"},
+      {{"--outline", "A.VLK", "B.VLK"}, "--outline needs one scenario file"},
+      {{"--outline", "--format=xml", "A.VLK"}, "bad --format 'xml' (text or json)"},
+      {{"--format=json", "HERO", "QUEST"}, "--format goes with --check or --outline"},
+      {{"--format=json", "--show", "HERO.KMB"}, "--format goes with --check or --outline"},
       {{"--check", "--bogus", "A.VLK"}, "unknown option '--bogus'"},
   };
   for (const Refused& c : cases) {
@@ -492,6 +503,7 @@ TEST(UsageTextTest, ListsEveryOption) {
       "usage: velk [OPTION...] [CHARACTER [SCENARIO]]\n"
       "       velk --check SCENARIO.VLK...\n"
       "       velk --show CHARACTER.KMB\n"
+      "       velk --outline [--format=text|json] SCENARIO.VLK\n"
       "       velk --make CHARACTER [--name=TEXT --techniques=FIRST,SECOND] [--portrait=IMAGE.png]\n"
       "Runs a quest: CHARACTER.KMB plays SCENARIO.VLK (asked for when not given).\n"
       "  --display=auto|window|terminal|headless  where the screen goes (default auto)\n"
@@ -514,7 +526,10 @@ TEST(UsageTextTest, ListsEveryOption) {
       "  --ambiguous-width=auto|narrow|wide  terminal: width of ambiguous characters\n"
       "                     (auto, the default: the terminal is asked at the start)\n"
       "  --check FILE...    report what a scenario holds, without running it\n"
-      "  --format=text|json  --check: the report as text (default) or JSON Lines\n"
+      "  --outline FILE     list a scenario's commands as the run reads them, each\n"
+      "                     with its line and its operands in short\n"
+      "  --format=text|json  --check, --outline: the report as text (default) or JSON\n"
+      "                     Lines\n"
       "  --show FILE        show a character file\n"
       "  --make CHARACTER   make CHARACTER.KMB: asked on the screen, or from these:\n"
       "  --name=TEXT        --make: the character's name\n"
