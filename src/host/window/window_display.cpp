@@ -118,6 +118,8 @@ class WindowDisplay final : public Display {
 
   void Finish(int) override { Close(); }
   void SetTitle(const std::string& utf8Title) override;
+  // The title bar takes the error's line in place of the files' names.
+  void ShowStopReason(const std::string& utf8Reason) override { SetTitle(utf8Reason); }
 
   void SetEntryCursor(bool on, int row, int column) override {
     blink_.SetEntryCursor(on, row, column, static_cast<double>(SDL_GetTicks64()));
