@@ -134,14 +134,10 @@ Refusal SetAmbiguousWidth(CommandLine& line, const std::string& value) {
 }
 
 // --techniques=FIRST,SECOND: the comma parts the two; neither may be left out here (an empty
-// one is refused with the rest of the checks of a new character's texts). A character has
-// two: a third (a second comma) is refused, not kept as part of the second.
+// one is refused with the rest of the checks of a new character's texts).
 Refusal SetTechniques(CommandLine& line, const std::string& value) {
   const size_t comma = value.find(',');
   if (comma == std::string::npos) return "bad --techniques '" + value + "' (FIRST,SECOND)";
-  if (value.find(',', comma + 1) != std::string::npos) {
-    return "bad --techniques '" + value + "': a character has two techniques (FIRST,SECOND)";
-  }
   line.make.techniques = std::pair(value.substr(0, comma), value.substr(comma + 1));
   line.make.given = true;
   return std::nullopt;

@@ -30,7 +30,7 @@ std::string FileOfWord(const std::string& word, const std::string& extension) {
 namespace {
 
 // The prompt always appends the extension: a name typed with it ("SAMPLE.VLK") names a file
-// that is not there. When the name as typed is there, the error's line says so.
+// that is not there. When the name as typed is there, a line after the error's says so.
 void HintAtTypedExtension(const std::string& answer, const std::string& extension) {
   std::string found;
   if (LookUpExisting(answer + "." + extension, found) != 53 || LookUpExisting(answer, found) != 0) {

@@ -85,6 +85,13 @@ std::optional<tools::MakerRequest> MakerRequestOf(const CommandLine& line) {
     if (!request.name) return Refused(error);
   }
   if (line.make.techniques) {
+    // The command line parts the two at the first comma: another one is a third technique,
+    // which the file has no line for.
+    const auto& [first, second] = *line.make.techniques;
+    if (second.find(',') != std::string::npos) {
+      return Refused("bad --techniques '" + first + "," + second +
+                     "': a character has two techniques (FIRST,SECOND)");
+    }
     request.firstTechnique =
         text(line.make.techniques->first, "first technique", tools::kTechniqueLimit);
     if (!request.firstTechnique) return Refused(error);

@@ -255,16 +255,13 @@ TEST(MakeCharacterBinary, WhatTheFileCannotHoldIsRefused) {
   const std::vector<Case> cases = {
       {{"--make", "x", "--name=A", "--techniques=b,c,d"},
        2,
-       "velk: bad --techniques 'b,c,d': a character has two techniques (FIRST,SECOND); try "
-       "'velk --help'\n"},
+       "velk: bad --techniques 'b,c,d': a character has two techniques (FIRST,SECOND)\n"},
       {{"--make", "x", "--name=A", "--techniques=b,c,d,e"},
        2,
-       "velk: bad --techniques 'b,c,d,e': a character has two techniques (FIRST,SECOND); try "
-       "'velk --help'\n"},
+       "velk: bad --techniques 'b,c,d,e': a character has two techniques (FIRST,SECOND)\n"},
       {{"--make", "x", "--name=A", "--techniques=b,c,"},
        2,
-       "velk: bad --techniques 'b,c,': a character has two techniques (FIRST,SECOND); try "
-       "'velk --help'\n"},
+       "velk: bad --techniques 'b,c,': a character has two techniques (FIRST,SECOND)\n"},
       {{"--make", fits + "B", "--name=A", "--techniques=b,c"},
        2,
        "velk: " + fits + "B.KMB: the character's file name is " + over +
