@@ -238,7 +238,7 @@ TEST(MakeCharacterBinary, BadInputIsRefusedWithoutAFile) {
 }
 
 // What the character file cannot hold is refused at once with status 2 and no file, not
-// kept in part or failed at the save: a third technique (the file has two lines for them),
+// half kept or failed at the save: a third technique (the file has two lines for them),
 // a file name longer than the folder takes; the longest name that fits is made.
 TEST(MakeCharacterBinary, WhatTheFileCannotHoldIsRefused) {
   ScratchDirectory probe;
