@@ -18,12 +18,12 @@
   const RUN_BUTTONS = ['play', 'play-sample', 'make'];  // each starts a run
 
   // What tests and authors can look at: the page's state, the last exit status, the
-  // program's messages, the character file the last run of the maker wrote (or null), the
-  // character that another tab held when a run on it was refused (or null) and the figures
-  // of the page.
+  // program's messages, where and why the last run stopped on an error (or null), the
+  // character file the last run of the maker wrote (or null), the character that another
+  // tab held when a run on it was refused (or null) and the figures of the page.
   const velk = window.velk = {
-    state: 'loading', status: null, messages: [], bells: 0, frames: 0, keyWaits: 0, made: null,
-    waitingForKey: false, held: null,
+    state: 'loading', status: null, messages: [], stopReason: null, bells: 0, frames: 0,
+    keyWaits: 0, made: null, waitingForKey: false, held: null,
     figures: { firstFrameMs: null, keyToFrameMs: null },
   };
   function setState(state) {
@@ -37,6 +37,8 @@
     line.textContent = text;
     $('messages').appendChild(line);
   }
+
+  let stopEchoed = true;  // the error stop's line came on standard error too, or none is due
 
   // The program's events, queued for the display to take; a wait of the run is woken by
   // the next one.
@@ -117,6 +119,13 @@
     title(text) {
       $('title').textContent = text;
       document.title = text;
+    },
+    // The error stop's line, said as the stop waits for its key; the same line on standard
+    // error after the run is not said again.
+    stopReason(text) {
+      velk.stopReason = text;
+      stopEchoed = false;
+      say(text);
     },
     finish(status) { velk.status = status; },
   };
@@ -446,6 +455,8 @@
     events.length = 0;
     keyTime = null;
     velk.status = null;
+    velk.stopReason = null;
+    stopEchoed = true;
     $('ended').hidden = true;
     setState('running');
     for (const id of RUN_BUTTONS) $(id).disabled = true;
@@ -498,7 +509,8 @@
     if (status === 130) return 'The run was stopped.';
     if (status === 3) return 'The scripted keys ran out (status 3).';
     if (status === 2) return 'The run could not start: see the messages (status 2).';
-    return 'The run stopped on an error (status ' + status + ').';
+    const where = velk.stopReason ? ': ' + velk.stopReason.replace(/^velk: /, '') : '';
+    return 'The run stopped on an error (status ' + status + ')' + where + '.';
   }
 
   // The page's switches, and a fixed clock and a trace when the address asks for them.
@@ -566,7 +578,13 @@
   }
 
   Module.print = (text) => say(text);
-  Module.printErr = (text) => say(text);
+  Module.printErr = (text) => {
+    if (!stopEchoed && text === velk.stopReason) {
+      stopEchoed = true;
+      return;
+    }
+    say(text);
+  };
   Module.preRun = Module.preRun || [];
   Module.preRun.push(() => {
     mountFolder();

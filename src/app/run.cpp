@@ -8,6 +8,7 @@
 
 #include "data/game.h"
 #include "app/start_up.h"
+#include "app/stop_hint.h"
 #include "battle/random.h"
 #include "console/services/command_groups.h"
 #include "console/services/encoding.h"
@@ -44,10 +45,11 @@ int RunOnConsole(Display& display, const RunSettings& settings, bool waitOnError
                  const std::function<void()>& body) {
   int status = 0;
   std::string errorLine;
+  TakeStopHint();  // none from an earlier run
   auto stop = [&](int number) {
     errorLine = ErrorStopLine(number);
     if (!waitOnError) throw RunEnded{number};
-    FatalErrorStop(number);
+    FatalErrorStop(number, errorLine.substr(0, errorLine.size() - 1));  // without its line end
   };
   try {
     SetUpConsole(display, settings);  // a display may already end the run here (Ctrl+C)
@@ -76,7 +78,11 @@ int RunOnConsole(Display& display, const RunSettings& settings, bool waitOnError
   if (!CloseTranscript()) status = kRecordFailedStatus;
   if (!ClosePlayRecord(status)) status = kRecordFailedStatus;
   display.Finish(status);
-  if (!errorLine.empty()) std::fputs(LocaleFromUtf8(errorLine).c_str(), stderr);
+  if (!errorLine.empty()) {
+    std::fputs(LocaleFromUtf8(errorLine).c_str(), stderr);
+    const std::string hint = TakeStopHint();
+    if (!hint.empty()) std::fputs(LocaleFromUtf8(hint + "\n").c_str(), stderr);
+  }
   return status;
 }
 

@@ -3,8 +3,10 @@
 #include "console/machine/finish.h"
 #include "app/interpreter.h"
 #include "app/run_files.h"
+#include "app/stop_hint.h"
 #include "console/machine/console.h"
 #include "console/services/encoding.h"
+#include "console/services/escaped_text.h"
 #include "console/machine/fatal_error_stop.h"
 #include "console/machine/files.h"
 #include "console/services/host_files.h"
@@ -27,6 +29,23 @@ std::string FileOfWord(const std::string& word, const std::string& extension) {
 
 namespace {
 
+// The prompt always appends the extension: a name typed with it ("SAMPLE.VLK") names a file
+// that is not there. When the name as typed is there, a line after the error's says so.
+void HintAtTypedExtension(const std::string& answer, const std::string& extension) {
+  std::string found;
+  if (LookUpExisting(answer + "." + extension, found) != 53 || LookUpExisting(answer, found) != 0) {
+    return;
+  }
+  const std::string typed = EscapeControls(Utf8FromCp932(answer));
+  std::string hint = "velk: hint: the prompt adds ." + extension + " to the name typed: " + typed +
+                     "." + extension + " is not there, but " + typed + " is";
+  if (HasExtension(answer, extension)) {
+    const std::string base = answer.substr(0, answer.size() - extension.size() - 1);
+    hint += " (type " + EscapeControls(Utf8FromCp932(base)) + ")";
+  }
+  HintAtStop(hint);
+}
+
 // The file name of a word (as FileOfWord finds it) or of an answer (the extension always
 // appended).
 std::string ChooseFile(const std::string& word, const std::string& message,
@@ -41,6 +60,7 @@ std::string ChooseFile(const std::string& word, const std::string& message,
   ListFiles(extension);
   std::string answer = PromptedEntry(prompt, false);
   if (answer.empty()) FinishSequence();
+  HintAtTypedExtension(answer, extension);
   return answer + "." + extension;
 }
 

@@ -1,5 +1,8 @@
 #include "entry/maker_entry.h"
 
+#include <unistd.h>
+
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -15,14 +18,29 @@
 namespace velk {
 namespace {
 
-// The file name the save would refuse (no name before .KMB, or a byte a DOS name cannot
-// hold), refused before the screens rather than after them: the game's own message.
+// The longest file name, in bytes, that the folder of the host path holds.
+size_t LongestNameIn(const std::string& hostPath) {
+  const long longest = pathconf(DirectoryOf(hostPath).c_str(), _PC_NAME_MAX);
+  return longest > 0 ? static_cast<size_t>(longest) : NAME_MAX;
+}
+
+// The file name the save would refuse (no name before .KMB, a byte a DOS name cannot hold,
+// or longer than its folder takes), refused before the screens rather than after them.
 std::optional<std::string> RefusedFileName(const std::string& fileName, const std::string& base) {
   if (base.empty()) return "no character name before .KMB";
   try {
     CheckFileName(fileName);
   } catch (const FatalError& error) {
     return Utf8FromCp932(fileName + ": " + FatalErrorMessage(error.number));
+  }
+  const std::string hostPath = HostPath(fileName);
+  const size_t slash = hostPath.rfind('/');
+  const size_t length = hostPath.size() - (slash == std::string::npos ? 0 : slash + 1);
+  const size_t longest = LongestNameIn(hostPath);
+  if (length > longest) {
+    return Utf8FromCp932(fileName) + ": the character's file name is " + std::to_string(length) +
+           " bytes long, and a file name there holds at most " + std::to_string(longest) + " (" +
+           std::to_string(longest - 4) + " before .KMB)";
   }
   return std::nullopt;
 }
@@ -67,6 +85,13 @@ std::optional<tools::MakerRequest> MakerRequestOf(const CommandLine& line) {
     if (!request.name) return Refused(error);
   }
   if (line.make.techniques) {
+    // The command line parts the two at the first comma: another one is a third technique,
+    // which the file has no line for.
+    const auto& [first, second] = *line.make.techniques;
+    if (second.find(',') != std::string::npos) {
+      return Refused("bad --techniques '" + first + "," + second +
+                     "': a character has two techniques (FIRST,SECOND)");
+    }
     request.firstTechnique =
         text(line.make.techniques->first, "first technique", tools::kTechniqueLimit);
     if (!request.firstTechnique) return Refused(error);

@@ -81,6 +81,7 @@ void PageWaitForEvent(int timeoutMs) {
 void PageWaitingForKey(int) {}
 void PageBell(int toneMs) { page.bells.push_back(toneMs); }
 void PageTitle(const char*) {}
+void PageStopReason(const char*) {}
 void PageFinish(int status) { page.finished = status; }
 double PageNow() { return page.now; }
 
@@ -347,6 +348,7 @@ const Case kCases[] = {
        display.SetEntryCursor(false, 0, 0);
        display.TakingKey();
        display.SetTitle("velk - HERO.KMB / TEST.VLK");
+       display.ShowStopReason("velk: TEST.VLK:3: ERR=5");
      }},
     {"finish puts the device back as it was found", Fast(), "",
      [](Harness& harness, Display& display) {

@@ -22,7 +22,7 @@
 # Then SIGTERM and SIGHUP to velk while the player's bash has the terminal: the shell, a job
 # of it that ignores both signals and a process in a session of its own end with the run,
 # which ends with 143 and 129, and the terminal's modes (stty -g and stty -a) are the ones
-# from before velk started.
+# from before velk started. Last, an error stop's line after the screen the run leaves.
 #
 #   bash terminal_tmux.sh VELK_BINARY SOURCE_DIR
 #
@@ -619,5 +619,23 @@ for sig in TERM HUP; do
   n=$((n + 1))
 done
 echo "hand-over ended by SIGTERM and SIGHUP: no process left, the modes as before"
+
+# --- 12: an error stop's line after the game's screen ------------------------------------
+# The stop's rows stay on the screen the run leaves, and the error's line (FILE:LINE and the
+# message) comes after them, on a line of its own, once the terminal is put back.
+crlf PRINT "stop quest" COLOR 33 END >"$work/STOPPED.VLK"
+type_line 'clear'
+wait_gone 'ready-42'
+run_velk $n HERO STOPPED
+wait_for '引数が許される範囲ではありません(ERR=5)' "the error stop"
+key_until_status 5 z 0.2 "the end of the error stop"
+check_modes_back "the error stop" $n
+stop_row=$(screen | grep -nxF '何かキーを押してください' | cut -d: -f1)
+line_row=$(screen | grep -nxF 'velk: STOPPED.VLK:4: 引数が許される範囲ではありません(ERR=5)' | cut -d: -f1)
+status_row=$(screen | grep -nxF 'status=5' | cut -d: -f1)
+{ [ -n "$stop_row" ] && [ -n "$line_row" ] && [ -n "$status_row" ] &&
+  [ "$stop_row" -lt "$line_row" ] && [ "$line_row" -lt "$status_row" ]; } ||
+  fail "the error's line is not between the stop's screen and the shell's next line"
+echo "error stop: its line after the screen the run left, before the shell's next line"
 
 echo "PASS: terminal display under tmux"

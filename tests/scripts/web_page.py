@@ -12,7 +12,8 @@ the canvas at the first battle (every pixel, and a portrait cell's colour and wh
 pixels by name), the trace and the downloaded character against the native run's, the
 character after a reload; then a file that is no character, a quest that ends early and an
 empty drop and a wrong password, each ending with the program's own message and no file
-changed; the sample played with key events, its password typed through an input method's
+changed; an error stop's line in the message area and the title while it waits for its
+key; the sample played with key events, its password typed through an input method's
 composition and in the kana mode, every bell sounded; a save in the browser's storage before
 the run goes on; the screen's scale in the page and in fullscreen; the entry's blinking
 cursor; the stop button,
@@ -489,6 +490,33 @@ def main():
                     fail('%s: %s changed' % (case, name))
             if not driver.execute_script('return !document.getElementById("ended").hidden'):
                 fail(case + ': the end of the run does not offer play again and download')
+
+        # An error stop, played with key events: while the stop waits for its key, the page's
+        # message area and title show the error's line, the line standard error gets (said
+        # once, not again when it comes on standard error); the end of the run names it too.
+        line = read(os.path.join(bad, 'short.stderr')).decode('utf-8').strip()
+        if not line.startswith('velk: SHORT.VLK:'):
+            fail('the headless run of the short quest said "%s"' % line)
+        open_page(driver, base, clock=CLOCK, character='HERO', quest='SHORT')
+        wait_for(driver, 'return velk.state === "running" && velk.waitingForKey', 'the short quest\'s wait')
+        ime = driver.find_element(By.ID, 'ime')
+        ime.send_keys('a')
+        wait_for(driver, 'return velk.stopReason !== null && velk.waitingForKey', 'the error stop\'s key wait')
+        shown = driver.execute_script('return document.getElementById("messages").textContent')
+        if driver.execute_script('return velk.stopReason') != line or line not in shown:
+            fail('during the error stop the message area shows "%s", not "%s"' % (shown, line))
+        if driver.title != line:
+            fail('during the error stop the page is titled "%s", not "%s"' % (driver.title, line))
+        ime.send_keys('a')
+        wait_for(driver, 'return velk.state === "ended"', 'the end of the error stop')
+        if driver.execute_script('return velk.status') != 62:
+            fail('the error stop ended with %s, not 62' % driver.execute_script('return velk.status'))
+        said = driver.execute_script('return velk.messages.filter((m) => m === arguments[0]).length', line)
+        if said != 1:
+            fail('the error\'s line was said %d times: %s' % (said, driver.execute_script('return velk.messages')))
+        ended = driver.execute_script('return document.getElementById("ended-text").textContent')
+        if line[len('velk: '):] not in ended:
+            fail('the end of the run says "%s", without "%s"' % (ended, line))
 
         # An empty drop: the page says so, and the folder is as it was.
         names = driver.execute_script('return velk.names()')

@@ -7,7 +7,8 @@
 # replay's snapshot of the quest's last wait is the picture the window showed there. Then
 # the kana mode with the entry's blinking cursor (and none during a single-key wait), the
 # bundled sample played to its end with its password typed in kana mode, the one line of a
-# run without a sound device, paste, Ctrl+C and SIGTERM, an over-large scale and the title.
+# run without a sound device, paste, Ctrl+C and SIGTERM, an over-large scale, the title and
+# the title during an error stop.
 #
 #   bash window_xvfb.sh VELK_BINARY SOURCE_DIR
 #
@@ -746,5 +747,43 @@ wait "$velk_pid" || status=$?
 velk_pid=""
 [ "$status" = 53 ] || fail "the missing character ended with status $status"
 echo "title: 'velk - HERO.KMB / TITLE.VLK' for hero.kmb title.vlk, 'velk' while the character is missing"
+
+# --- an error stop: its line in the title while it waits for its key ---------------------------
+# A quest stopped at its line 5 (a colour out of range), and a quest that is not there: while
+# the stop waits for its key the title is the line that stderr gets after the run, and stderr
+# gets that line alone.
+mkdir "$work/stop"
+cp "$work/HERO.ORIG" "$work/stop/HERO.KMB"
+crlf "PRINT" "STOP TEST" "WAIT" "COLOR" "33" "END" >"$work/stop/STOP.VLK"
+cd "$work/stop"
+for quest in STOP NOQUEST; do
+  case $quest in
+    STOP) line="velk: STOP.VLK:5: 引数が許される範囲ではありません(ERR=5)"; want=5 ;;
+    NOQUEST) line="velk: NOQUEST.VLK: ファイルが見つかりません(ERR=53)"; want=53 ;;
+  esac
+  rm -f transcript.txt
+  start_window --transcript=transcript.txt HERO "$quest"
+  [ "$quest" = STOP ] && { wait_text "STOP TEST"; xdotool key Return; }
+  wait_text "module=VELK     at address 0000:0000"  # the stop waits for its key from here
+  title=""
+  for _ in $(seq 1 50); do
+    title=$(xdotool getwindowname "$wid")
+    [ "$title" = "$line" ] && break
+    sleep 0.1
+  done
+  [ "$title" = "$line" ] || fail "$quest: during the error stop the title is '$title', not '$line'"
+  kill -0 "$velk_pid" 2>/dev/null || fail "$quest: the run ended before its stop's key: $(cat velk.log)"
+  for _ in $(seq 1 50); do
+    kill -0 "$velk_pid" 2>/dev/null || break
+    xdotool key Return 2>/dev/null || true
+    sleep 0.1
+  done
+  status=0
+  wait "$velk_pid" || status=$?
+  velk_pid=""
+  [ "$status" = "$want" ] || fail "$quest: the error stop ended with status $status, not $want"
+  [ "$(cat velk.log)" = "$line" ] || fail "$quest: stderr is not the error's line alone: $(cat velk.log)"
+  echo "error stop of $quest: the title '$line' while it waited, the same line on stderr"
+done
 
 echo "window test passed (first ordinary hit at frame $hit_frame over the $struck)"

@@ -237,6 +237,59 @@ TEST(MakeCharacterBinary, BadInputIsRefusedWithoutAFile) {
   }
 }
 
+// What the character file cannot hold is refused at once with status 2 and no file, not
+// half kept or failed at the save: a third technique (the file has two lines for them),
+// a file name longer than the folder takes; the longest name that fits is made.
+TEST(MakeCharacterBinary, WhatTheFileCannotHoldIsRefused) {
+  ScratchDirectory probe;
+  const long longest = pathconf(probe.path().c_str(), _PC_NAME_MAX);
+  ASSERT_GT(longest, 8);
+  const std::string fits(static_cast<size_t>(longest) - 4, 'A');  // with ".KMB", the longest
+  const std::string most = std::to_string(longest);
+  const std::string over = std::to_string(longest + 1);
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string error;  // the whole of standard error
+  };
+  const std::vector<Case> cases = {
+      {{"--make", "x", "--name=A", "--techniques=b,c,d"},
+       2,
+       "velk: bad --techniques 'b,c,d': a character has two techniques (FIRST,SECOND)\n"},
+      {{"--make", "x", "--name=A", "--techniques=b,c,d,e"},
+       2,
+       "velk: bad --techniques 'b,c,d,e': a character has two techniques (FIRST,SECOND)\n"},
+      {{"--make", "x", "--name=A", "--techniques=b,c,"},
+       2,
+       "velk: bad --techniques 'b,c,': a character has two techniques (FIRST,SECOND)\n"},
+      {{"--make", fits + "B", "--name=A", "--techniques=b,c"},
+       2,
+       "velk: " + fits + "B.KMB: the character's file name is " + over +
+           " bytes long, and a file name there holds at most " + most + " (" +
+           std::to_string(longest - 4) + " before .KMB)\n"},
+      // Refused before the screens too: no key is given, and none is waited for.
+      {{"--make", fits + "B", "--display=headless"},
+       2,
+       "velk: " + fits + "B.KMB: the character's file name is " + over +
+           " bytes long, and a file name there holds at most " + most + " (" +
+           std::to_string(longest - 4) + " before .KMB)\n"},
+      {{"--make", fits, "--name=A", "--techniques=b,c", "--seed=1"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory dir;
+    const ProgramRun run = RunProgram(c.arguments, dir.path(), {"LC_ALL=C.UTF-8"});
+    const std::string what = Joined(c.arguments).substr(0, 60);
+    EXPECT_EQ(run.status, c.status) << what << "\n" << run.errors;
+    EXPECT_EQ(run.errors, c.error) << what;
+    if (c.status == 0) {
+      EXPECT_EQ(Entries(dir), std::vector<std::string>{fits + ".KMB"}) << what;
+      EXPECT_TRUE(dir.Read(fits + ".KMB").starts_with(CrLf({"[KAMBO Ver1.5 DATE]", "A"})));
+    } else {
+      EXPECT_TRUE(Entries(dir).empty()) << what;
+    }
+  }
+}
+
 // A folder the player may not write: the game's ERR=70, and nothing in it.
 TEST(MakeCharacterBinary, AFolderThatCannotBeWrittenGivesTheWriteError) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write any folder";

@@ -60,8 +60,8 @@ struct DisplayOptions {
 // SetGraphicsHidden or RunInteractiveShell, when the player ends it (the window closed:
 // 0; Ctrl+C or the page's stop: 130; SIGTERM, SIGHUP: 128 + the signal; the terminal
 // gone: 129). The headless display never throws; its script running out ends the run
-// through WaitForKeys returning false. Finish, SetEntryCursor, TakingKey and SetTitle
-// never end the run.
+// through WaitForKeys returning false. Finish, SetEntryCursor, TakingKey, SetTitle and
+// ShowStopReason never end the run.
 class Display {
  public:
   virtual ~Display() = default;
@@ -108,6 +108,12 @@ class Display {
 
   // The files of the run are known: a display with a title shows them there. Never throws.
   virtual void SetTitle(const std::string& /*utf8Title*/) {}
+
+  // The run stops on an error: where it stood and why, the line standard error gets after
+  // the run ("velk: QUEST.VLK:12: ..."), told before the error stop waits for its key. A
+  // display with a title or a message area of its own shows it there, so that the player
+  // sees where the quest went wrong without a terminal. Never throws.
+  virtual void ShowStopReason(const std::string& /*utf8Reason*/) {}
 
   // The empty DOS line: a display that hands its device over to the player's own shell
   // runs that shell until it ends, shows the screen again unchanged and returns true;

@@ -44,6 +44,9 @@ class EndSignalWatch final : public Display {
   }
   void TakingKey() override { display_.TakingKey(); }
   void SetTitle(const std::string& utf8Title) override { display_.SetTitle(utf8Title); }
+  void ShowStopReason(const std::string& utf8Reason) override {
+    display_.ShowStopReason(utf8Reason);
+  }
   bool RunInteractiveShell() override {
     EndRunOnSignal();
     return display_.RunInteractiveShell();

@@ -33,7 +33,10 @@ const std::string& FatalErrorMessage(int number) {
   return SJIS("未定義のエラーが発生しました(ERR=?\?)");
 }
 
-void FatalErrorStop(int number) {
+void FatalErrorStop(int number, const std::string& utf8Reason) {
+  if (!utf8Reason.empty() && console.display != nullptr) {
+    console.display->ShowStopReason(utf8Reason);
+  }
   LineEnd();
   PrintText(FatalErrorMessage(number), true);
   PrintText("module=VELK     at address 0000:0000", true);

@@ -123,6 +123,13 @@ class BrowserDisplay final : public Display {
     ShowTitle();
   }
 
+  // As the window's title bar, the page's title takes the error's line; the message area
+  // gets it too.
+  void ShowStopReason(const std::string& utf8Reason) override {
+    SetTitle(utf8Reason);
+    PageStopReason(utf8Reason.c_str());
+  }
+
   void SetEntryCursor(bool on, int row, int column) override {
     blink_.SetEntryCursor(on, row, column, PageNow());
   }

@@ -9,6 +9,7 @@ EM_ASYNC_JS(void, JsPageWaitForEvent, (int timeoutMs), { await Module.page.waitF
 EM_JS(void, JsPageWaitingForKey, (int waiting), { Module.page.waitingForKey(waiting); });
 EM_JS(void, JsPageBell, (int toneMs), { Module.page.bell(toneMs); });
 EM_JS(void, JsPageTitle, (const char* utf8), { Module.page.title(UTF8ToString(utf8)); });
+EM_JS(void, JsPageStopReason, (const char* utf8), { Module.page.stopReason(UTF8ToString(utf8)); });
 EM_JS(void, JsPageFinish, (int status), { Module.page.finish(status); });
 EM_JS(double, JsPageNow, (), { return performance.now(); });
 // clang-format on
@@ -21,6 +22,7 @@ void PageWaitForEvent(int timeoutMs) { JsPageWaitForEvent(timeoutMs); }
 void PageWaitingForKey(int waiting) { JsPageWaitingForKey(waiting); }
 void PageBell(int toneMs) { JsPageBell(toneMs); }
 void PageTitle(const char* utf8) { JsPageTitle(utf8); }
+void PageStopReason(const char* utf8) { JsPageStopReason(utf8); }
 void PageFinish(int status) { JsPageFinish(status); }
 double PageNow() { return JsPageNow(); }
 

@@ -16,6 +16,8 @@ void PageWaitForEvent(int timeoutMs);
 void PageWaitingForKey(int waiting);
 void PageBell(int toneMs);
 void PageTitle(const char* utf8);
+// Where and why the run stops on an error, for the page's message area.
+void PageStopReason(const char* utf8);
 void PageFinish(int status);
 // The page's clock, in milliseconds.
 double PageNow();

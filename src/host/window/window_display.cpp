@@ -118,6 +118,7 @@ class WindowDisplay final : public Display {
 
   void Finish(int) override { Close(); }
   void SetTitle(const std::string& utf8Title) override;
+  void ShowStopReason(const std::string& utf8Reason) override;
 
   void SetEntryCursor(bool on, int row, int column) override {
     blink_.SetEntryCursor(on, row, column, static_cast<double>(SDL_GetTicks64()));
@@ -199,6 +200,7 @@ class WindowDisplay final : public Display {
   Uint64 bellEnd_ = 0;        // when the last bell's tone and gap are over
   KanaKeys kana_;
   std::string titleShown_;    // the title last given to the window
+  bool named_ = false;        // the run has named its files in the title
 };
 
 // A window that fails to open on a local X server that is there is tried again a few times:
@@ -416,6 +418,17 @@ void WindowDisplay::ToggleFullscreen() {
 
 void WindowDisplay::SetTitle(const std::string& utf8Title) {
   options_.title = utf8Title;
+  named_ = true;
+  titleShown_.clear();
+  ShowTitle();
+}
+
+// The title bar takes the error's line in place of the files' names. A stop before the run
+// has named its files (a character not found at start-up) leaves the program's name alone:
+// the title never names a file as the run's that the run does not have.
+void WindowDisplay::ShowStopReason(const std::string& utf8Reason) {
+  if (!named_) return;
+  options_.title = utf8Reason;
   titleShown_.clear();
   ShowTitle();
 }
