@@ -29,6 +29,7 @@ struct MakeOptions {
 struct CommandLine {
   Tool tool = Tool::kRun;
   DisplayChoice display = DisplayChoice::kAuto;
+  bool displayGiven = false;  // --display was given: a replay is watched there
   RunSettings settings;
   DisplayOptions displayOptions;
   std::optional<std::string> keys;  // the scripted keys, as bytes
@@ -37,6 +38,7 @@ struct CommandLine {
   std::vector<std::string> files;   // --check and --show; --make: the character
   MakeOptions make;
   std::string replayPath;           // --replay: the record to play
+  std::optional<double> speed;      // --speed: a watched replay's pace, times the record's
   // The options given that change the play, as "--name[=VALUE]", for a play record.
   std::vector<std::string> playOptions;
 };
@@ -47,7 +49,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
                                             std::string& error);
 
 // --replay: reads the record and takes from it the words, the options that change the play,
-// the keys and the time of day, for a headless run. False, with the error that names the
+// the keys and the time of day, for a headless run, or one watched in the display given. False, with the error that names the
 // record's file and line, when the record cannot be read or is malformed.
 bool TakeReplay(CommandLine& line, std::string& error);
 
