@@ -120,7 +120,7 @@ Refusal SetScale(CommandLine& line, const std::string& value) {
   return std::nullopt;
 }
 
-// A number in decimals ("10", "0.5"), within the watch's speeds.
+// A number in decimals ("10", "0.5") within the watch's speeds, or 0: paused at the start.
 Refusal SetSpeed(CommandLine& line, const std::string& value) {
   double whole = 0, scale = 1;
   bool point = false, digits = false, good = value.size() <= 12;
@@ -136,9 +136,10 @@ Refusal SetSpeed(CommandLine& line, const std::string& value) {
     }
   }
   const double speed = whole / scale;
-  if (!good || !digits || speed < kSlowestWatch || speed > kFastestWatch) {
-    char range[48];
-    std::snprintf(range, sizeof range, "a number from %g to %g", kSlowestWatch, kFastestWatch);
+  if (!good || !digits || (speed != 0 && speed < kSlowestWatch) || speed > kFastestWatch) {
+    char range[80];
+    std::snprintf(range, sizeof range, "0 to start paused, or a number from %g to %g",
+                  kSlowestWatch, kFastestWatch);
     return "bad --speed '" + value + "' (" + range + ")";
   }
   line.speed = speed;
@@ -245,7 +246,7 @@ constexpr Option kOptions[] = {
        line.replayPath = path;
        return std::nullopt;
      }},
-    {"--speed", Takes::kValue, "N", "a watched replay at N times its pace (default 1)", SetSpeed},
+    {"--speed", Takes::kValue, "N", "a watched replay at N times its pace (default 1; 0: paused)", SetSpeed},
     {"--transcript", Takes::kValue, "FILE", "write every text the screen shows, as UTF-8 lines",
      [](CommandLine& line, const std::string& path) -> Refusal {
        line.settings.transcriptPath = path;

@@ -306,18 +306,18 @@ TEST(ParseCommandLineTest, RefusedLinesSayWhy) {
        "--speed is for a replay watched in a display (--display=window, terminal or auto)"},
       {{"--replay=r.txt", "--display=headless", "--speed=2"},
        "--speed is for a replay watched in a display (--display=window, terminal or auto)"},
-      {{"--replay=r.txt", "--display=terminal", "--speed=0"},
-       "bad --speed '0' (a number from 0.0625 to 1024)"},
+      {{"--replay=r.txt", "--display=terminal", "--speed=0.01"},
+       "bad --speed '0.01' (0 to start paused, or a number from 0.0625 to 1024)"},
       {{"--replay=r.txt", "--display=terminal", "--speed=1025"},
-       "bad --speed '1025' (a number from 0.0625 to 1024)"},
+       "bad --speed '1025' (0 to start paused, or a number from 0.0625 to 1024)"},
       {{"--replay=r.txt", "--display=terminal", "--speed=1e3"},
-       "bad --speed '1e3' (a number from 0.0625 to 1024)"},
+       "bad --speed '1e3' (0 to start paused, or a number from 0.0625 to 1024)"},
       {{"--replay=r.txt", "--display=terminal", "--speed=1.2.3"},
-       "bad --speed '1.2.3' (a number from 0.0625 to 1024)"},
+       "bad --speed '1.2.3' (0 to start paused, or a number from 0.0625 to 1024)"},
       {{"--replay=r.txt", "--display=window", "--speed=-2"},
-       "bad --speed '-2' (a number from 0.0625 to 1024)"},
+       "bad --speed '-2' (0 to start paused, or a number from 0.0625 to 1024)"},
       {{"--replay=r.txt", "--display=window", "--speed="},
-       "bad --speed '' (a number from 0.0625 to 1024)"},
+       "bad --speed '' (0 to start paused, or a number from 0.0625 to 1024)"},
       {{"HERO", "--scale"}, "the option '--scale' needs a value"},
       {{"--ambiguous-width"}, "the option '--ambiguous-width' needs a value"},
       {{"--ambiguous-width=2"}, "bad --ambiguous-width '2' (auto, narrow or wide)"},
@@ -532,7 +532,7 @@ TEST(UsageTextTest, ListsEveryOption) {
       "  --record=FILE      write what replays this play: the command, every key and time\n"
       "  --replay=FILE      play a record headless: its keys and times in turn;\n"
     "                     with --display, watch it there (Space pause, . step, + -, q end)\n"
-    "  --speed=N          a watched replay at N times its pace (default 1)\n"
+    "  --speed=N          a watched replay at N times its pace (default 1; 0: paused)\n"
       "  --transcript=FILE  write every text the screen shows, as UTF-8 lines\n"
       "  --fast             pauses and bells as short as possible\n"
       "  --calm             each hit flash as one steady frame of the same length\n"

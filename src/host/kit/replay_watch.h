@@ -29,7 +29,10 @@ constexpr uint8_t kWatchEnd = 'q'; // and Esc, and Q
 // of a watch kept apart from any clock, so that it can be followed key by key.
 class WatchPace {
 public:
-  explicit WatchPace(double speed) : speed_(speed) {}
+  // Speed 0: paused before the first key, and at the record's own pace when
+  // resumed.
+  explicit WatchPace(double speed)
+      : speed_(speed > 0 ? speed : 1), paused_(speed <= 0) {}
 
   // One byte the watcher typed.
   void Take(uint8_t byte);
@@ -44,7 +47,7 @@ public:
 
 private:
   double speed_;
-  bool paused_ = false;
+  bool paused_;
   bool ended_ = false;
   int steps_ = 0;
 };

@@ -82,6 +82,12 @@ TEST(WatchPaceTest, KeysSteerThePace) {
     EXPECT_EQ(steps, c.steps) << c.typed;
   }
   EXPECT_EQ(WatchPace(10).KeySeconds(), kReplayKeySeconds / 10);
+  // Speed 0 starts paused; resumed, it keeps the record's own pace.
+  WatchPace stopped(0);
+  EXPECT_TRUE(stopped.Paused());
+  stopped.Take(kWatchPause);
+  EXPECT_FALSE(stopped.Paused());
+  EXPECT_EQ(stopped.KeySeconds(), kReplayKeySeconds);
 }
 
 // Paused before its first key, the watch types the record's keys one a step,
