@@ -10,6 +10,7 @@ Serves SITE on 127.0.0.1 (a free port), adds the sample files through the page's
 plays the sample quest in the page's scripted mode (keys, a fixed clock, fast) and checks:
 the canvas at the first battle (every pixel, and a portrait cell's colour and white glyph
 pixels by name), the trace and the downloaded character against the native run's, the
+play's record downloaded from the file list and replayed natively to the same trace, the
 character after a reload; then a file that is no character, a quest that ends early and an
 empty drop and a wrong password, each ending with the program's own message and no file
 changed; the sample played with key events, its password typed through an input method's
@@ -438,6 +439,25 @@ def main():
         if trace != headless_trace_of_sample:
             fail('the trace differs from the headless one: ' +
                  first_different_frame(trace, headless_trace_of_sample))
+        # The record of that play, from the file list, replays natively to the same trace,
+        # beside the files the play began with.
+        record = download(driver, downloads,
+                          'document.querySelector("button[data-download=\'PLAY.REC\']").click()',
+                          'PLAY.REC')
+        replayed = os.path.join(WORK, 'replayed')
+        os.makedirs(replayed, exist_ok=True)
+        for name in ('HERO.KMB', 'SAMPLE.VLK'):
+            with open(os.path.join(replayed, name), 'wb') as f:
+                f.write(read(os.path.join(SOURCE, 'examples', name)))
+        with open(os.path.join(replayed, 'PLAY.REC'), 'wb') as f:
+            f.write(record)
+        replay = subprocess.run([VELK, '--replay=PLAY.REC', '--trace=REPLAYED.TXT'], cwd=replayed,
+                                capture_output=True)
+        if replay.returncode != 0:
+            fail('the page\'s record replays natively with %d: %s' % (replay.returncode, replay.stderr))
+        elif read(os.path.join(replayed, 'REPLAYED.TXT')) != headless_trace_of_sample:
+            fail('the page\'s record replays natively otherwise: ' + first_different_frame(
+                read(os.path.join(replayed, 'REPLAYED.TXT')), headless_trace_of_sample))
         grown = read(os.path.join(played, 'HERO.KMB'))
         if grown == read(os.path.join(SOURCE, 'examples', 'HERO.KMB')):
             fail('the headless run did not grow the character')
