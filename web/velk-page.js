@@ -308,6 +308,7 @@
   function watch(name) {
     const words = ['--replay=' + name, '--display=auto', PRACTICE];
     if ($('mute').checked) words.push('--mute');
+    if (params.get('trace')) words.push('--trace=' + params.get('trace'));
     play(words, null);
   }
   function chosenName(group) {

@@ -22,7 +22,8 @@ second refused while the first plays, its practice saving nothing, its run after
 one's end playing what that one saved; last, the character maker: a character
 made in the scripted mode byte for byte as the native maker makes it, kept over a reload,
 downloaded, shown and played; a name it refuses; an existing file answered N and then Y; and
-one made with key events, an input method and the kana mode.
+one made with key events, an input method and the kana mode; and a record made natively,
+added beside the files its play began with, watched in the page at once to the same trace.
 """
 
 import base64
@@ -190,6 +191,38 @@ def first_different_frame(ours, theirs):
         if x != y:
             return 'frame %d differs:\n--- page\n%s\n--- headless\n%s' % (i + 1, x[:1500], y[:1500])
     return 'the page has %d frames, the headless run %d' % (len(a), len(b))
+
+
+def watch_record(driver, base):
+    """A record made natively, added to the page beside the files its play began with, is
+    watched there at once: the same trace as the native play, and the character unsaved."""
+    made = os.path.join(WORK, 'watched')
+    os.makedirs(made, exist_ok=True)
+    lines = ['PRINT', 'FIRST LINE', 'WAIT', 'PRINT', 'SECOND LINE', 'WAIT', 'END']
+    with open(os.path.join(made, 'WATCH.VLK'), 'wb') as f:
+        f.write(''.join(line + '\r\n' for line in lines).encode())
+    character = read(os.path.join(SOURCE, 'examples', 'HERO.KMB'))
+    with open(os.path.join(made, 'WATCHER.KMB'), 'wb') as f:
+        f.write(character)
+    native = subprocess.run([VELK, '--display=headless', '--clock=' + CLOCK, '--keys=abc',
+                             '--record=WATCH.REC', '--trace=NATIVE.TXT', '--practice', 'WATCHER',
+                             'WATCH'], cwd=made, capture_output=True)
+    if native.returncode != 0:
+        fail('the native play to watch ended with %d: %s' % (native.returncode, native.stderr))
+        return
+    open_page(driver, base, trace='WATCHED.TXT')
+    add_files(driver, [os.path.join(made, n) for n in ('WATCHER.KMB', 'WATCH.VLK')])
+    add_files(driver, [os.path.join(made, 'WATCH.REC')])
+    wait_for(driver, 'return velk.state === "ended"', 'the end of the watched record')
+    status = driver.execute_script('return velk.status')
+    if status != 0:
+        fail('the watched record ended with %s: %s' % (status, driver.execute_script('return velk.messages')))
+    trace = folder_file(driver, 'WATCHED.TXT')
+    native_trace = read(os.path.join(made, 'NATIVE.TXT'))
+    if trace != native_trace:
+        fail('the watched record\'s trace differs: ' + first_different_frame(trace, native_trace))
+    if folder_file(driver, 'WATCHER.KMB') != character:
+        fail('watching a record saved its character')
 
 
 def make_characters(driver, base, downloads):
@@ -635,13 +668,16 @@ def main():
 
         two_tabs(driver, base)
         make_characters(driver, base, downloads)
+        # Last, as it adds a character and a quest that the folder's listings would show.
+        watch_record(driver, base)
     finally:
         driver.quit()
         server.shutdown()
     if failures:
         print('%d check(s) failed' % len(failures))
         return 1
-    print('the page plays the sample and makes characters as the native program does')
+    print('the page plays the sample, watches a record and makes characters as the native '
+          'program does')
     return 0
 
 
