@@ -240,13 +240,15 @@ constexpr Option kOptions[] = {
        line.settings.record.path = path;
        return std::nullopt;
      }},
-    {"--replay", Takes::kValue, "FILE", "play a record headless: its keys and times in turn;\n"
+    {"--replay", Takes::kValue, "FILE",
+     "play a record headless: its keys and times in turn;\n"
      "with --display, watch it there (Space pause, . step, + -, q end)",
      [](CommandLine& line, const std::string& path) -> Refusal {
        line.replayPath = path;
        return std::nullopt;
      }},
-    {"--speed", Takes::kValue, "N", "a watched replay at N times its pace (default 1; 0: paused)", SetSpeed},
+    {"--speed", Takes::kValue, "N", "a watched replay at N times its pace (default 1; 0: paused)",
+     SetSpeed},
     {"--transcript", Takes::kValue, "FILE", "write every text the screen shows, as UTF-8 lines",
      [](CommandLine& line, const std::string& path) -> Refusal {
        line.settings.transcriptPath = path;

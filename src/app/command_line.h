@@ -49,8 +49,9 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
                                             std::string& error);
 
 // --replay: reads the record and takes from it the words, the options that change the play,
-// the keys and the time of day, for a headless run, or one watched in the display given. False, with the error that names the
-// record's file and line, when the record cannot be read or is malformed.
+// the keys and the time of day, for a headless run, or one watched in the display given.
+// False, with the error that names the record's file and line, when the record cannot be read
+// or is malformed.
 bool TakeReplay(CommandLine& line, std::string& error);
 
 // The --keys text: UTF-8 converted to CP932, with the escapes \r \n \e \b \t \\ \xHH.

@@ -62,8 +62,7 @@ EMSCRIPTEN_KEEPALIVE int velk_run(const char* lines) {
   }
   // A watched replay lets its pace pass in the display's pauses, which --fast would make
   // too short to let the page run.
-  const bool watched =
-      !line->replayPath.empty() && line->display != velk::DisplayChoice::kHeadless;
+  const bool watched = !line->replayPath.empty() && line->display != velk::DisplayChoice::kHeadless;
   if (watched) line->displayOptions.fast = false;
   std::optional<velk::tools::MakerRequest> request;
   if (making && !(request = velk::MakerRequestOf(*line))) return 2;

@@ -13,34 +13,32 @@ namespace velk {
 
 void WatchPace::Take(uint8_t byte) {
   switch (byte) {
-  case kWatchPause:
-    paused_ = !paused_;
-    steps_ = 0;
-    break;
-  case kWatchStep:
-  case kKeyRight:
-    if (paused_)
-      ++steps_;
-    break;
-  case kWatchFaster:
-    speed_ = std::min(speed_ * 2, kFastestWatch);
-    break;
-  case kWatchSlower:
-    speed_ = std::max(speed_ / 2, kSlowestWatch);
-    break;
-  case kWatchEnd:
-  case 'Q':
-  case kKeyEscape:
-    ended_ = true;
-    break;
-  default:
-    break;
+    case kWatchPause:
+      paused_ = !paused_;
+      steps_ = 0;
+      break;
+    case kWatchStep:
+    case kKeyRight:
+      if (paused_) ++steps_;
+      break;
+    case kWatchFaster:
+      speed_ = std::min(speed_ * 2, kFastestWatch);
+      break;
+    case kWatchSlower:
+      speed_ = std::max(speed_ / 2, kSlowestWatch);
+      break;
+    case kWatchEnd:
+    case 'Q':
+    case kKeyEscape:
+      ended_ = true;
+      break;
+    default:
+      break;
   }
 }
 
 bool WatchPace::TakeStep() {
-  if (steps_ == 0)
-    return false;
+  if (steps_ == 0) return false;
   --steps_;
   return true;
 }
@@ -53,11 +51,9 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kLookInterval = std::chrono::milliseconds(10);
 
 class ReplayWatch final : public Display {
-public:
-  ReplayWatch(std::unique_ptr<Display> shown, std::string keys, double speed,
-              bool fast)
-      : shown_(std::move(shown)), keys_(std::move(keys)), pace_(speed),
-        fast_(fast) {}
+ public:
+  ReplayWatch(std::unique_ptr<Display> shown, std::string keys, double speed, bool fast)
+      : shown_(std::move(shown)), keys_(std::move(keys)), pace_(speed), fast_(fast) {}
 
   void Show(const Console &console) override { shown_->Show(console); }
 
@@ -72,8 +68,7 @@ public:
       const bool wasPaused = pace_.Paused();
       LookAtWatcher();
       if (pace_.Paused()) {
-        if (pace_.TakeStep())
-          break;
+        if (pace_.TakeStep()) break;
       } else if (wasPaused || pace_.Speed() != before) {
         // Resumed, or the speed changed: the key waits its new time from now.
         due = Clock::now() + Seconds(pace_.KeySeconds());
@@ -82,42 +77,34 @@ public:
       }
       // The display's own pause keeps its screen drawn and its device heard.
       shown_->Pause(PauseKind::kFlash);
-      if (fast_)
-        std::this_thread::sleep_for(kLookInterval);
+      if (fast_) std::this_thread::sleep_for(kLookInterval);
     }
     return keys_.TypeNext(keys);
   }
 
   void SoundBell() override { shown_->SoundBell(); }
   void Pause(PauseKind kind) override { shown_->Pause(kind); }
-  void SetGraphicsHidden(bool hidden) override {
-    shown_->SetGraphicsHidden(hidden);
-  }
+  void SetGraphicsHidden(bool hidden) override { shown_->SetGraphicsHidden(hidden); }
   void Finish(int status) override { shown_->Finish(status); }
   void SetEntryCursor(bool on, int row, int column) override {
     shown_->SetEntryCursor(on, row, column);
   }
   void TakingKey() override { shown_->TakingKey(); }
-  void SetTitle(const std::string &utf8Title) override {
-    shown_->SetTitle(utf8Title);
-  }
+  void SetTitle(const std::string &utf8Title) override { shown_->SetTitle(utf8Title); }
   // The record was made, or is replayed, as the headless run plays the empty
   // DOS line.
   bool RunInteractiveShell() override { return false; }
 
-private:
+ private:
   static Clock::duration Seconds(double seconds) {
-    return std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(seconds));
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   }
 
   void LookAtWatcher() {
     std::deque<uint8_t> typed;
     shown_->PollKeys(typed);
-    for (uint8_t byte : typed)
-      pace_.Take(byte);
-    if (pace_.Ended())
-      throw RunEnded{0};
+    for (uint8_t byte : typed) pace_.Take(byte);
+    if (pace_.Ended()) throw RunEnded{0};
   }
 
   std::unique_ptr<Display> shown_;
@@ -126,13 +113,11 @@ private:
   bool fast_;
 };
 
-} // namespace
+}  // namespace
 
-std::unique_ptr<Display> WatchReplay(std::unique_ptr<Display> shown,
-                                     std::string keys, double speed,
+std::unique_ptr<Display> WatchReplay(std::unique_ptr<Display> shown, std::string keys, double speed,
                                      bool fast) {
-  return std::make_unique<ReplayWatch>(std::move(shown), std::move(keys), speed,
-                                       fast);
+  return std::make_unique<ReplayWatch>(std::move(shown), std::move(keys), speed, fast);
 }
 
-} // namespace velk
+}  // namespace velk

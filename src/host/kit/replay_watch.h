@@ -20,19 +20,18 @@ constexpr double kReplayKeySeconds = 0.5;
 // The watcher's keys: pause and resume, one key at once while paused, twice or
 // half the speed, and the end of the watch (status 0, as a window closed).
 constexpr uint8_t kWatchPause = ' ';
-constexpr uint8_t kWatchStep = '.'; // and the Right key
+constexpr uint8_t kWatchStep = '.';  // and the Right key
 constexpr uint8_t kWatchFaster = '+';
 constexpr uint8_t kWatchSlower = '-';
-constexpr uint8_t kWatchEnd = 'q'; // and Esc, and Q
+constexpr uint8_t kWatchEnd = 'q';  // and Esc, and Q
 
 // What the watcher's keys did, and when the next recorded key is due: the pace
 // of a watch kept apart from any clock, so that it can be followed key by key.
 class WatchPace {
-public:
+ public:
   // Speed 0: paused before the first key, and at the record's own pace when
   // resumed.
-  explicit WatchPace(double speed)
-      : speed_(speed > 0 ? speed : 1), paused_(speed <= 0) {}
+  explicit WatchPace(double speed) : speed_(speed > 0 ? speed : 1), paused_(speed <= 0) {}
 
   // One byte the watcher typed.
   void Take(uint8_t byte);
@@ -45,7 +44,7 @@ public:
   // A step was asked for while paused: takes it.
   bool TakeStep();
 
-private:
+ private:
   double speed_;
   bool paused_;
   bool ended_ = false;
@@ -55,7 +54,7 @@ private:
 // The display `shown` with the record's keys typed by the watch at `speed`
 // times the pace. `fast`: the display's pauses are as short as it allows, so
 // the watch sleeps between its looks at the watcher's keys itself.
-std::unique_ptr<Display> WatchReplay(std::unique_ptr<Display> shown,
-                                     std::string keys, double speed, bool fast);
+std::unique_ptr<Display> WatchReplay(std::unique_ptr<Display> shown, std::string keys, double speed,
+                                     bool fast);
 
-} // namespace velk
+}  // namespace velk

@@ -18,13 +18,12 @@ namespace {
 // A display whose player types one text of watcher's keys at each look, then
 // nothing.
 class TypingDisplay final : public Display {
-public:
+ public:
   explicit TypingDisplay(std::vector<std::string> looks, int *polls)
       : looks_(std::move(looks)), polls_(polls) {}
   void Show(const Console &) override {}
   void PollKeys(std::deque<uint8_t> &keys) override {
-    if (next_ < looks_.size())
-      keys.insert(keys.end(), looks_[next_].begin(), looks_[next_].end());
+    if (next_ < looks_.size()) keys.insert(keys.end(), looks_[next_].begin(), looks_[next_].end());
     ++next_;
     ++*polls_;
   }
@@ -37,7 +36,7 @@ public:
   void SetGraphicsHidden(bool) override {}
   void Finish(int) override {}
 
-private:
+ private:
   std::vector<std::string> looks_;
   size_t next_ = 0;
   int *polls_;
@@ -48,7 +47,7 @@ TEST(WatchPaceTest, KeysSteerThePace) {
     std::string typed;
     bool paused;
     double speed;
-    int steps; // steps waiting
+    int steps;  // steps waiting
     bool ended;
   };
   const std::string right(1, static_cast<char>(kKeyRight));
@@ -58,8 +57,8 @@ TEST(WatchPaceTest, KeysSteerThePace) {
       {"  ", false, 1, 0, false},
       {" ..", true, 1, 2, false},
       {" " + right, true, 1, 1, false},
-      {"..", false, 1, 0, false},   // a step is for a paused watch
-      {" .. ", false, 1, 0, false}, // resumed: the steps asked are void
+      {"..", false, 1, 0, false},    // a step is for a paused watch
+      {" .. ", false, 1, 0, false},  // resumed: the steps asked are void
       {"++", false, 4, 0, false},
       {"+-", false, 1, 0, false},
       {"-", false, 0.5, 0, false},
@@ -71,14 +70,12 @@ TEST(WatchPaceTest, KeysSteerThePace) {
   };
   for (const Case &c : cases) {
     WatchPace pace(1);
-    for (char byte : c.typed)
-      pace.Take(static_cast<uint8_t>(byte));
+    for (char byte : c.typed) pace.Take(static_cast<uint8_t>(byte));
     EXPECT_EQ(pace.Paused(), c.paused) << c.typed;
     EXPECT_EQ(pace.Speed(), c.speed) << c.typed;
     EXPECT_EQ(pace.Ended(), c.ended) << c.typed;
     int steps = 0;
-    while (pace.TakeStep())
-      ++steps;
+    while (pace.TakeStep()) ++steps;
     EXPECT_EQ(steps, c.steps) << c.typed;
   }
   EXPECT_EQ(WatchPace(10).KeySeconds(), kReplayKeySeconds / 10);
@@ -94,17 +91,15 @@ TEST(WatchPaceTest, KeysSteerThePace) {
 // and only them.
 TEST(ReplayWatchTest, StepsThroughTheRecordAndKeepsTheWatchersKeys) {
   int polls = 0;
-  auto watch = WatchReplay(
-      std::make_unique<TypingDisplay>(
-          std::vector<std::string>{" ", "", "", ".", "", "+.", "."}, &polls),
-      "ab\r", 1, false);
+  auto watch = WatchReplay(std::make_unique<TypingDisplay>(
+                               std::vector<std::string>{" ", "", "", ".", "", "+.", "."}, &polls),
+                           "ab\r", 1, false);
   std::deque<uint8_t> keys;
   ASSERT_TRUE(watch->WaitForKeys(keys));
   EXPECT_EQ(std::string(keys.begin(), keys.end()), "a");
-  EXPECT_EQ(polls, 4); // paused at the first look, stepped at the fourth
+  EXPECT_EQ(polls, 4);  // paused at the first look, stepped at the fourth
   keys.clear();
-  watch->PollKeys(
-      keys); // the run polls: the watcher's "" is no key of the run's
+  watch->PollKeys(keys);  // the run polls: the watcher's "" is no key of the run's
   EXPECT_TRUE(keys.empty());
   ASSERT_TRUE(watch->WaitForKeys(keys));
   ASSERT_TRUE(watch->WaitForKeys(keys));
@@ -116,9 +111,8 @@ TEST(ReplayWatchTest, StepsThroughTheRecordAndKeepsTheWatchersKeys) {
 
 TEST(ReplayWatchTest, TheWatchersEndEndsTheRunWithNought) {
   int polls = 0;
-  auto watch = WatchReplay(std::make_unique<TypingDisplay>(
-                               std::vector<std::string>{" ", "q"}, &polls),
-                           "ab", 1, false);
+  auto watch = WatchReplay(
+      std::make_unique<TypingDisplay>(std::vector<std::string>{" ", "q"}, &polls), "ab", 1, false);
   std::deque<uint8_t> keys;
   try {
     watch->WaitForKeys(keys);
@@ -131,12 +125,11 @@ TEST(ReplayWatchTest, TheWatchersEndEndsTheRunWithNought) {
 
 TEST(ReplayWatchTest, ARecordRunOutIsTheEndOfItsKeys) {
   int polls = 0;
-  auto watch = WatchReplay(std::make_unique<TypingDisplay>(
-                               std::vector<std::string>{" ", "."}, &polls),
-                           "", 1, false);
+  auto watch = WatchReplay(
+      std::make_unique<TypingDisplay>(std::vector<std::string>{" ", "."}, &polls), "", 1, false);
   std::deque<uint8_t> keys;
   EXPECT_FALSE(watch->WaitForKeys(keys));
 }
 
-} // namespace
-} // namespace velk
+}  // namespace
+}  // namespace velk
