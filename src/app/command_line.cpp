@@ -542,6 +542,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
     error = *refusal;
     return std::nullopt;
   }
+  if (line.speed && (line.tool != Tool::kRun || line.replayPath.empty())) {
+    error = "--speed goes with --replay";
+    return std::nullopt;
+  }
   if (line.tool == Tool::kMake) {
     if (Refusal refusal = CheckToolFiles(line.tool, words)) {
       error = *refusal;
@@ -568,9 +572,6 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
       error = *refusal;
       return std::nullopt;
     }
-  } else if (line.speed) {
-    error = "--speed goes with --replay";
-    return std::nullopt;
   }
   if (Refusal refusal = KeysNeedHeadless(line)) {
     error = *refusal;

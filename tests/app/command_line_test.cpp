@@ -302,6 +302,8 @@ TEST(ParseCommandLineTest, RefusedLinesSayWhy) {
       {{"--replay=r.txt", "--no-shell"}, "--replay takes --no-shell from the record"},
       // --speed paces a watched replay alone.
       {{"--speed=2"}, "--speed goes with --replay"},
+      {{"--make", "HERO", "--speed=2"}, "--speed goes with --replay"},
+      {{"--check", "A.VLK", "--replay=r.txt", "--speed=2"}, "--speed goes with --replay"},
       {{"--replay=r.txt", "--speed=2"},
        "--speed is for a replay watched in a display (--display=window, terminal or auto)"},
       {{"--replay=r.txt", "--display=headless", "--speed=2"},
