@@ -172,7 +172,10 @@
   });
   $('screen').addEventListener('click', () => { wantAudio(); ime.focus(); });
   for (const id of ['fast', 'mute']) {
-    $(id).addEventListener('change', () => queue(id + ($(id).checked ? ' on' : ' off')));
+    // A watch lets its pace pass in the display's pauses: it stays as it began.
+    $(id).addEventListener('change', () => {
+      if (id !== 'fast' || !watching) queue(id + ($(id).checked ? ' on' : ' off'));
+    });
   }
 
   // The folder: saved to the browser's storage after every change the page makes; the
@@ -241,6 +244,10 @@
   }
   const isCharacter = (n) => /\.kmb$/i.test(n);
   const isQuest = (n) => /\.vlk$/i.test(n);
+  // The records of plays: each play the page runs writes RECORD, which replays natively
+  // (velk --replay=PLAY.REC) or is watched here; a record added is watched at once.
+  const RECORD = 'PLAY.REC';
+  const isRecord = (n) => /\.rec$/i.test(n);
 
   function download(name) {
     const bytes = FS.readFile(FOLDER + '/' + name);
@@ -286,6 +293,32 @@
         ul.append(li);
       }
     }
+    const records = $('records');
+    records.textContent = '';
+    for (const name of names().filter(isRecord)) {
+      const li = document.createElement('li');
+      li.append(name + ' ');
+      const buttons = [{ label: 'watch', act: () => watch(name) },
+                       { label: 'download', act: () => download(name) }];
+      for (const b of buttons) {
+        const button = document.createElement('button');
+        button.type = 'button';
+        button.textContent = b.label;
+        button.dataset[b.label] = name;
+        button.addEventListener('click', b.act);
+        li.append(button);
+      }
+      records.append(li);
+    }
+  }
+  // A record watched on the screen, as `velk --replay=NAME --display=auto --practice`: its
+  // keys at its pace (Space pauses, . steps, + and - change the speed, q ends); a watch
+  // never saves the character.
+  function watch(name) {
+    const words = ['--replay=' + name, '--display=auto', PRACTICE];
+    if ($('mute').checked) words.push('--mute');
+    if (params.get('trace')) words.push('--trace=' + params.get('trace'));
+    play(words, null);
   }
   function chosenName(group) {
     const radio = document.querySelector('input[name="' + group + '"]:checked');
@@ -314,6 +347,7 @@
       say('Nothing was added: the drop held no files.');
       return;
     }
+    const added = [];  // the records among them
     for (const file of files) {
       if (/[\s/]/.test(file.name) || file.name.startsWith('.')) {
         say(file.name + ' was not added: a file named to the game has no blank, slash or leading dot.');
@@ -331,9 +365,11 @@
       }
       FS.writeFile(path, bytes);
       say('Added ' + file.name + '.');
+      if (isRecord(file.name)) added.push(file.name);
     }
     await persist();
     listFiles();
+    if (added.length > 0 && !starting) watch(added[added.length - 1]);
   }
   // The files taken so far all in the browser's storage: the last adding settled, and every
   // one before it. Nothing the player sees waits for it; a script that leaves the page (a
@@ -445,8 +481,14 @@
   // One run: the words of its command line, awaited; its end leaves the last screen with
   // "play again" and the character's download at hand. A run of the maker (`making`) names
   // no character before it: the one it wrote is the character file that is new or changed.
-  let lastWords = null, lastCharacter = null, lastMaking = false;
+  let lastWords = null, lastCharacter = null, lastMaking = false, watching = false;
   async function run(words, character, making, holdOpened) {
+    const replay = words.some((w) => w.startsWith('--replay='));
+    watching = replay;
+    // A play is recorded; a replay or the maker is not.
+    if (!making && !replay && !words.includes('--record=' + RECORD)) {
+      words = words.filter((w) => !w.startsWith('--record=')).concat(['--record=' + RECORD]);
+    }
     lastWords = words;
     lastCharacter = character;
     lastMaking = making;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <string_view>
 #include <utility>
 
@@ -65,6 +66,7 @@ Refusal SetDisplay(CommandLine& line, const std::string& value) {
   for (size_t i = 0; i < std::size(kDisplays); ++i) {
     if (value == kDisplays[i].name) {
       line.display = kDisplays[i].display;
+      line.displayGiven = true;
       return std::nullopt;
     }
     if (i > 0) names += i + 1 < std::size(kDisplays) ? ", " : " or ";
@@ -115,6 +117,32 @@ Refusal SetScale(CommandLine& line, const std::string& value) {
   }
   if (value.empty() || scale < 1 || scale > 16) return "bad --scale '" + value + "' (1 to 16)";
   line.displayOptions.scale = scale;
+  return std::nullopt;
+}
+
+// A number in decimals ("10", "0.5") within the watch's speeds, or 0: paused at the start.
+Refusal SetSpeed(CommandLine& line, const std::string& value) {
+  double whole = 0, scale = 1;
+  bool point = false, digits = false, good = value.size() <= 12;
+  for (char c : value) {
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c >= '0' && c <= '9') {
+      whole = whole * 10 + (c - '0');
+      if (point) scale *= 10;
+      digits = true;
+    } else {
+      good = false;
+    }
+  }
+  const double speed = whole / scale;
+  if (!good || !digits || (speed != 0 && speed < kSlowestWatch) || speed > kFastestWatch) {
+    char range[80];
+    std::snprintf(range, sizeof range, "0 to start paused, or a number from %g to %g",
+                  kSlowestWatch, kFastestWatch);
+    return "bad --speed '" + value + "' (" + range + ")";
+  }
+  line.speed = speed;
   return std::nullopt;
 }
 
@@ -224,11 +252,15 @@ constexpr Option kOptions[] = {
        line.settings.record.path = path;
        return std::nullopt;
      }},
-    {"--replay", Takes::kValue, "FILE", "play a record headless: its keys and times in turn",
+    {"--replay", Takes::kValue, "FILE",
+     "play a record headless: its keys and times in turn;\n"
+     "with --display, watch it there (Space pause, . step, + -, q end)",
      [](CommandLine& line, const std::string& path) -> Refusal {
        line.replayPath = path;
        return std::nullopt;
      }},
+    {"--speed", Takes::kValue, "N", "a watched replay at N times its pace (default 1; 0: paused)",
+     SetSpeed},
     {"--transcript", Takes::kValue, "FILE", "write every text the screen shows, as UTF-8 lines",
      [](CommandLine& line, const std::string& path) -> Refusal {
        line.settings.transcriptPath = path;
@@ -382,7 +414,8 @@ std::optional<std::vector<std::string>> TakeOptions(const std::vector<std::strin
 }
 
 // A replay plays what its record holds: the words, the keys, the time and the options that
-// change the play come from there alone, and the display is the headless one.
+// change the play come from there alone. It plays headless, unless --display names where it
+// is watched; --speed is for a watched one.
 Refusal CheckReplay(const CommandLine& line, const std::vector<std::string>& words) {
   if (!words.empty()) return "--replay takes the words from the record";
   if (line.keys) return "--replay takes the keys from the record";
@@ -392,8 +425,8 @@ Refusal CheckReplay(const CommandLine& line, const std::vector<std::string>& wor
     if (option == "--practice") continue;
     return "--replay takes " + option.substr(0, option.find('=')) + " from the record";
   }
-  if (line.display == DisplayChoice::kWindow || line.display == DisplayChoice::kTerminal) {
-    return "--replay plays " + std::string(EntryOf(DisplayChoice::kHeadless).name);
+  if (line.speed && (!line.displayGiven || line.display == DisplayChoice::kHeadless)) {
+    return "--speed is for a replay watched in a display (--display=window, terminal or auto)";
   }
   return std::nullopt;
 }
@@ -536,6 +569,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
     error = *refusal;
     return std::nullopt;
   }
+  if (line.speed && (line.tool != Tool::kRun || line.replayPath.empty())) {
+    error = "--speed goes with --replay";
+    return std::nullopt;
+  }
   if (line.tool == Tool::kMake) {
     if (Refusal refusal = CheckToolFiles(line.tool, words)) {
       error = *refusal;
@@ -613,7 +650,7 @@ bool TakeReplay(CommandLine& line, std::string& error) {
                       line.playOptions.end()) {
     line.playOptions.push_back("--practice");
   }
-  line.display = DisplayChoice::kHeadless;
+  if (!line.displayGiven) line.display = DisplayChoice::kHeadless;
   line.settings.replayPath = line.replayPath;
   line.settings.replayFiles = std::move(record->files);
   line.settings.replayOtherFiles = line.make.force;

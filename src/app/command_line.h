@@ -31,6 +31,7 @@ struct MakeOptions {
 struct CommandLine {
   Tool tool = Tool::kRun;
   DisplayChoice display = DisplayChoice::kAuto;
+  bool displayGiven = false;  // --display was given: a replay is watched there
   RunSettings settings;
   DisplayOptions displayOptions;
   std::optional<std::string> keys;  // the scripted keys, as bytes
@@ -41,6 +42,7 @@ struct CommandLine {
   bool formatGiven = false;                  // whether --format was given
   MakeOptions make;
   std::string replayPath;           // --replay: the record to play
+  std::optional<double> speed;      // --speed: a watched replay's pace, times the record's
   // The options given that change the play, as "--name[=VALUE]", for a play record.
   std::vector<std::string> playOptions;
 };
@@ -51,8 +53,9 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
                                             std::string& error);
 
 // --replay: reads the record and takes from it the words, the options that change the play,
-// the keys and the time of day, for a headless run. False, with the error that names the
-// record's file and line, when the record cannot be read or is malformed.
+// the keys and the time of day, for a headless run, or one watched in the display given.
+// False, with the error that names the record's file and line, when the record cannot be read
+// or is malformed.
 bool TakeReplay(CommandLine& line, std::string& error);
 
 // The --keys text: UTF-8 converted to CP932, with the escapes \r \n \e \b \t \\ \xHH.

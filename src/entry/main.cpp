@@ -19,6 +19,7 @@
 #include "console/services/host_files.h"
 #include "entry/maker_entry.h"
 #include "host/headless/headless_display.h"
+#include "host/kit/replay_watch.h"
 #include "host/terminal/terminal_display.h"
 #ifdef VELK_HAVE_WINDOW
 #include "host/window/window_display.h"
@@ -137,7 +138,7 @@ int main(int argc, char** argv) {
     case velk::Tool::kRun:
       break;
   }
-  // A replay plays its record's words, options, keys and times, headless.
+  // A replay plays its record's words, options, keys and times, headless or watched.
   if (!line->replayPath.empty() && !velk::TakeReplay(*line, error)) {
     std::fprintf(stderr, "velk: %s\n", velk::EscapeControls(error).c_str());
     return 2;
@@ -150,6 +151,10 @@ int main(int argc, char** argv) {
   }
   auto display = PickDisplay(*line);
   if (!display) return 2;
+  if (!line->replayPath.empty() && line->display != velk::DisplayChoice::kHeadless) {
+    display = velk::WatchReplay(std::move(display), line->keys.value_or(""),
+                                line->speed.value_or(1), line->displayOptions.fast);
+  }
   // SIGTERM, SIGHUP, SIGINT and SIGQUIT end the run in order where the display leaves them.
   velk::EndSignalWatch watched(*display);
   return velk::RunGame(watched, line->settings, line->tail);

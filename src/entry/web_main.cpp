@@ -1,10 +1,13 @@
 // The browser's entry: the page calls velk_run with the words of a command line, and the
-// run plays (or --make makes a character) on the browser display. Quest lines that run
-// shell commands cannot run in a browser: every run is as with --no-shell.
+// run plays (or --make makes a character) on the browser display, or a record is replayed
+// there (--replay; watched with --display). Quest lines that run shell commands cannot run
+// in a browser: every run is as with --no-shell, and a play's record says so.
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "app/run.h"
 #include "entry/maker_entry.h"
 #include "host/browser/browser_display.h"
+#include "host/kit/replay_watch.h"
 
 extern "C" {
 
@@ -39,20 +43,37 @@ EMSCRIPTEN_KEEPALIVE int velk_run(const char* lines) {
     return 2;
   }
   const bool making = line->tool == velk::Tool::kMake;
-  if ((line->tool != velk::Tool::kRun && !making) || !line->replayPath.empty()) {
+  if (line->tool != velk::Tool::kRun && !making) {
     std::fputs(
-        "velk: the page plays quests and makes characters; the other tools and replays "
+        "velk: the page plays quests, replays records and makes characters; the other tools "
         "are the command line's\n",
         stderr);
     return 2;
   }
+  if (!line->replayPath.empty() && !velk::TakeReplay(*line, error)) {
+    std::fprintf(stderr, "velk: %s\n", error.c_str());
+    return 2;
+  }
   line->settings.noShell = true;
+  std::vector<std::string>& recorded = line->settings.record.options;
+  if (!line->settings.record.path.empty() &&
+      std::find(recorded.begin(), recorded.end(), "--no-shell") == recorded.end()) {
+    recorded.push_back("--no-shell");
+  }
+  // A watched replay lets its pace pass in the display's pauses, which --fast would make
+  // too short to let the page run.
+  const bool watched = !line->replayPath.empty() && line->display != velk::DisplayChoice::kHeadless;
+  if (watched) line->displayOptions.fast = false;
   std::optional<velk::tools::MakerRequest> request;
   if (making && !(request = velk::MakerRequestOf(*line))) return 2;
   const bool scripted = line->display == velk::DisplayChoice::kHeadless;
-  auto display = velk::MakeBrowserDisplay(
+  std::unique_ptr<velk::Display> display = velk::MakeBrowserDisplay(
       line->displayOptions,
       scripted ? std::optional<std::string>(line->keys.value_or("")) : std::nullopt);
+  if (watched) {
+    display = velk::WatchReplay(std::move(display), line->keys.value_or(""),
+                                line->speed.value_or(1), false);
+  }
   if (making) return velk::RunMakerRequest(*display, *line, *request);
   return velk::RunGame(*display, line->settings, line->tail);
 }

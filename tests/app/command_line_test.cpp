@@ -112,6 +112,11 @@ std::vector<std::string> Changes(const CommandLine& line) {
     out.push_back("ambiguousWidth=" + std::to_string(line.displayOptions.ambiguousWidth));
   }
   flag("display.fast", line.displayOptions.fast, plain.displayOptions.fast);
+  if (line.speed) {
+    char text[32];
+    std::snprintf(text, sizeof text, "speed=%g", *line.speed);
+    out.push_back(text);
+  }
   flag("display.mute", line.displayOptions.mute, plain.displayOptions.mute);
   if (line.displayOptions.title != plain.displayOptions.title) {
     out.push_back("title=" + line.displayOptions.title);
@@ -301,8 +306,26 @@ TEST(ParseCommandLineTest, RefusedLinesSayWhy) {
        "--replay takes the keys from the record"},
       {{"--replay=r.txt", "--clock=10:00:00"}, "--replay takes the time of day from the record"},
       {{"--replay=r.txt", "--no-shell"}, "--replay takes --no-shell from the record"},
-      {{"--replay=r.txt", "--display=window"}, "--replay plays headless"},
-      {{"--replay=r.txt", "--display=terminal"}, "--replay plays headless"},
+      // --speed paces a watched replay alone.
+      {{"--speed=2"}, "--speed goes with --replay"},
+      {{"--make", "HERO", "--speed=2"}, "--speed goes with --replay"},
+      {{"--check", "A.VLK", "--replay=r.txt", "--speed=2"}, "--speed goes with --replay"},
+      {{"--replay=r.txt", "--speed=2"},
+       "--speed is for a replay watched in a display (--display=window, terminal or auto)"},
+      {{"--replay=r.txt", "--display=headless", "--speed=2"},
+       "--speed is for a replay watched in a display (--display=window, terminal or auto)"},
+      {{"--replay=r.txt", "--display=terminal", "--speed=0.01"},
+       "bad --speed '0.01' (0 to start paused, or a number from 0.0625 to 1024)"},
+      {{"--replay=r.txt", "--display=terminal", "--speed=1025"},
+       "bad --speed '1025' (0 to start paused, or a number from 0.0625 to 1024)"},
+      {{"--replay=r.txt", "--display=terminal", "--speed=1e3"},
+       "bad --speed '1e3' (0 to start paused, or a number from 0.0625 to 1024)"},
+      {{"--replay=r.txt", "--display=terminal", "--speed=1.2.3"},
+       "bad --speed '1.2.3' (0 to start paused, or a number from 0.0625 to 1024)"},
+      {{"--replay=r.txt", "--display=window", "--speed=-2"},
+       "bad --speed '-2' (0 to start paused, or a number from 0.0625 to 1024)"},
+      {{"--replay=r.txt", "--display=window", "--speed="},
+       "bad --speed '' (0 to start paused, or a number from 0.0625 to 1024)"},
       {{"HERO", "--scale"}, "the option '--scale' needs a value"},
       {{"--ambiguous-width"}, "the option '--ambiguous-width' needs a value"},
       {{"--ambiguous-width=2"}, "bad --ambiguous-width '2' (auto, narrow or wide)"},
@@ -441,6 +464,13 @@ TEST(TakeReplayTest, TakesTheWordsOptionsKeysAndTimeOfTheRecord) {
         "record.command=velk --replay=" + path + " --record=again.txt --fast", "record.words=HERO",
         "record.option=--no-shell", "replayTimes", "replay=" + path, "playOption=--no-shell",
         "display.fast=1", "title=velk", "keys=", "tail=HERO"}},
+      // Watched where --display says, at --speed times its pace.
+      {"words HERO\nkey a\n",
+       {"--display=terminal", "--speed=2.5"},
+       {"display=terminal", "replay=" + path, "speed=2.5", "title=velk", "keys=a", "tail=HERO"}},
+      {"words HERO\nkey a\n",
+       {"--display=auto"},
+       {"replay=" + path, "title=velk", "keys=a", "tail=HERO"}},
   };
   for (const Case& c : cases) {
     std::ofstream(path, std::ios::binary) << c.record;
@@ -514,7 +544,9 @@ TEST(UsageTextTest, ListsEveryOption) {
       "  --trace=FILE       write a trace frame at every key wait and at the end\n"
       "  --snapshots=DIR    write a PNG of the screen at every trace frame\n"
       "  --record=FILE      write what replays this play: the command, every key and time\n"
-      "  --replay=FILE      play a record headless: its keys and times in turn\n"
+      "  --replay=FILE      play a record headless: its keys and times in turn;\n"
+      "                     with --display, watch it there (Space pause, . step, + -, q end)\n"
+      "  --speed=N          a watched replay at N times its pace (default 1; 0: paused)\n"
       "  --transcript=FILE  write every text the screen shows, as UTF-8 lines\n"
       "  --fast             pauses and bells as short as possible\n"
       "  --calm             each hit flash as one steady frame of the same length\n"

@@ -10,6 +10,7 @@ Serves SITE on 127.0.0.1 (a free port), adds the sample files through the page's
 plays the sample quest in the page's scripted mode (keys, a fixed clock, fast) and checks:
 the canvas at the first battle (every pixel, and a portrait cell's colour and white glyph
 pixels by name), the trace and the downloaded character against the native run's, the
+play's record downloaded from the file list and replayed natively to the same trace, the
 character after a reload; then a file that is no character, a quest that ends early and an
 empty drop and a wrong password, each ending with the program's own message and no file
 changed; an error stop's line in the message area and the title while it waits for its
@@ -22,7 +23,8 @@ second refused while the first plays, its practice saving nothing, its run after
 one's end playing what that one saved; last, the character maker: a character
 made in the scripted mode byte for byte as the native maker makes it, kept over a reload,
 downloaded, shown and played; a name it refuses; an existing file answered N and then Y; and
-one made with key events, an input method and the kana mode.
+one made with key events, an input method and the kana mode; and a record made natively,
+added beside the files its play began with, watched in the page at once to the same trace.
 """
 
 import base64
@@ -190,6 +192,38 @@ def first_different_frame(ours, theirs):
         if x != y:
             return 'frame %d differs:\n--- page\n%s\n--- headless\n%s' % (i + 1, x[:1500], y[:1500])
     return 'the page has %d frames, the headless run %d' % (len(a), len(b))
+
+
+def watch_record(driver, base):
+    """A record made natively, added to the page beside the files its play began with, is
+    watched there at once: the same trace as the native play, and the character unsaved."""
+    made = os.path.join(WORK, 'watched')
+    os.makedirs(made, exist_ok=True)
+    lines = ['PRINT', 'FIRST LINE', 'WAIT', 'PRINT', 'SECOND LINE', 'WAIT', 'END']
+    with open(os.path.join(made, 'WATCH.VLK'), 'wb') as f:
+        f.write(''.join(line + '\r\n' for line in lines).encode())
+    character = read(os.path.join(SOURCE, 'examples', 'HERO.KMB'))
+    with open(os.path.join(made, 'WATCHER.KMB'), 'wb') as f:
+        f.write(character)
+    native = subprocess.run([VELK, '--display=headless', '--clock=' + CLOCK, '--keys=abc',
+                             '--record=WATCH.REC', '--trace=NATIVE.TXT', '--practice', 'WATCHER',
+                             'WATCH'], cwd=made, capture_output=True)
+    if native.returncode != 0:
+        fail('the native play to watch ended with %d: %s' % (native.returncode, native.stderr))
+        return
+    open_page(driver, base, trace='WATCHED.TXT')
+    add_files(driver, [os.path.join(made, n) for n in ('WATCHER.KMB', 'WATCH.VLK')])
+    add_files(driver, [os.path.join(made, 'WATCH.REC')])
+    wait_for(driver, 'return velk.state === "ended"', 'the end of the watched record')
+    status = driver.execute_script('return velk.status')
+    if status != 0:
+        fail('the watched record ended with %s: %s' % (status, driver.execute_script('return velk.messages')))
+    trace = folder_file(driver, 'WATCHED.TXT')
+    native_trace = read(os.path.join(made, 'NATIVE.TXT'))
+    if trace != native_trace:
+        fail('the watched record\'s trace differs: ' + first_different_frame(trace, native_trace))
+    if folder_file(driver, 'WATCHER.KMB') != character:
+        fail('watching a record saved its character')
 
 
 def make_characters(driver, base, downloads):
@@ -439,6 +473,25 @@ def main():
         if trace != headless_trace_of_sample:
             fail('the trace differs from the headless one: ' +
                  first_different_frame(trace, headless_trace_of_sample))
+        # The record of that play, from the file list, replays natively to the same trace,
+        # beside the files the play began with.
+        record = download(driver, downloads,
+                          'document.querySelector("button[data-download=\'PLAY.REC\']").click()',
+                          'PLAY.REC')
+        replayed = os.path.join(WORK, 'replayed')
+        os.makedirs(replayed, exist_ok=True)
+        for name in ('HERO.KMB', 'SAMPLE.VLK'):
+            with open(os.path.join(replayed, name), 'wb') as f:
+                f.write(read(os.path.join(SOURCE, 'examples', name)))
+        with open(os.path.join(replayed, 'PLAY.REC'), 'wb') as f:
+            f.write(record)
+        replay = subprocess.run([VELK, '--replay=PLAY.REC', '--trace=REPLAYED.TXT'], cwd=replayed,
+                                capture_output=True)
+        if replay.returncode != 0:
+            fail('the page\'s record replays natively with %d: %s' % (replay.returncode, replay.stderr))
+        elif read(os.path.join(replayed, 'REPLAYED.TXT')) != headless_trace_of_sample:
+            fail('the page\'s record replays natively otherwise: ' + first_different_frame(
+                read(os.path.join(replayed, 'REPLAYED.TXT')), headless_trace_of_sample))
         grown = read(os.path.join(played, 'HERO.KMB'))
         if grown == read(os.path.join(SOURCE, 'examples', 'HERO.KMB')):
             fail('the headless run did not grow the character')
@@ -643,13 +696,16 @@ def main():
 
         two_tabs(driver, base)
         make_characters(driver, base, downloads)
+        # Last, as it adds a character and a quest that the folder's listings would show.
+        watch_record(driver, base)
     finally:
         driver.quit()
         server.shutdown()
     if failures:
         print('%d check(s) failed' % len(failures))
         return 1
-    print('the page plays the sample and makes characters as the native program does')
+    print('the page plays the sample, watches a record and makes characters as the native '
+          'program does')
     return 0
 
 

@@ -45,6 +45,11 @@ constexpr int PauseMilliseconds(PauseKind kind) {
 constexpr int kBellToneMilliseconds = 50;
 constexpr int kFastBellToneMilliseconds = 10;
 
+// The speeds a watched replay may take, its record's pace times this; the command line's
+// and the watcher's keys stay within them.
+constexpr double kSlowestWatch = 1.0 / 16;
+constexpr double kFastestWatch = 1024;
+
 // What the command line asks of the display it makes.
 struct DisplayOptions {
   int scale = 2;            // window: pixels per screen pixel
