@@ -158,7 +158,29 @@ Refusal SetSeed(CommandLine& line, const std::string& value) {
   return std::nullopt;
 }
 
-// --check, --show, --make, --help and --version: the last one given wins.
+Refusal SetConvertTarget(CommandLine& line, const std::string& value) {
+  std::string lower;
+  for (char c : value) lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  if (lower != "utf-8" && lower != "cp932") return "bad --to '" + value + "' (utf-8 or cp932)";
+  line.convert.toUtf8 = lower == "utf-8";
+  line.convert.given = true;
+  return std::nullopt;
+}
+
+// The replacement is one character that CP932 holds.
+Refusal SetReplacement(CommandLine& line, const std::string& value) {
+  const size_t length = value.empty() ? 0 : Utf8SequenceLength(static_cast<unsigned char>(value[0]));
+  std::string cp932;
+  if (length == 0 || length != value.size() || !Cp932FromUtf8Exactly(value, cp932) ||
+      cp932.empty()) {
+    return "bad --replace " + QuotedText(value) + " (one character that Shift_JIS (CP932) holds)";
+  }
+  line.convert.replacement = cp932;
+  line.convert.given = true;
+  return std::nullopt;
+}
+
+// --check, --show, --make, --convert, --help and --version: the last one given wins.
 template <Tool kTool>
 Refusal ChooseTool(CommandLine& line, const std::string&) {
   line.tool = kTool;
@@ -285,6 +307,14 @@ constexpr Option kOptions[] = {
        line.make.force = true;
        return std::nullopt;
      }},
+    {"--convert", Takes::kNothing, "IN OUT",
+     "UTF-8 IN to Shift_JIS (CP932) OUT with CR LF, refused when a\n"
+     "character has no code; e.g. velk --convert quest.txt QUEST.VLK",
+     ChooseTool<Tool::kConvert>},
+    {"--to", Takes::kValue, "utf-8", "--convert: the other way, Shift_JIS to UTF-8 (LF)",
+     SetConvertTarget},
+    {"--replace", Takes::kValue, "CHAR", "--convert: CHAR stands for what Shift_JIS cannot hold",
+     SetReplacement},
     {"--help", Takes::kNothing, "", "", ChooseTool<Tool::kHelp>, 'h'},
     {"--version", Takes::kNothing, "", "", ChooseTool<Tool::kVersion>, 'V'},
 };
@@ -403,8 +433,9 @@ std::string CommandText(const std::vector<std::string>& arguments) {
   return text;
 }
 
-// --check wants one file or more, --show and --make exactly one.
+// --check wants one file or more, --show and --make exactly one, --convert two.
 Refusal CheckToolFiles(Tool tool, const std::vector<std::string>& words) {
+  if (tool == Tool::kConvert && words.size() != 2) return "--convert needs IN and OUT";
   if (tool == Tool::kCheck && words.empty()) return "--check needs one or more scenario files";
   if (tool == Tool::kShow && words.size() != 1) return "--show needs one character file";
   if (tool == Tool::kMake && words.size() != 1) return "--make needs one character name";
@@ -491,6 +522,7 @@ const char* UsageText() {
       "usage: velk [OPTION...] [CHARACTER [SCENARIO]]\n"
       "       velk --check SCENARIO.VLK...\n"
       "       velk --show CHARACTER.KMB\n"
+      "       velk --convert [--to=utf-8] [--replace=CHAR] IN OUT\n"
       "       velk --make CHARACTER [--name=TEXT --techniques=FIRST,SECOND] [--portrait=IMAGE.png]\n"
       "Runs a quest: CHARACTER.KMB plays SCENARIO.VLK (asked for when not given).\n" +
       OptionLines();
@@ -522,7 +554,15 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
     line.displayOptions.title = "velk --make " + line.files.front();
     return line;
   }
-  if (line.tool == Tool::kCheck || line.tool == Tool::kShow) {
+  if (line.convert.given && line.tool != Tool::kConvert) {
+    error = "--to and --replace go with --convert";
+    return std::nullopt;
+  }
+  if (line.tool == Tool::kConvert && line.convert.toUtf8 && line.convert.replacement) {
+    error = "--replace goes with --convert to Shift_JIS: every Shift_JIS character has a UTF-8 form";
+    return std::nullopt;
+  }
+  if (line.tool == Tool::kCheck || line.tool == Tool::kShow || line.tool == Tool::kConvert) {
     if (Refusal refusal = CheckToolFiles(line.tool, words)) {
       error = *refusal;
       return std::nullopt;

@@ -14,7 +14,7 @@
 namespace velk {
 
 enum class DisplayChoice { kAuto, kWindow, kTerminal, kHeadless };
-enum class Tool { kRun, kCheck, kShow, kMake, kHelp, kVersion };
+enum class Tool { kRun, kCheck, kShow, kMake, kConvert, kHelp, kVersion };
 
 // --make and the options that go with it alone. The texts are as given (UTF-8).
 struct MakeOptions {
@@ -26,6 +26,13 @@ struct MakeOptions {
   bool given = false;  // any of them was given
 };
 
+// --convert and the options that go with it alone.
+struct ConvertOptions {
+  bool toUtf8 = false;                     // --to=utf-8
+  std::optional<std::string> replacement;  // --replace: its CP932 bytes
+  bool given = false;                      // --to or --replace was given
+};
+
 struct CommandLine {
   Tool tool = Tool::kRun;
   DisplayChoice display = DisplayChoice::kAuto;
@@ -34,8 +41,9 @@ struct CommandLine {
   std::optional<std::string> keys;  // the scripted keys, as bytes
   std::string keysFile;             // --keys-file: where they were read from
   std::string tail;                 // the words joined with one blank, Shift_JIS
-  std::vector<std::string> files;   // --check and --show; --make: the character
+  std::vector<std::string> files;   // --check and --show; --make: the character; --convert: IN, OUT
   MakeOptions make;
+  ConvertOptions convert;
   std::string replayPath;           // --replay: the record to play
   // The options given that change the play, as "--name[=VALUE]", for a play record.
   std::vector<std::string> playOptions;

@@ -6,6 +6,7 @@
 
 #include "console/services/host_files.h"
 #include "tools/check.h"
+#include "tools/convert.h"
 #include "tools/show.h"
 
 namespace velk {
@@ -30,6 +31,13 @@ int CheckScenarios(const std::vector<std::string>& files) {
   std::vector<std::string> named;
   for (const std::string& file : files) named.push_back(AsTheRunnerNamesIt(file, "VLK"));
   return tools::CheckScenarioFiles(named, std::cout);
+}
+
+int ConvertFile(const std::string& in, const std::string& out, bool toUtf8,
+                const std::optional<std::string>& replacement) {
+  return tools::ConvertTextFile(
+      {.in = in, .out = out, .toUtf8 = toUtf8, .replacement = replacement}, std::cout,
+      std::cerr);
 }
 
 int ShowCharacter(const std::string& file) {

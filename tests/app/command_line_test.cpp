@@ -41,6 +41,8 @@ const char* ToolName(Tool tool) {
       return "show";
     case Tool::kMake:
       return "make";
+    case Tool::kConvert:
+      return "convert";
     case Tool::kHelp:
       return "help";
     case Tool::kVersion:
