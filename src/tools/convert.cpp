@@ -13,7 +13,6 @@
 #include "console/services/input_file.h"
 #include "console/services/run_end.h"
 #include "console/services/save_file.h"
-#include "tools/field_reads.h"
 
 namespace velk::tools {
 namespace {
@@ -203,6 +202,28 @@ std::optional<std::string> OutputRefusal(const ConvertRequest& request) {
   return std::nullopt;
 }
 
+// What stopped a save before it began, from the error number BeginSave raises.
+std::string SaveRefusal(int number) {
+  switch (number) {
+    case 61:
+      return "the disk is full";
+    case 64:
+      return "the name is too long";
+    case 67:
+      return "too many files are open";
+    case 70:
+      return "it may not be written";
+    case 75:
+      return "it is not a regular file";
+    case 76:
+      return "its folder is not there";
+    case 7:
+      return "out of memory";
+    default:
+      return "error " + std::to_string(number);
+  }
+}
+
 // Puts the bytes at OUT through a new file beside it that takes OUT's name once it is whole
 // on the disk; nothing, or why not.
 std::optional<std::string> WriteWhole(const std::string& out, const std::string& bytes) {
@@ -211,7 +232,7 @@ std::optional<std::string> WriteWhole(const std::string& out, const std::string&
   try {
     save = BeginSave(out);
   } catch (const FatalError& error) {
-    return "cannot write " + named + ": " + FatalErrorText(error.number);
+    return "cannot write " + named + ": " + SaveRefusal(error.number);
   }
   if (save.inPlace) {
     // The safe save would rewrite a file of several links, or one in a folder that takes no
@@ -249,7 +270,8 @@ int ConvertTextFile(const ConvertRequest& request, std::ostream& report, std::os
     if (conversion.invalid.count > 0) {
       conversion.invalid.Print(request.in, errors);
       return refuse(in + " is not Shift_JIS (CP932) text: " +
-                    std::to_string(conversion.invalid.count) + " bad characters");
+                    std::to_string(conversion.invalid.count) +
+                    (conversion.invalid.count == 1 ? " bad character" : " bad characters"));
     }
   } else {
     conversion = Cp932OfUtf8(text, request.replacement);
@@ -259,7 +281,7 @@ int ConvertTextFile(const ConvertRequest& request, std::ostream& report, std::os
       }
       conversion.invalid.Print(request.in, errors);
       return refuse(in + " is not UTF-8 text: " + std::to_string(conversion.invalid.count) +
-                    " bad bytes");
+                    (conversion.invalid.count == 1 ? " bad byte" : " bad bytes"));
     }
     if (conversion.unheld.count > 0) {
       conversion.unheld.Print(request.in, errors);

@@ -21,8 +21,10 @@ namespace {
 
 const std::string kHeart = "\xE2\x99\xA5";  // U+2665, which CP932 has no code for
 
+// The messages quote the characters as they are: the locale is UTF-8.
 ProgramRun Convert(const ScratchDirectory& dir, std::vector<std::string> options) {
-  return RunProgram(ProgramCall{.arguments = std::move(options), .folder = dir.path()});
+  return RunProgram(ProgramCall{
+      .arguments = std::move(options), .folder = dir.path(), .environment = {"LC_ALL=C.UTF-8"}});
 }
 
 bool Exists(const ScratchDirectory& dir, const std::string& name) {
@@ -195,7 +197,7 @@ TEST(ConvertTest, InputsInTheWrongEncodingAreRefused) {
        "velk: 'in' is already UTF-8; nothing written\n"},
       {"neither UTF-8 nor Shift_JIS", {}, "AB\n\xE3\x81\x82" "C\xFF\n",
        "in:2:3: byte 0xFF is not UTF-8\n"
-       "velk: 'in' is not UTF-8 text: 1 bad bytes; nothing written\n"},
+       "velk: 'in' is not UTF-8 text: 1 bad byte; nothing written\n"},
       {"no Shift_JIS", {"--to=utf-8"}, "A\r\nB\x85\x40\xA0\r\n",
        "in:2:2: 0x8540 is no Shift_JIS (CP932) character\n"
        "in:2:3: byte 0xA0 is no Shift_JIS (CP932) character\n"
@@ -220,6 +222,8 @@ TEST(ConvertTest, OutputsThatAreNoNewFileOfTheirOwnAreRefused) {
   dir.Write("in.txt", text);
   ASSERT_EQ(link((dir / "in.txt").c_str(), (dir / "SAME.VLK").c_str()), 0);
   ASSERT_EQ(mkdir((dir / "folder").c_str(), 0700), 0);
+  dir.Write("LINKED.VLK", "old\r\n");
+  ASSERT_EQ(link((dir / "LINKED.VLK").c_str(), (dir / "ALSO.VLK").c_str()), 0);
   struct Case {
     std::string out;
     std::string errors;
@@ -236,6 +240,12 @@ TEST(ConvertTest, OutputsThatAreNoNewFileOfTheirOwnAreRefused) {
        "written\n"},
       {"folder", "velk: 'folder' is a folder; nothing written\n"},
       {"/dev/null", "velk: '/dev/null' is not a regular file; nothing written\n"},
+      {"no/such/OUT.VLK",
+       "velk: cannot write 'no/such/OUT.VLK': its folder is not there; nothing written\n"},
+      // Its new contents could only be written in place, which a kill could cut short.
+      {"LINKED.VLK",
+       "velk: cannot write 'LINKED.VLK' whole: it has other hard links, or its folder takes no "
+       "new file; nothing written\n"},
   };
   for (const Case& c : cases) {
     const ProgramRun run = Convert(dir, {"--convert", "in.txt", c.out});
@@ -243,7 +253,28 @@ TEST(ConvertTest, OutputsThatAreNoNewFileOfTheirOwnAreRefused) {
     EXPECT_EQ(run.errors, c.errors) << c.out;
     EXPECT_EQ(dir.Read("in.txt"), text) << c.out;
   }
-  EXPECT_EQ(Names(dir), (std::vector<std::string>{"SAME.VLK", "folder", "in.txt"}));
+  EXPECT_EQ(dir.Read("LINKED.VLK"), "old\r\n");
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"ALSO.VLK", "LINKED.VLK", "SAME.VLK", "folder",
+                                                  "in.txt"}));
+}
+
+// --check on a UTF-8 quest says how to convert it; the converted quest checks clean.
+TEST(ConvertTest, CheckPointsAUtf8QuestToTheConversion) {
+  ScratchDirectory dir;
+  dir.Write("quest.txt", "PRINT\n\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\nEND\n");
+  const ProgramRun before = Convert(dir, {"--check", "quest.txt"});
+  EXPECT_NE(before.output.find("quest.txt:2: warning: the file looks like UTF-8 text, but the "
+                               "runner reads Shift_JIS (CP932)"),
+            std::string::npos)
+      << before.output;
+  EXPECT_NE(before.output.find("; save it as Shift_JIS (velk --convert IN OUT converts it and "
+                               "names what Shift_JIS cannot hold)\n"),
+            std::string::npos)
+      << before.output;
+  ASSERT_EQ(Convert(dir, {"--convert", "quest.txt", "QUEST.VLK"}).status, 0);
+  const ProgramRun after = Convert(dir, {"--check", "QUEST.VLK"});
+  EXPECT_EQ(after.status, 0);
+  EXPECT_EQ(after.output, "0 errors, 0 warnings\n");
 }
 
 TEST(ConvertTest, ABadCommandLineIsStatusTwo) {
