@@ -158,6 +158,7 @@ Refusal SetSeed(CommandLine& line, const std::string& value) {
   return std::nullopt;
 }
 
+// --to=utf-8 (or cp932, the way without it), in either case.
 Refusal SetConvertTarget(CommandLine& line, const std::string& value) {
   std::string lower;
   for (char c : value) lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
@@ -169,7 +170,8 @@ Refusal SetConvertTarget(CommandLine& line, const std::string& value) {
 
 // The replacement is one character that CP932 holds.
 Refusal SetReplacement(CommandLine& line, const std::string& value) {
-  const size_t length = value.empty() ? 0 : Utf8SequenceLength(static_cast<unsigned char>(value[0]));
+  const size_t length =
+      value.empty() ? 0 : Utf8SequenceLength(static_cast<unsigned char>(value[0]));
   std::string cp932;
   if (length == 0 || length != value.size() || !Cp932FromUtf8Exactly(value, cp932) ||
       cp932.empty()) {
@@ -559,7 +561,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
     return std::nullopt;
   }
   if (line.tool == Tool::kConvert && line.convert.toUtf8 && line.convert.replacement) {
-    error = "--replace goes with --convert to Shift_JIS: every Shift_JIS character has a UTF-8 form";
+    error = "--replace goes with --convert to Shift_JIS: every Shift_JIS character has a "
+            "UTF-8 form";
     return std::nullopt;
   }
   if (line.tool == Tool::kCheck || line.tool == Tool::kShow || line.tool == Tool::kConvert) {
