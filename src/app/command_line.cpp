@@ -198,7 +198,32 @@ Refusal SetFormat(CommandLine& line, const std::string& value) {
   return std::nullopt;
 }
 
-// --check, --show, --outline, --make, --help and --version: the last one given wins.
+// --to=utf-8 (or cp932, the way without it), in either case.
+Refusal SetConvertTarget(CommandLine& line, const std::string& value) {
+  std::string lower;
+  for (char c : value) lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  if (lower != "utf-8" && lower != "cp932") return "bad --to '" + value + "' (utf-8 or cp932)";
+  line.convert.toUtf8 = lower == "utf-8";
+  line.convert.given = true;
+  return std::nullopt;
+}
+
+// The replacement is one character that CP932 holds.
+Refusal SetReplacement(CommandLine& line, const std::string& value) {
+  const size_t length =
+      value.empty() ? 0 : Utf8SequenceLength(static_cast<unsigned char>(value[0]));
+  std::string cp932;
+  if (length == 0 || length != value.size() || !Cp932FromUtf8Exactly(value, cp932) ||
+      cp932.empty()) {
+    return "bad --replace " + QuotedText(value) + " (one character that Shift_JIS (CP932) holds)";
+  }
+  line.convert.replacement = cp932;
+  line.convert.given = true;
+  return std::nullopt;
+}
+
+// --check, --show, --outline, --make, --convert, --help and --version: the last one given
+// wins.
 template <Tool kTool>
 Refusal ChooseTool(CommandLine& line, const std::string&) {
   line.tool = kTool;
@@ -336,6 +361,14 @@ constexpr Option kOptions[] = {
        line.make.force = true;
        return std::nullopt;
      }},
+    {"--convert", Takes::kNothing, "IN OUT",
+     "UTF-8 IN to Shift_JIS (CP932) OUT with CR LF, refused when a\n"
+     "character has no code; e.g. velk --convert quest.txt QUEST.VLK",
+     ChooseTool<Tool::kConvert>},
+    {"--to", Takes::kValue, "utf-8", "--convert: the other way, Shift_JIS to UTF-8 (LF)",
+     SetConvertTarget},
+    {"--replace", Takes::kValue, "CHAR", "--convert: CHAR stands for what Shift_JIS cannot hold",
+     SetReplacement},
     {"--help", Takes::kNothing, "", "", ChooseTool<Tool::kHelp>, 'h'},
     {"--version", Takes::kNothing, "", "", ChooseTool<Tool::kVersion>, 'V'},
 };
@@ -455,8 +488,9 @@ std::string CommandText(const std::vector<std::string>& arguments) {
   return text;
 }
 
-// --check wants one file or more, --show, --outline and --make exactly one.
+// --check wants one file or more, --show, --outline and --make exactly one, --convert two.
 Refusal CheckToolFiles(Tool tool, const std::vector<std::string>& words) {
+  if (tool == Tool::kConvert && words.size() != 2) return "--convert needs IN and OUT";
   if (tool == Tool::kCheck && words.empty()) return "--check needs one or more scenario files";
   if (tool == Tool::kOutline && words.size() != 1) return "--outline needs one scenario file";
   if (tool == Tool::kShow && words.size() != 1) return "--show needs one character file";
@@ -545,6 +579,7 @@ const char* UsageText() {
       "       velk --check SCENARIO.VLK...\n"
       "       velk --show CHARACTER.KMB\n"
       "       velk --outline [--format=text|json] SCENARIO.VLK\n"
+      "       velk --convert [--to=utf-8] [--replace=CHAR] IN OUT\n"
       "       velk --make CHARACTER [--name=TEXT --techniques=FIRST,SECOND] [--portrait=IMAGE.png]\n"
       "Runs a quest: CHARACTER.KMB plays SCENARIO.VLK (asked for when not given).\n" +
       OptionLines();
@@ -586,7 +621,17 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
     line.displayOptions.title = "velk --make " + line.files.front();
     return line;
   }
-  if (line.tool == Tool::kCheck || line.tool == Tool::kShow || line.tool == Tool::kOutline) {
+  if (line.convert.given && line.tool != Tool::kConvert) {
+    error = "--to and --replace go with --convert";
+    return std::nullopt;
+  }
+  if (line.tool == Tool::kConvert && line.convert.toUtf8 && line.convert.replacement) {
+    error = "--replace goes with --convert to Shift_JIS: every Shift_JIS character has a "
+            "UTF-8 form";
+    return std::nullopt;
+  }
+  if (line.tool == Tool::kCheck || line.tool == Tool::kShow || line.tool == Tool::kOutline ||
+      line.tool == Tool::kConvert) {
     if (Refusal refusal = CheckToolFiles(line.tool, words)) {
       error = *refusal;
       return std::nullopt;

@@ -14,7 +14,7 @@
 namespace velk {
 
 enum class DisplayChoice { kAuto, kWindow, kTerminal, kHeadless };
-enum class Tool { kRun, kCheck, kShow, kMake, kHelp, kVersion, kOutline };
+enum class Tool { kRun, kCheck, kShow, kMake, kHelp, kVersion, kOutline, kConvert };
 // How a tool writes what it finds: lines for a person, or JSON Lines for a program.
 enum class OutputFormat { kText, kJson };
 
@@ -28,6 +28,13 @@ struct MakeOptions {
   bool given = false;  // any of them was given
 };
 
+// --convert and the options that go with it alone.
+struct ConvertOptions {
+  bool toUtf8 = false;                     // --to=utf-8
+  std::optional<std::string> replacement;  // --replace: its CP932 bytes
+  bool given = false;                      // --to or --replace was given
+};
+
 struct CommandLine {
   Tool tool = Tool::kRun;
   DisplayChoice display = DisplayChoice::kAuto;
@@ -37,10 +44,12 @@ struct CommandLine {
   std::optional<std::string> keys;  // the scripted keys, as bytes
   std::string keysFile;             // --keys-file: where they were read from
   std::string tail;                 // the words joined with one blank, Shift_JIS
-  std::vector<std::string> files;   // --check, --show and --outline; --make: the character
+  std::vector<std::string> files;   // --check, --show, --outline; --make: the character;
+                                    // --convert: IN, OUT
   OutputFormat format = OutputFormat::kText;  // --format
   bool formatGiven = false;                  // whether --format was given
   MakeOptions make;
+  ConvertOptions convert;
   std::string replayPath;           // --replay: the record to play
   std::optional<double> speed;      // --speed: a watched replay's pace, times the record's
   // The options given that change the play, as "--name[=VALUE]", for a play record.

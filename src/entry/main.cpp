@@ -135,6 +135,9 @@ int main(int argc, char** argv) {
       return velk::OutlineScenario(line->files.front(), line->format == velk::OutputFormat::kJson);
     case velk::Tool::kMake:
       return MakeCharacter(*line);
+    case velk::Tool::kConvert:
+      return velk::ConvertFile(line->files[0], line->files[1], line->convert.toUtf8,
+                               line->convert.replacement);
     case velk::Tool::kRun:
       break;
   }

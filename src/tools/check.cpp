@@ -141,7 +141,8 @@ class Walk : public FieldReads {
              "the file looks like UTF-8 text, but the runner reads Shift_JIS (CP932): its "
              "Japanese texts would show garbled and " +
                  std::string(RowOf(Command::kHidden).name) +
-                 " would not be recognised; save it as Shift_JIS");
+                 " would not be recognised; save it as Shift_JIS"
+             " (velk --convert IN OUT converts it and names what Shift_JIS cannot hold)");
     }
     ReportLineEnds();
     Outcome outcome = Outcome::kGoOn;

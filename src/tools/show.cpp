@@ -25,7 +25,8 @@ class SheetWalk : public FieldReads {
     if (const std::optional<uint64_t> utf8 = ScanFile(reader_.source()).utf8Start) {
       Report(reader_.LineOf(*utf8), Severity::kWarning,
              "the file looks like UTF-8 text, but the runner reads Shift_JIS (CP932): the "
-             "character's name and techniques would show garbled; save it as Shift_JIS");
+             "character's name and techniques would show garbled; save it as Shift_JIS"
+             " (velk --convert IN OUT converts it and names what Shift_JIS cannot hold)");
     }
     return Values(character) && Rows(character);
   }

@@ -6,6 +6,7 @@
 
 #include "console/services/host_files.h"
 #include "tools/check.h"
+#include "tools/convert.h"
 #include "tools/outline.h"
 #include "tools/show.h"
 
@@ -36,6 +37,13 @@ int CheckScenarios(const std::vector<std::string>& files, bool json) {
 
 int OutlineScenario(const std::string& file, bool json) {
   return tools::OutlineQuestFile(AsTheRunnerNamesIt(file, "VLK"), json, std::cout, std::cerr);
+}
+
+int ConvertFile(const std::string& in, const std::string& out, bool toUtf8,
+                const std::optional<std::string>& replacement) {
+  return tools::ConvertTextFile(
+      {.in = in, .out = out, .toUtf8 = toUtf8, .replacement = replacement}, std::cout,
+      std::cerr);
 }
 
 int ShowCharacter(const std::string& file) {

@@ -41,6 +41,8 @@ const char* ToolName(Tool tool) {
       return "show";
     case Tool::kMake:
       return "make";
+    case Tool::kConvert:
+      return "convert";
     case Tool::kHelp:
       return "help";
     case Tool::kVersion:
@@ -534,6 +536,7 @@ TEST(UsageTextTest, ListsEveryOption) {
       "       velk --check SCENARIO.VLK...\n"
       "       velk --show CHARACTER.KMB\n"
       "       velk --outline [--format=text|json] SCENARIO.VLK\n"
+      "       velk --convert [--to=utf-8] [--replace=CHAR] IN OUT\n"
       "       velk --make CHARACTER [--name=TEXT --techniques=FIRST,SECOND] [--portrait=IMAGE.png]\n"
       "Runs a quest: CHARACTER.KMB plays SCENARIO.VLK (asked for when not given).\n"
       "  --display=auto|window|terminal|headless  where the screen goes (default auto)\n"
@@ -570,6 +573,10 @@ TEST(UsageTextTest, ListsEveryOption) {
       "  --seed=N           --make: draw the values from this seed\n"
       "  --force            --make: write over an existing file;\n"
       "                     --replay: play on other files than the record's\n"
+      "  --convert IN OUT   UTF-8 IN to Shift_JIS (CP932) OUT with CR LF, refused when a\n"
+      "                     character has no code; e.g. velk --convert quest.txt QUEST.VLK\n"
+      "  --to=utf-8         --convert: the other way, Shift_JIS to UTF-8 (LF)\n"
+      "  --replace=CHAR     --convert: CHAR stands for what Shift_JIS cannot hold\n"
       "  -h, --help, -V, --version\n");
 }
 

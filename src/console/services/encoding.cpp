@@ -149,6 +149,10 @@ std::string Cp932FromUtf8(std::string_view utf8) {
   return out;
 }
 
+bool Cp932FromUtf8Exactly(std::string_view utf8, std::string& cp932) {
+  return ConvertExactly(ToCp932(), utf8, cp932);
+}
+
 std::string Utf8FromCp932Character(unsigned char first, int second) {
   // Characters are decoded once and kept: the trace decodes every row of every frame.
   static std::unordered_map<unsigned, std::string> cache;

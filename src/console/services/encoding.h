@@ -30,6 +30,10 @@ bool IsUtf8(std::string_view bytes);
 // UTF-8 to CP932; a character with no CP932 form (or a byte that is no UTF-8) becomes "?".
 std::string Cp932FromUtf8(std::string_view utf8);
 
+// UTF-8 to CP932 with nothing replaced: false when any character has no CP932 form or a
+// byte is no UTF-8 (what `cp932` then holds is of no use).
+bool Cp932FromUtf8Exactly(std::string_view utf8, std::string& cp932);
+
 // CP932 to UTF-8; a byte or pair with no CP932 decoding becomes U+FFFD. A lead byte with
 // nothing after it is taken alone.
 std::string Utf8FromCp932(std::string_view cp932);

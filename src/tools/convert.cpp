@@ -1,0 +1,306 @@
+#include "tools/convert.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "console/services/encoding.h"
+#include "console/services/escaped_text.h"
+#include "console/services/input_file.h"
+#include "console/services/run_end.h"
+#include "console/services/save_file.h"
+
+namespace velk::tools {
+namespace {
+
+// The most problems listed one by one; the closing line counts them all.
+constexpr size_t kListedProblems = 50;
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kDecodeFailure = "\xEF\xBF\xBD";  // U+FFFD
+
+std::string Hex(unsigned value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*X", digits, value);
+  return text;
+}
+
+// What a conversion found in the input, each with its place (line and column in
+// characters, from 1).
+struct Findings {
+  std::vector<std::string> listed;
+  size_t count = 0;
+
+  void Add(size_t line, size_t column, const std::string& what) {
+    if (count++ < kListedProblems) {
+      listed.push_back(std::to_string(line) + ":" + std::to_string(column) + ": " + what);
+    }
+  }
+  void Print(const std::string& in, std::ostream& errors) const {
+    for (const std::string& line : listed) {
+      errors << LocaleFromUtf8(EscapeControls(in) + ":" + line) << "\n";
+    }
+    if (count > listed.size()) errors << "... and " << count - listed.size() << " more\n";
+  }
+};
+
+struct Conversion {
+  std::string bytes;
+  Findings invalid;    // bytes that are no text of the input's encoding
+  Findings unheld;     // characters the output's encoding has no code for
+};
+
+// The input's place: a line ends at LF, a CR just before it belongs to the line end.
+struct Place {
+  size_t line = 1;
+  size_t column = 1;
+  void NextLine() {
+    ++line;
+    column = 1;
+  }
+};
+
+// The length of the line end at `at` (CR LF or LF), or 0.
+size_t LineEndAt(std::string_view text, size_t at) {
+  if (text[at] == '\n') return 1;
+  if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') return 2;
+  return 0;
+}
+
+// The code point of one well-formed UTF-8 character.
+unsigned CodePoint(std::string_view character) {
+  const unsigned char first = static_cast<unsigned char>(character[0]);
+  if (character.size() == 1) return first;
+  unsigned value = first & (0x7Fu >> character.size());
+  for (size_t k = 1; k < character.size(); ++k) {
+    value = value << 6 | (static_cast<unsigned char>(character[k]) & 0x3Fu);
+  }
+  return value;
+}
+
+// The length of the well-formed UTF-8 character at `at`, or 0.
+size_t Utf8CharacterAt(std::string_view text, size_t at) {
+  const size_t length = Utf8SequenceLength(static_cast<unsigned char>(text[at]));
+  if (length == 0 || at + length > text.size()) return 0;
+  return IsUtf8(text.substr(at, length)) ? length : 0;
+}
+
+Conversion Cp932OfUtf8(std::string_view text, const std::optional<std::string>& replacement) {
+  Conversion result;
+  result.bytes.reserve(text.size() + text.size() / 16);
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(3);
+  Place place;
+  std::string piece;
+  size_t at = 0;
+  while (at < text.size()) {
+    if (const size_t end = LineEndAt(text, at)) {
+      result.bytes += "\r\n";
+      at += end;
+      place.NextLine();
+      continue;
+    }
+    const unsigned char byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) {
+      result.bytes.push_back(static_cast<char>(byte));
+      ++at;
+      ++place.column;
+      continue;
+    }
+    const size_t length = Utf8CharacterAt(text, at);
+    if (length == 0) {
+      result.invalid.Add(place.line, place.column, "byte 0x" + Hex(byte, 2) + " is not UTF-8");
+      ++at;
+      // The bytes that would have continued it go with it.
+      while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+      ++place.column;
+      continue;
+    }
+    const std::string_view character = text.substr(at, length);
+    if (Cp932FromUtf8Exactly(character, piece) && !piece.empty()) {
+      result.bytes += piece;
+    } else {
+      result.unheld.Add(place.line, place.column,
+                        "U+" + Hex(CodePoint(character), 4) + " " +
+                            QuotedText(EscapeControls(character)) +
+                            " has no Shift_JIS (CP932) code");
+      if (replacement) result.bytes += *replacement;
+    }
+    at += length;
+    ++place.column;
+  }
+  return result;
+}
+
+Conversion Utf8OfCp932(std::string_view text) {
+  Conversion result;
+  result.bytes.reserve(text.size() * 3 / 2);
+  Place place;
+  size_t at = 0;
+  while (at < text.size()) {
+    if (const size_t end = LineEndAt(text, at)) {
+      result.bytes.push_back('\n');
+      at += end;
+      place.NextLine();
+      continue;
+    }
+    const unsigned char byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) {
+      result.bytes.push_back(static_cast<char>(byte));
+      ++at;
+    } else if (IsLeadByte(byte) && at + 1 < text.size()) {
+      const unsigned char trail = static_cast<unsigned char>(text[at + 1]);
+      const std::string decoded = Utf8FromCp932Character(byte, trail);
+      if (decoded == kDecodeFailure) {
+        result.invalid.Add(place.line, place.column,
+                           "0x" + Hex(byte << 8 | trail, 4) + " is no Shift_JIS (CP932) character");
+      }
+      result.bytes += decoded;
+      at += 2;
+    } else {
+      const std::string decoded = Utf8FromCp932Character(byte);
+      if (decoded == kDecodeFailure) {
+        result.invalid.Add(place.line, place.column,
+                           IsLeadByte(byte)
+                               ? "the file ends after the first byte 0x" + Hex(byte, 2) +
+                                     " of a double-byte character"
+                               : "byte 0x" + Hex(byte, 2) + " is no Shift_JIS (CP932) character");
+      }
+      result.bytes += decoded;
+      ++at;
+    }
+    ++place.column;
+  }
+  return result;
+}
+
+// Whether the bytes are UTF-8 that is not also plain ASCII (which both encodings read alike).
+bool IsUtf8BeyondAscii(std::string_view bytes) {
+  bool beyond = false;
+  for (char c : bytes) beyond = beyond || static_cast<unsigned char>(c) >= 0x80;
+  return beyond && IsUtf8(bytes);
+}
+
+// Why OUT may not be written, or nothing: it must be a regular file or nothing yet, and not
+// the input under another name.
+std::optional<std::string> OutputRefusal(const ConvertRequest& request) {
+  struct stat out;
+  if (stat(request.out.c_str(), &out) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;  // BeginSave tells the rest
+    return std::string("cannot write ") + QuotedText(request.out) + ": " + std::strerror(errno);
+  }
+  if (S_ISDIR(out.st_mode)) return QuotedText(request.out) + " is a folder";
+  if (!S_ISREG(out.st_mode)) return QuotedText(request.out) + " is not a regular file";
+  struct stat in;
+  if (stat(request.in.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+    return QuotedText(request.out) + " is the input file " + QuotedText(request.in) +
+           ": the output goes to another file";
+  }
+  return std::nullopt;
+}
+
+// What stopped a save before it began, from the error number BeginSave raises.
+std::string SaveRefusal(int number) {
+  switch (number) {
+    case 61:
+      return "the disk is full";
+    case 64:
+      return "the name is too long";
+    case 67:
+      return "too many files are open";
+    case 70:
+      return "it may not be written";
+    case 75:
+      return "it is not a regular file";
+    case 76:
+      return "its folder is not there";
+    case 7:
+      return "out of memory";
+    default:
+      return "error " + std::to_string(number);
+  }
+}
+
+// Puts the bytes at OUT through a new file beside it that takes OUT's name once it is whole
+// on the disk; nothing, or why not.
+std::optional<std::string> WriteWhole(const std::string& out, const std::string& bytes) {
+  const std::string named = QuotedText(out);
+  PendingSave save;
+  try {
+    save = BeginSave(out);
+  } catch (const FatalError& error) {
+    return "cannot write " + named + ": " + SaveRefusal(error.number);
+  }
+  if (save.inPlace) {
+    // The safe save would rewrite a file of several links, or one in a folder that takes no
+    // new file, in place; a conversion never leaves OUT half-written.
+    AbandonSave(save);
+    return "cannot write " + named +
+           " whole: it has other hard links, or its folder takes no new file";
+  }
+  if (const int errorNumber = FinishSave(save, bytes)) {
+    return "cannot write " + named + ": " + std::strerror(errorNumber);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int ConvertTextFile(const ConvertRequest& request, std::ostream& report, std::ostream& errors) {
+  auto refuse = [&](const std::string& why) {
+    errors << LocaleFromUtf8("velk: " + why + "; nothing written") << "\n";
+    return 1;
+  };
+  if (std::optional<std::string> refusal = OutputRefusal(request)) return refuse(*refusal);
+  std::string text;
+  std::string reason;
+  if (!ReadInputFile(request.in, text, reason)) {
+    return refuse("cannot read " + QuotedText(request.in) + ": " + reason);
+  }
+  const std::string in = QuotedText(request.in);
+  Conversion conversion;
+  if (request.toUtf8) {
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark || IsUtf8BeyondAscii(text)) {
+      return refuse(in + " is already UTF-8");
+    }
+    conversion = Utf8OfCp932(text);
+    if (conversion.invalid.count > 0) {
+      conversion.invalid.Print(request.in, errors);
+      return refuse(in + " is not Shift_JIS (CP932) text: " +
+                    std::to_string(conversion.invalid.count) +
+                    (conversion.invalid.count == 1 ? " bad character" : " bad characters"));
+    }
+  } else {
+    conversion = Cp932OfUtf8(text, request.replacement);
+    if (conversion.invalid.count > 0) {
+      if (Utf8OfCp932(text).invalid.count == 0) {
+        return refuse(in + " is already Shift_JIS (CP932)");
+      }
+      conversion.invalid.Print(request.in, errors);
+      return refuse(in + " is not UTF-8 text: " + std::to_string(conversion.invalid.count) +
+                    (conversion.invalid.count == 1 ? " bad byte" : " bad bytes"));
+    }
+    if (conversion.unheld.count > 0) {
+      conversion.unheld.Print(request.in, errors);
+      const std::string count = std::to_string(conversion.unheld.count) +
+                                (conversion.unheld.count == 1 ? " character" : " characters");
+      if (!request.replacement) {
+        return refuse(count + " of " + in +
+                      (conversion.unheld.count == 1 ? " has" : " have") +
+                      " no Shift_JIS (CP932) code (--replace=CHAR writes CHAR in their place)");
+      }
+      report << LocaleFromUtf8(count + " replaced by " +
+                               QuotedText(Utf8FromCp932(*request.replacement)))
+             << "\n";
+    }
+  }
+  if (std::optional<std::string> refusal = WriteWhole(request.out, conversion.bytes)) {
+    return refuse(*refusal);
+  }
+  return 0;
+}
+
+}  // namespace velk::tools
