@@ -573,6 +573,16 @@ std::string_view DisplayChoiceName(DisplayChoice display) { return EntryOf(displ
 
 bool BuildHasDisplay(DisplayChoice display) { return EntryOf(display).built; }
 
+// One example for each of the tools and the records, after the options.
+constexpr const char* kExamples =
+    "Examples:\n"
+    "  velk HERO SAMPLE                        play SAMPLE.VLK with HERO.KMB\n"
+    "  velk --check --format=json QUEST.VLK    the check's findings as JSON Lines\n"
+    "  velk --outline QUEST.VLK                the commands the run will read\n"
+    "  velk --convert quest.txt QUEST.VLK      a UTF-8 quest into Shift_JIS\n"
+    "  velk --record=PLAY.REC HERO SAMPLE      keep what replays this play\n"
+    "  velk --replay=PLAY.REC --display=window --speed=4   watch it at 4 times its pace\n";
+
 const char* UsageText() {
   static const std::string text =
       "usage: velk [OPTION...] [CHARACTER [SCENARIO]]\n"
@@ -582,7 +592,7 @@ const char* UsageText() {
       "       velk --convert [--to=utf-8] [--replace=CHAR] IN OUT\n"
       "       velk --make CHARACTER [--name=TEXT --techniques=FIRST,SECOND] [--portrait=IMAGE.png]\n"
       "Runs a quest: CHARACTER.KMB plays SCENARIO.VLK (asked for when not given).\n" +
-      OptionLines();
+      OptionLines() + kExamples;
   return text.c_str();
 }
 

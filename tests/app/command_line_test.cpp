@@ -577,7 +577,14 @@ TEST(UsageTextTest, ListsEveryOption) {
       "                     character has no code; e.g. velk --convert quest.txt QUEST.VLK\n"
       "  --to=utf-8         --convert: the other way, Shift_JIS to UTF-8 (LF)\n"
       "  --replace=CHAR     --convert: CHAR stands for what Shift_JIS cannot hold\n"
-      "  -h, --help, -V, --version\n");
+      "  -h, --help, -V, --version\n"
+      "Examples:\n"
+      "  velk HERO SAMPLE                        play SAMPLE.VLK with HERO.KMB\n"
+      "  velk --check --format=json QUEST.VLK    the check's findings as JSON Lines\n"
+      "  velk --outline QUEST.VLK                the commands the run will read\n"
+      "  velk --convert quest.txt QUEST.VLK      a UTF-8 quest into Shift_JIS\n"
+      "  velk --record=PLAY.REC HERO SAMPLE      keep what replays this play\n"
+      "  velk --replay=PLAY.REC --display=window --speed=4   watch it at 4 times its pace\n");
 }
 
 }  // namespace
