@@ -132,7 +132,12 @@ const std::string& RunNextCommand() {
 }
 
 void RunScenario() {
-  for (;;) RunNextCommand();
+  for (;;) {
+    // Blank lines and lines longer than any keyword are comments, passed over in the
+    // reader without being held.
+    PassLinesOutside(kScenarioFile, 1, kLongestCommand);
+    RunNextCommand();
+  }
 }
 
 }  // namespace velk

@@ -256,6 +256,10 @@ void ReadLinePiece(int number, std::string& piece, size_t most, bool& ended) {
   if (!WithinMemory([&] { return file.reader.ReadLinePiece(piece, most, ended); })) RaiseFatal(62);
 }
 
+void PassLinesOutside(int number, size_t shortest, size_t longest) {
+  File(number, false).reader.PassLinesOutside(shortest, longest);
+}
+
 float ReadNumberField(int number) {
   OpenFile& file = File(number, false);
   std::string field;

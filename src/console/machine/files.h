@@ -55,6 +55,10 @@ bool ReadLineInto(int number, std::string& line, size_t longest = static_cast<si
 // piece as it comes (a line of any length then takes no more room): `ended` once the line
 // has ended with this piece. At the start of a line with no byte left: ERR=62.
 void ReadLinePiece(int number, std::string& piece, size_t most, bool& ended);
+// Passes over the next lines shorter than `shortest` or longer than `longest` bytes, as
+// ReadLineInto would read them, for a reader to whom such lines mean nothing; the line
+// after them is left for the next read.
+void PassLinesOutside(int number, size_t shortest, size_t longest);
 float ReadNumberField(int number);
 // Where the last line or number field read from the file began (after the NUL bytes or
 // blanks before it), in bytes from the start of the file.

@@ -96,7 +96,7 @@ bool LineReader::Refill() {
   windowStart_ += position_;
   position_ = 0;
   filled_ = unread + static_cast<size_t>(got);
-  nextCr_ = nextNul_ = nextEnd_ = kUnknown;
+  ForgetScan();
   if (got == 0) atEnd_ = true;
   return got > 0;
 }
@@ -109,7 +109,7 @@ int LineReader::Peek() {
   if (byte == 0x1A) {
     atEnd_ = true;
     filled_ = position_;
-    nextCr_ = nextNul_ = nextEnd_ = kUnknown;
+    ForgetScan();
     return kEnd;
   }
   return byte;
@@ -148,8 +148,7 @@ bool LineReader::ReadLinePieceSlowly(std::string& piece, size_t most, bool& ende
 bool LineReader::ReadRestOfPiece(std::string& piece, size_t most) {
   for (;;) {
     if (position_ == filled_ && !Refill()) return true;
-    const size_t scan = std::min({NextInWindow(nextCr_, '\r'), NextInWindow(nextNul_, '\0'),
-                                  NextInWindow(nextEnd_, '\x1A')});
+    const size_t scan = NextLineByte();
     const size_t run = std::min(scan - position_, most - piece.size());
     if (run > 0) {
       piece.append(data_ + position_, run);
@@ -193,8 +192,7 @@ bool LineReader::ReadLineKeeping(std::string& kept, size_t keep, LineExtent& ext
   char lastText = 0;
   for (;;) {
     if (position_ == filled_ && !Refill()) return true;
-    const size_t scan = std::min({NextInWindow(nextCr_, '\r'), NextInWindow(nextNul_, '\0'),
-                                  NextInWindow(nextEnd_, '\x1A')});
+    const size_t scan = NextLineByte();
     TakeText(data_ + position_, scan - position_, kept, keep, extent, lastText);
     position_ = scan;
     if (scan == filled_) continue;

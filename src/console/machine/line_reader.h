@@ -18,6 +18,8 @@
 #include <string_view>
 #include <utility>
 
+#include "console/machine/line_scan.h"
+
 namespace velk {
 
 // Line numbers as a text editor counts them, for messages about a file: CR LF, a lone LF
@@ -76,6 +78,18 @@ class LineReader {
   bool ReadLine(std::string& line, size_t longest = static_cast<size_t>(-1)) {
     if (ReadWholeLineInWindow(line, longest)) return true;
     return ReadLineSlowly(line, longest);
+  }
+
+  // Passes over the lines ahead shorter than `shortest` or longer than `longest` bytes, as
+  // ReadLine would read them, for a reader to whom such a line means nothing: each is
+  // decided where it lies in the window, without being held. It stops before any other
+  // line, and where a line is not whole in the window, for ReadLine to read.
+  void PassLinesOutside(size_t shortest, size_t longest) {
+    for (size_t cr = WholeLineEnd(); cr != filled_; cr = WholeLineEnd()) {
+      const size_t length = cr - position_;
+      if (length >= shortest && length <= longest) return;
+      PassWholeLine(cr);
+    }
   }
 
   // The length of the last line read, held or not.
@@ -144,7 +158,6 @@ class LineReader {
 
  private:
   static constexpr int kEnd = -1;
-  static constexpr size_t kUnknown = static_cast<size_t>(-1);
 
   bool Refill();
   int Peek();
@@ -154,28 +167,54 @@ class LineReader {
   bool ReadRestOfPiece(std::string& piece, size_t most);
   void CountTo(uint64_t offset);
 
-  // The index of the next such byte in the window at or after the position, or filled_.
-  size_t NextInWindow(size_t& cached, char byte) {
-    if (cached == kUnknown || cached < position_) {
-      const void* found = std::memchr(data_ + position_, byte, filled_ - position_);
-      cached = found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - data_)
-                                : filled_;
+  // The index of the next CR, NUL or 0x1A in the window at or after the position, or
+  // filled_. The mask of the block scanned last is kept, so that the lines of one block
+  // take one scan between them and each byte is scanned once.
+  size_t NextLineByte() {
+    size_t from = position_;
+    if (scanned_) {
+      if (position_ < scanBase_) return scanMask_ != 0 ? scanBase_ + LowestBit(scanMask_) : filled_;
+      const size_t into = position_ - scanBase_;
+      if (into < kScanBlock) {
+        const uint64_t ahead = scanMask_ & (~uint64_t{0} << into);
+        if (ahead != 0) return scanBase_ + LowestBit(ahead);
+        from = scanBase_ + kScanBlock;
+      }
     }
-    return cached;
+    if (from >= filled_) return filled_;
+    scanBase_ = ScanLineBytes(data_, from, filled_, scanMask_);
+    scanned_ = true;
+    return scanMask_ != 0 ? scanBase_ + LowestBit(scanMask_) : filled_;
   }
+  static size_t LowestBit(uint64_t mask) { return static_cast<size_t>(__builtin_ctzll(mask)); }
+  // After the window's bytes or its end change.
+  void ForgetScan() { scanned_ = false; }
 
   // The common case, kept quick because a quest is mostly such lines: a whole line in the
   // window, ended by a CR that follows no LF, with no NUL or 0x1A before it and no NUL
-  // after it. A line longer than `longest` is passed over, or with keepLonger left for the
-  // slow way.
-  bool ReadWholeLineInWindow(std::string& line, size_t longest, bool keepLonger = false) {
-    if (position_ >= filled_) return false;
-    const size_t cr = NextInWindow(nextCr_, '\r');
-    if (!(cr + 1 < filled_ && cr < NextInWindow(nextNul_, '\0') &&
-          cr < NextInWindow(nextEnd_, '\x1A') && data_[cr + 1] != '\0' &&
-          (cr == position_ || data_[cr - 1] != '\n'))) {
-      return false;
+  // after it. Its CR, or filled_ when the next line is no such line.
+  size_t WholeLineEnd() {
+    if (position_ >= filled_) return filled_;
+    const size_t cr = NextLineByte();
+    if (cr + 1 < filled_ && data_[cr] == '\r' && data_[cr + 1] != '\0' &&
+        (cr == position_ || data_[cr - 1] != '\n')) {
+      return cr;
     }
+    return filled_;
+  }
+
+  // Takes the whole line ending at the CR as read.
+  void PassWholeLine(size_t cr) {
+    lastStart_ = Offset();
+    lastLength_ = cr - position_;
+    position_ = cr + 1;
+    if (data_[position_] == '\n') ++position_;
+  }
+
+  // A line longer than `longest` is passed over, or with keepLonger left for the slow way.
+  bool ReadWholeLineInWindow(std::string& line, size_t longest, bool keepLonger = false) {
+    const size_t cr = WholeLineEnd();
+    if (cr == filled_) return false;
     const size_t length = cr - position_;
     if (length <= longest) {
       line.assign(data_ + position_, length);
@@ -184,10 +223,7 @@ class LineReader {
     } else {
       line.clear();
     }
-    lastStart_ = Offset();
-    lastLength_ = length;
-    position_ = cr + 1;
-    if (data_[position_] == '\n') ++position_;
+    PassWholeLine(cr);
     return true;
   }
 
@@ -205,11 +241,11 @@ class LineReader {
   bool inPiecedLine_ = false;
   bool piecedLineHasText_ = false;
   char piecedLineLast_ = 0;
-  // Where the next CR, NUL and 0x1A stand in the window (filled_: none), kept while they
-  // lie ahead of the position, so that each byte is searched once for each of them.
-  size_t nextCr_ = kUnknown;
-  size_t nextNul_ = kUnknown;
-  size_t nextEnd_ = kUnknown;
+  // The block the window was scanned to last: its start and the mask of its CR, NUL and
+  // 0x1A bytes; no such byte lies between the position and its start.
+  bool scanned_ = false;
+  size_t scanBase_ = 0;
+  uint64_t scanMask_ = 0;
   // The line count, when it is on: the bytes before lines_.Passed() are counted, and the
   // line of the last read's first byte is kept once the count has gone past it.
   bool countingLines_ = false;

@@ -1,0 +1,133 @@
+#include "console/machine/line_scan.h"
+
+#if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+#define VELK_SCAN_X86 1
+#include <immintrin.h>
+#endif
+
+namespace velk {
+namespace {
+
+constexpr bool IsLineByte(unsigned char byte) { return byte == '\r' || byte == 0 || byte == 0x1A; }
+
+// A block byte by byte: the portable way, and the short block at the end for
+// the others.
+uint64_t MaskOf(const char *bytes, size_t count) {
+  uint64_t mask = 0;
+  for (size_t i = 0; i < count; ++i) {
+    mask |= uint64_t{IsLineByte(static_cast<unsigned char>(bytes[i]))} << i;
+  }
+  return mask;
+}
+
+size_t ScanRest(const char *bytes, size_t at, size_t end, uint64_t &mask) {
+  for (; at < end; at += kScanBlock) {
+    const size_t count = end - at < kScanBlock ? end - at : kScanBlock;
+    if (const uint64_t found = MaskOf(bytes + at, count)) {
+      mask = found;
+      return at;
+    }
+  }
+  mask = 0;
+  return end;
+}
+
+size_t ScanPortable(const char *bytes, size_t from, size_t end, uint64_t &mask) {
+  return ScanRest(bytes, from, end, mask);
+}
+
+#ifdef VELK_SCAN_X86
+
+// SSE2 is part of every x86-64 processor.
+uint64_t MaskSse2(const char *block) {
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i eof = _mm_set1_epi8(0x1A);
+  const __m128i nul = _mm_setzero_si128();
+  uint64_t mask = 0;
+  for (int part = 0; part < 4; ++part) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 16 * part));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, nul)),
+                                     _mm_cmpeq_epi8(v, eof));
+    mask |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(hit))} << (16 * part);
+  }
+  return mask;
+}
+
+size_t ScanSse2(const char *bytes, size_t from, size_t end, uint64_t &mask) {
+  size_t at = from;
+  for (; end - at >= kScanBlock && at < end; at += kScanBlock) {
+    if (const uint64_t found = MaskSse2(bytes + at)) {
+      mask = found;
+      return at;
+    }
+  }
+  return ScanRest(bytes, at, end, mask);
+}
+
+__attribute__((target("avx2"))) uint64_t MaskAvx2(const char *block) {
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i eof = _mm256_set1_epi8(0x1A);
+  const __m256i nul = _mm256_setzero_si256();
+  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block));
+  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block + 32));
+  const __m256i hitLow =
+      _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(low, cr), _mm256_cmpeq_epi8(low, nul)),
+                      _mm256_cmpeq_epi8(low, eof));
+  const __m256i hitHigh =
+      _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(high, cr), _mm256_cmpeq_epi8(high, nul)),
+                      _mm256_cmpeq_epi8(high, eof));
+  return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hitLow))} |
+         uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hitHigh))} << 32;
+}
+
+__attribute__((target("avx2"))) size_t ScanAvx2(const char *bytes, size_t from, size_t end,
+                                                uint64_t &mask) {
+  size_t at = from;
+  for (; end - at >= kScanBlock && at < end; at += kScanBlock) {
+    if (const uint64_t found = MaskAvx2(bytes + at)) {
+      mask = found;
+      return at;
+    }
+  }
+  return ScanRest(bytes, at, end, mask);
+}
+
+#endif
+
+struct Ways {
+  LineScanWay ways[3];
+  size_t count = 0;
+
+  Ways() {
+    ways[count++] = {"portable", ScanPortable};
+#ifdef VELK_SCAN_X86
+    ways[count++] = {"sse2", ScanSse2};
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) ways[count++] = {"avx2", ScanAvx2};
+#endif
+  }
+};
+
+const Ways &AllWays() {
+  static const Ways ways;
+  return ways;
+}
+
+// The widest way, chosen at the first scan.
+LineScan ChosenScan() {
+  static const LineScan chosen = AllWays().ways[AllWays().count - 1].scan;
+  return chosen;
+}
+
+}  // namespace
+
+size_t ScanLineBytes(const char *bytes, size_t from, size_t end, uint64_t &mask) {
+  return ChosenScan()(bytes, from, end, mask);
+}
+
+const LineScanWay *LineScanWays(size_t &count) {
+  count = AllWays().count;
+  return AllWays().ways;
+}
+
+}  // namespace velk
