@@ -177,6 +177,34 @@ bool LineReader::ReadRestOfPiece(std::string& piece, size_t most) {
   }
 }
 
+// WholeLineEnd and PassWholeLine in one loop, with the window's state in locals (a store
+// of a byte could otherwise be taken to change them) and the last start kept once.
+void LineReader::PassLinesOutside(size_t shortest, size_t longest) {
+  const char* const data = data_;
+  const size_t filled = filled_;
+  size_t position = position_;
+  size_t passedStart = filled;
+  size_t passedLength = 0;
+  while (position < filled) {
+    position_ = position;
+    const size_t cr = NextLineByte();
+    if (!(cr + 1 < filled && data[cr] == '\r' && data[cr + 1] != '\0' &&
+          (cr == position || data[cr - 1] != '\n'))) {
+      break;
+    }
+    const size_t length = cr - position;
+    if (length >= shortest && length <= longest) break;
+    passedStart = position;
+    passedLength = length;
+    position = cr + 1 + (data[cr + 1] == '\n');
+  }
+  position_ = position;
+  if (passedStart != filled) {
+    lastStart_ = windowStart_ + passedStart;
+    lastLength_ = passedLength;
+  }
+}
+
 bool LineReader::ReadField(std::string& field, bool& endedLine) {
   uint64_t length;
   return ReadFieldKeeping(field, static_cast<size_t>(-1), length, endedLine);

@@ -84,13 +84,7 @@ class LineReader {
   // ReadLine would read them, for a reader to whom such a line means nothing: each is
   // decided where it lies in the window, without being held. It stops before any other
   // line, and where a line is not whole in the window, for ReadLine to read.
-  void PassLinesOutside(size_t shortest, size_t longest) {
-    for (size_t cr = WholeLineEnd(); cr != filled_; cr = WholeLineEnd()) {
-      const size_t length = cr - position_;
-      if (length >= shortest && length <= longest) return;
-      PassWholeLine(cr);
-    }
-  }
+  void PassLinesOutside(size_t shortest, size_t longest);
 
   // The length of the last line read, held or not.
   size_t LastLineLength() const { return lastLength_; }
