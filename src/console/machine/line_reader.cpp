@@ -11,7 +11,9 @@
 namespace velk {
 namespace {
 
-constexpr size_t kReadChunk = ReadWindow::kSize;
+// The most one read takes into the window: a piece small enough to be scanned while the
+// processor's cache still holds it from the copy.
+constexpr size_t kReadChunk = size_t{256} << 10;
 
 // The window of the last reader done with one, for the next reader to take.
 thread_local std::unique_ptr<char[]> spareWindow;
@@ -90,7 +92,7 @@ bool LineReader::Refill() {
   data_ = window;
   ssize_t got;
   do {
-    got = read(fd_, window + unread, kReadChunk - unread);
+    got = read(fd_, window + unread, std::min(kReadChunk, ReadWindow::kSize - unread));
   } while (got < 0 && errno == EINTR);
   if (got < 0) RaiseFatal(ReadErrorNumber(errno));
   windowStart_ += position_;
@@ -289,7 +291,7 @@ bool LineReader::ReadFieldKeeping(std::string& kept, size_t keep, uint64_t& leng
 void LineReader::PeekLine(std::string& ahead, size_t most) {
   // A descriptor's window is read on, keeping what is ahead, until it holds enough (a
   // look far ahead would leave no room to read into).
-  most = std::min(most, kReadChunk / 2);
+  most = std::min(most, ReadWindow::kSize / 2);
   while (fd_ >= 0 && filled_ - position_ < most && Refill()) {
   }
   const size_t stop = position_ + std::min(most, filled_ - position_);
