@@ -5,12 +5,22 @@
 
 namespace velk {
 
-Console console;
+Console console{GraphicsPlane::InZeroStorage{}};
+
+namespace {
+// Whether the graphics pages are still as the program started them (colour 0, never written
+// to): until the first set-up, as nothing draws before it. Clearing them then would only
+// bring their memory in.
+bool pagesAsStarted = true;
+}  // namespace
 
 void SetUpConsole(Display& display, const RunSettings& settings) {
   ResetFiles();
   console.text = TextScreen{};
-  for (auto& page : console.graphics.pages) page.fill(0);
+  if (!pagesAsStarted) {
+    for (auto& page : console.graphics.pages) page.fill(0);
+  }
+  pagesAsStarted = false;
   console.graphics.hidden = false;
   console.keys.clear();
   console.beeps = 0;

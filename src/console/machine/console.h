@@ -68,7 +68,15 @@ struct TextScreen {
 };
 
 struct GraphicsPlane {
-  std::array<std::array<uint8_t, kPlanePixels>, 2> pages{};  // colour numbers 0 to 15
+  // The run-wide console is made with this: it lives in static storage, whose bytes start as
+  // zero, so its pages are colour 0 already and are left untouched until drawn on (a run that
+  // draws nothing never brings their 512 KB into memory).
+  struct InZeroStorage {};
+
+  GraphicsPlane() : pages{} {}
+  explicit GraphicsPlane(InZeroStorage) {}
+
+  std::array<std::array<uint8_t, kPlanePixels>, 2> pages;  // colour numbers 0 to 15
   bool hidden = false;  // while a shell command runs
 };
 
@@ -114,6 +122,9 @@ struct RunSettings {
 };
 
 struct Console {
+  Console() = default;
+  explicit Console(GraphicsPlane::InZeroStorage zero) : graphics(zero) {}
+
   TextScreen text;
   GraphicsPlane graphics;
   std::deque<uint8_t> keys;  // bytes typed and not yet taken
