@@ -135,7 +135,8 @@ class Walk : public FieldReads {
       : FieldReads(reader, order, "--check"), outline_(outline) {}
 
   void Run() {
-    facts_ = ScanFile(reader_.source());
+    LineEndCount ends;
+    facts_ = ScanFile(reader_.source(), &ends);
     if (facts_.utf8Start) {
       Report(reader_.LineOf(*facts_.utf8Start), Severity::kWarning,
              "the file looks like UTF-8 text, but the runner reads Shift_JIS (CP932): its "
@@ -144,10 +145,10 @@ class Walk : public FieldReads {
                  " would not be recognised; save it as Shift_JIS"
              " (velk --convert IN OUT converts it and names what Shift_JIS cannot hold)");
     }
-    ReportLineEnds();
+    ReportLineEnds(ends.Finish());
     Outcome outcome = Outcome::kGoOn;
     while (outcome == Outcome::kGoOn) {
-      std::optional<std::string> line = Text("the next command line");
+      const std::string* line = Text("the next command line");
       if (!line) {
         std::string message =
             "the scenario ends without END: the run stops with " + FatalErrorText(62);
@@ -273,7 +274,7 @@ class Walk : public FieldReads {
         return true;
       }
       case OperandForm::kLine: {
-        std::optional<std::string> line = Text(role);
+        const std::string* line = Text(role);
         if (!line) return Missing(read, std::string(operand.missing));
         ++read.lines;
         if (!reader_.LastLineCut()) NoteEatenEnd(*line, LastReadLine(), SlotOf(operand, read));
@@ -297,7 +298,7 @@ class Walk : public FieldReads {
             .width = picture ? rows : kPortraitRows};
         for (long long r = 1; r <= rows; ++r) {
           const std::string row = "picture row " + std::to_string(r) + " of ";
-          std::optional<std::string> text = Text(row + role);
+          const std::string* text = Text(row + role);
           if (!text) {
             FinishRows(shapes);
             return Missing(read, row + of);
@@ -741,8 +742,7 @@ class Walk : public FieldReads {
 
   // --- Line ends.
 
-  void ReportLineEnds() {
-    const LineEnds ends = CountLineEnds(reader_.source(), facts_.readEnd);
+  void ReportLineEnds(const LineEnds& ends) {
     const uint64_t crLf = ends.of(LineEnd::kCrLf).count;
     const std::string others = crLf == 0 ? ""
                                          : "; the other " +

@@ -23,7 +23,7 @@ bool FieldReads::DescribeShift(const std::string& afterword) {
   return true;
 }
 
-void FieldReads::SettleRest(const std::string& nextRole, bool read) {
+void FieldReads::SettleRest(std::string_view nextRole, bool read) {
   if (!rest_) return;
   std::string message = "the line for " + rest_->role +
                         " holds more than the number: the rest of the line, " + Quote(rest_->text) +
@@ -31,18 +31,18 @@ void FieldReads::SettleRest(const std::string& nextRole, bool read) {
   if (!read) {
     message += "is left unread when the file ends";
   } else if (!rest_->afterword.empty()) {
-    message += "is read as " + nextRole + rest_->afterword;
+    message += "is read as " + std::string(nextRole) + rest_->afterword;
   } else {
-    message +=
-        "is read as " + nextRole + ", and every later line comes one read later than it stands";
+    message += "is read as " + std::string(nextRole) +
+               ", and every later line comes one read later than it stands";
   }
   Report(rest_->line, Severity::kWarning, message);
   rest_.reset();
 }
 
-std::optional<std::string> FieldReads::Text(const std::string& role) {
-  std::optional<std::string> line = reader_.ReadLine();
-  SettleRest(role, line.has_value());
+const std::string* FieldReads::Text(std::string_view role) {
+  const std::string* line = reader_.ReadLine();
+  SettleRest(role, line != nullptr);
   if (line && !warnedLineFeeds_ && reader_.LastLineHoldsLineFeed()) {
     warnedLineFeeds_ = true;
     const int64_t first = reader_.LastReadLine();
@@ -51,7 +51,7 @@ std::optional<std::string> FieldReads::Text(const std::string& role) {
            "lines " + std::to_string(first) + " to " + std::to_string(last) +
                " end with a line feed alone: the runner ends a line only at a carriage return, "
                "so it reads them as one line (" +
-               role + "); end every line with CR LF");
+               std::string(role) + "); end every line with CR LF");
   }
   return line;
 }
