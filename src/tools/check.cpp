@@ -258,12 +258,13 @@ class Walk : public FieldReads {
   // Reads one operand by its form and says what is to be said of it by its kind: false
   // when the file ends before it, with the report.
   bool ReadOperand(OperandReads& read, const Operand& operand) {
-    const std::string role(operand.role);
+    const std::string_view role = operand.role;
     switch (FormOf(operand.kind)) {
       case OperandForm::kNumberField: {
-        const std::string slot = SlotOf(operand, read);
+        // The slot's name, made only for what is said of it.
+        const auto slot = [&] { return SlotOf(operand, read); };
         std::optional<NumberField> field = Number(
-            role, [&](const NumberField& f) { return KeywordInField(f, slot, read.row.name); });
+            role, [&](const NumberField& f) { return KeywordInField(f, slot(), read.row.name); });
         if (!field) return Missing(read, std::string(operand.missing));
         ++read.lines;
         if (field->restOnLine) read.shifted = true;
@@ -277,7 +278,9 @@ class Walk : public FieldReads {
         const std::string* line = Text(role);
         if (!line) return Missing(read, std::string(operand.missing));
         ++read.lines;
-        if (!reader_.LastLineCut()) NoteEatenEnd(*line, LastReadLine(), SlotOf(operand, read));
+        if (!reader_.LastLineCut()) {
+          NoteEatenEnd(*line, LastReadLine(), [&] { return SlotOf(operand, read); });
+        }
         LineRead(read, operand.kind, *line);
         return true;
       }
@@ -296,16 +299,17 @@ class Walk : public FieldReads {
             .count = picture ? "N = " + std::to_string(rows) + " rows"
                              : std::to_string(kPortraitRows) + " portrait rows",
             .width = picture ? rows : kPortraitRows};
+        std::string rowRole;  // one room for the role of every row
         for (long long r = 1; r <= rows; ++r) {
-          const std::string row = "picture row " + std::to_string(r) + " of ";
-          const std::string* text = Text(row + role);
+          rowRole.assign("picture row ").append(std::to_string(r)).append(" of ").append(role);
+          const std::string* text = Text(rowRole);
           if (!text) {
             FinishRows(shapes);
-            return Missing(read, row + of);
+            return Missing(read, "picture row " + std::to_string(r) + " of " + of);
           }
           ++read.lines;
           if (!reader_.LastLineCut()) {
-            NoteEatenEnd(*text, LastReadLine(), RowName(shapes, r));
+            NoteEatenEnd(*text, LastReadLine(), [&] { return RowName(shapes, r); });
           }
           if (!read.shifted) LookAtRow(shapes, r, *text);
         }
@@ -629,9 +633,11 @@ class Walk : public FieldReads {
   }
 
   // The last END read as an operand, which the "ends without END" error names.
-  void NoteEatenEnd(const std::string& text, int64_t line, const std::string& slot) {
+  // `slot` gives the name of what read the text, made only for an END.
+  template <typename Slot>
+  void NoteEatenEnd(const std::string& text, int64_t line, const Slot& slot) {
     if (FindCommand(text) != Command::kEnd) return;
-    eatenEnd_ = EatenEnd{line, readingCommand_, slot};
+    eatenEnd_ = EatenEnd{line, readingCommand_, slot()};
   }
 
   // The rows of one picture as the walk reads them. A row is looked at for its cells: as
@@ -680,10 +686,11 @@ class Walk : public FieldReads {
 
   void LookAtRow(RowShapes& shapes, long long r, const std::string& row) {
     const int64_t line = LastReadLine();
-    const std::string name = RowName(shapes, r);
+    // The row's name, made only for what is said of it.
+    const auto name = [&] { return RowName(shapes, r); };
     if (!reader_.LastLineCut() && FindCommand(row)) {
       Hold(shapes.heldKeywords, !shapes.onlyKeywords, line,
-           KeywordEaten(name, row, shapes.command,
+           KeywordEaten(name(), row, shapes.command,
                         "the " + shapes.command + " reads " + shapes.count +
                             ", so the run draws this line as cells of colour 0"));
       return;
@@ -699,10 +706,10 @@ class Walk : public FieldReads {
       shapes.fitting = true;
       Release(shapes.heldShapes);
     }
-    const std::string cells = NumberText(static_cast<float>(shapes.width));
     if (length != shapes.width) {
+      const std::string cells = NumberText(static_cast<float>(shapes.width));
       Hold(shapes.heldShapes, shapes.fitting, line,
-           name + " is " + std::to_string(length) + (length == 1 ? " byte" : " bytes") +
+           name() + " is " + std::to_string(length) + (length == 1 ? " byte" : " bytes") +
                " long: the " + shapes.command + " reads " + cells + " cells of each row, " +
                (length > shapes.width
                     ? "so the run draws the first " + cells + " and passes over the rest"
@@ -722,7 +729,7 @@ class Walk : public FieldReads {
                                     ? "'" + std::string(1, static_cast<char>(byte)) + "'"
                                     : "the byte " + HexByte(byte);
       Hold(shapes.heldShapes, shapes.fitting, line,
-           name + " holds " + std::to_string(others) + (others == 1 ? " byte" : " bytes") +
+           name() + " holds " + std::to_string(others) + (others == 1 ? " byte" : " bytes") +
                " that " + (others == 1 ? "is" : "are") + " no colour digit (the first, " + shown +
                ", at cell " + std::to_string(first) + "): the run draws colour 0 for " +
                (others == 1 ? "it" : "each"));

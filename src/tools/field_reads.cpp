@@ -57,7 +57,7 @@ const std::string* FieldReads::Text(std::string_view role) {
 }
 
 std::optional<NumberField> FieldReads::Number(
-    const std::string& role, const std::function<std::string(const NumberField&)>& instead) {
+    std::string_view role, const std::function<std::string(const NumberField&)>& instead) {
   std::optional<NumberField> field = reader_.ReadNumberField();
   SettleRest(role, field.has_value());
   if (!field) return field;
@@ -67,12 +67,12 @@ std::optional<NumberField> FieldReads::Number(
   if (field->length > field->text.size() &&
       field->numberLength + kQuotedBytes > field->text.size()) {
     Report(at, Severity::kNote,
-           "the field for " + role + " " + OverLong(field->length) +
+           "the field for " + std::string(role) + " " + OverLong(field->length) +
                " bytes: its number and what follows it are read from those alone");
   }
   if (field->tooLarge) {
     Report(at, Severity::kError,
-           "the number " + Quote(field->text) + " for " + role +
+           "the number " + Quote(field->text) + " for " + std::string(role) +
                " is too large for a game number: the run stops with " +
                FatalErrorText(6));
   } else if (std::string said = field->numberLength == 0 && instead ? instead(*field) : "";
@@ -80,14 +80,14 @@ std::optional<NumberField> FieldReads::Number(
     Report(at, Severity::kWarning, std::move(said));
   } else if (field->numberLength == 0) {
     Report(at, Severity::kWarning,
-           "the line for " + role + ", " + Quote(field->text) + ", holds no number: it reads as 0");
+           "the line for " + std::string(role) + ", " + Quote(field->text) + ", holds no number: it reads as 0");
   } else if (field->numberLength < field->text.size()) {
     Report(at, Severity::kWarning,
-           "the line for " + role + " holds more than the number: the runner reads " +
+           "the line for " + std::string(role) + " holds more than the number: the runner reads " +
                NumberText(field->value) + " and passes over " +
                Quote(std::string_view(field->text).substr(field->numberLength)));
   }
-  if (field->restOnLine) rest_ = Rest{at, role, reader_.RestOfLine(), ""};
+  if (field->restOnLine) rest_ = Rest{at, std::string(role), reader_.RestOfLine(), ""};
   return field;
 }
 

@@ -35,7 +35,7 @@ class FieldReads {
   // `instead`, when given, may say what a field without a number is instead of the common
   // "holds no number" (empty: nothing to say of it).
   std::optional<NumberField> Number(
-      const std::string& role,
+      std::string_view role,
       const std::function<std::string(const NumberField&)>& instead = nullptr);
 
   // The line where the last read began.
