@@ -80,7 +80,8 @@ std::optional<NumberField> FieldReads::Number(
     Report(at, Severity::kWarning, std::move(said));
   } else if (field->numberLength == 0) {
     Report(at, Severity::kWarning,
-           "the line for " + std::string(role) + ", " + Quote(field->text) + ", holds no number: it reads as 0");
+           "the line for " + std::string(role) + ", " + Quote(field->text) +
+               ", holds no number: it reads as 0");
   } else if (field->numberLength < field->text.size()) {
     Report(at, Severity::kWarning,
            "the line for " + std::string(role) + " holds more than the number: the runner reads " +
