@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -34,20 +35,41 @@ struct NearMiss {
   std::vector<std::string> reasons;
 };
 
+// How many of eight ASCII bytes are neither a blank nor a tab.
+size_t OthersAmongAscii(uint64_t eight) {
+  constexpr uint64_t kOnes = 0x0101010101010101u, kLow = 0x7F7F7F7F7F7F7F7Fu;
+  // With every byte below 0x80, adding 0x7F to a byte sets its high bit unless it is zero,
+  // and carries into no other.
+  const auto nonzero = [&](uint64_t t) { return (t + kLow) | t; };
+  const uint64_t others = nonzero(eight ^ (' ' * kOnes)) & nonzero(eight ^ ('\t' * kOnes)) & ~kLow;
+  return static_cast<size_t>(((others >> 7) * kOnes) >> 56);  // the sum of the bytes' bits
+}
+
 // Whether the text, or a line it is the first part of, could be a near miss: besides a
 // byte order mark and blanks it holds at most a keyword's bytes (12, for six full-width
 // letters). Most comment lines are told apart by their first bytes.
 bool CouldBeNearMiss(std::string_view text) {
+  constexpr size_t kMost = 2 * kLongestCommand;
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  if (text.size() <= kMost) return true;  // too few bytes for too many others
   size_t others = 0;
-  for (size_t i = 0; i < text.size() && others <= 2 * kLongestCommand; ++i) {
-    if (text[i] == '\x81' && i + 1 < text.size() && text[i + 1] == '\x40') {
-      ++i;  // a full-width blank
-    } else if (text[i] != ' ' && text[i] != '\t') {
-      ++others;
+  for (size_t i = 0; i < text.size();) {
+    // Eight bytes at a time where they are ASCII, so that no full-width blank is among them.
+    uint64_t eight;
+    if (i + sizeof eight <= text.size() &&
+        (std::memcpy(&eight, text.data() + i, sizeof eight), (eight & kHighBits) == 0)) {
+      others += OthersAmongAscii(eight);
+      i += sizeof eight;
+    } else if (text[i] == '\x81' && i + 1 < text.size() && text[i + 1] == '\x40') {
+      i += 2;  // a full-width blank
+    } else {
+      others += static_cast<size_t>(text[i] != ' ' && text[i] != '\t');
+      ++i;
     }
+    if (others > kMost) return false;
   }
-  return others <= 2 * kLongestCommand;
+  return true;
 }
 
 std::optional<NearMiss> FindNearMiss(const std::string& line) {
