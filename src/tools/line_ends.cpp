@@ -1,14 +1,24 @@
 #include "tools/line_ends.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace velk::tools {
 namespace {
 
-// Where the next such byte stands at or after `from`, or `end`.
-const char *NextOf(const char *from, const char *end, char byte) {
-  const void *found = std::memchr(from, byte, static_cast<size_t>(end - from));
-  return found != nullptr ? static_cast<const char *>(found) : end;
+// Where the next CR or LF stands at or after `from`, or `end`: eight bytes at a time, as
+// most of a line is text between them.
+const char *NextLineEndByte(const char *from, const char *end) {
+  constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  // The high bit of the first zero byte of `t` is set (and perhaps of bytes after it).
+  const auto zeroes = [&](uint64_t t) { return (t - kOnes) & ~t & kHigh; };
+  for (; end - from >= 8; from += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, from, sizeof eight);
+    if (zeroes(eight ^ ('\r' * kOnes)) != 0 || zeroes(eight ^ ('\n' * kOnes)) != 0) break;
+  }
+  while (from < end && *from != '\r' && *from != '\n') ++from;
+  return from;
 }
 
 }  // namespace
@@ -16,16 +26,10 @@ const char *NextOf(const char *from, const char *end, char byte) {
 void LineEndCount::Pass(std::string_view piece) {
   const char *at = piece.data();
   const char *const end = at + piece.size();
-  // The next CR and LF, each searched for once over the piece: the bytes between line
-  // ends are jumped over, as only the first of them matters (it settles the waiting CRs).
-  const char *cr = NextOf(at, end, '\r');
-  const char *lf = NextOf(at, end, '\n');
   while (at < end) {
-    if (cr < at) cr = NextOf(at, end, '\r');
-    if (lf < at) lf = NextOf(at, end, '\n');
-    const char *next = cr < lf ? cr : lf;
+    const char *next = NextLineEndByte(at, end);
     if (next != at) {
-      Settle();
+      Settle();  // only the first byte between line ends matters
       at = next;
       if (at == end) break;
     }

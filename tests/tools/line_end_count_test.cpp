@@ -2,6 +2,7 @@
 // LFs, the same wherever the pieces the bytes come in are cut.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,50 @@ TEST(LineEndCountTest, AlikeWhereverThePiecesAreCut) {
       count.Pass(std::string_view(bytes).substr(b));
       EXPECT_EQ(Of(count.Finish()), whole) << a << " " << b;
     }
+  }
+}
+
+// Line ends told byte by byte, the plain way: a CR waits for what follows it.
+Counted Model(const std::string& bytes) {
+  LineEnds ends;
+  int64_t line = 1;
+  LineEnd last = LineEnd::kCrLf;
+  const auto count = [&](LineEnd end, int64_t lines) {
+    LineEnds::Kind& kind = ends.kinds[static_cast<size_t>(end)];
+    ++kind.count;
+    if (kind.firstLines.size() < LineEnds::kKeptLines) kind.firstLines.push_back(line);
+    if (end == LineEnd::kLineFeed && last != LineEnd::kLineFeed) ++ends.lineFeedRuns;
+    last = end;
+    line += lines;
+  };
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes.compare(i, 3, "\r\r\n") == 0) {
+      count(LineEnd::kCrCrLf, 2);
+      i += 2;
+    } else if (bytes.compare(i, 2, "\r\n") == 0) {
+      count(LineEnd::kCrLf, 1);
+      ++i;
+    } else if (bytes[i] == '\r') {
+      count(LineEnd::kCr, 1);
+    } else if (bytes[i] == '\n') {
+      count(LineEnd::kLineFeed, 1);
+    }
+  }
+  return Of(ends);
+}
+
+// Runs of text of every length between line ends, so that each end falls at every place
+// among the bytes looked at together.
+TEST(LineEndCountTest, AsTheBytesTellThemOneByOne) {
+  std::mt19937 random(25);
+  const std::string pieces[] = {"\r", "\n", "\r\n", "x", "\x81", "\0", "\x1A", " "};
+  for (int file = 0; file < 300; ++file) {
+    std::string bytes;
+    while (bytes.size() < 200) {
+      bytes.append(random() % 20, 'a');
+      bytes += pieces[random() % std::size(pieces)];
+    }
+    EXPECT_EQ(Whole(bytes), Model(bytes)) << file;
   }
 }
 
