@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -34,20 +35,41 @@ struct NearMiss {
   std::vector<std::string> reasons;
 };
 
+// How many of eight ASCII bytes are neither a blank nor a tab.
+size_t OthersAmongAscii(uint64_t eight) {
+  constexpr uint64_t kOnes = 0x0101010101010101u, kLow = 0x7F7F7F7F7F7F7F7Fu;
+  // With every byte below 0x80, adding 0x7F to a byte sets its high bit unless it is zero,
+  // and carries into no other.
+  const auto nonzero = [&](uint64_t t) { return (t + kLow) | t; };
+  const uint64_t others = nonzero(eight ^ (' ' * kOnes)) & nonzero(eight ^ ('\t' * kOnes)) & ~kLow;
+  return static_cast<size_t>(((others >> 7) * kOnes) >> 56);  // the sum of the bytes' bits
+}
+
 // Whether the text, or a line it is the first part of, could be a near miss: besides a
 // byte order mark and blanks it holds at most a keyword's bytes (12, for six full-width
 // letters). Most comment lines are told apart by their first bytes.
 bool CouldBeNearMiss(std::string_view text) {
+  constexpr size_t kMost = 2 * kLongestCommand;
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  if (text.size() <= kMost) return true;  // too few bytes for too many others
   size_t others = 0;
-  for (size_t i = 0; i < text.size() && others <= 2 * kLongestCommand; ++i) {
-    if (text[i] == '\x81' && i + 1 < text.size() && text[i + 1] == '\x40') {
-      ++i;  // a full-width blank
-    } else if (text[i] != ' ' && text[i] != '\t') {
-      ++others;
+  for (size_t i = 0; i < text.size();) {
+    // Eight bytes at a time where they are ASCII, so that no full-width blank is among them.
+    uint64_t eight;
+    if (i + sizeof eight <= text.size() &&
+        (std::memcpy(&eight, text.data() + i, sizeof eight), (eight & kHighBits) == 0)) {
+      others += OthersAmongAscii(eight);
+      i += sizeof eight;
+    } else if (text[i] == '\x81' && i + 1 < text.size() && text[i + 1] == '\x40') {
+      i += 2;  // a full-width blank
+    } else {
+      others += static_cast<size_t>(text[i] != ' ' && text[i] != '\t');
+      ++i;
     }
+    if (others > kMost) return false;
   }
-  return others <= 2 * kLongestCommand;
+  return true;
 }
 
 std::optional<NearMiss> FindNearMiss(const std::string& line) {
@@ -135,7 +157,8 @@ class Walk : public FieldReads {
       : FieldReads(reader, order, "--check"), outline_(outline) {}
 
   void Run() {
-    facts_ = ScanFile(reader_.source());
+    LineEndCount ends;
+    facts_ = ScanFile(reader_.source(), &ends);
     if (facts_.utf8Start) {
       Report(reader_.LineOf(*facts_.utf8Start), Severity::kWarning,
              "the file looks like UTF-8 text, but the runner reads Shift_JIS (CP932): its "
@@ -144,10 +167,10 @@ class Walk : public FieldReads {
                  " would not be recognised; save it as Shift_JIS"
              " (velk --convert IN OUT converts it and names what Shift_JIS cannot hold)");
     }
-    ReportLineEnds();
+    ReportLineEnds(ends.Finish());
     Outcome outcome = Outcome::kGoOn;
     while (outcome == Outcome::kGoOn) {
-      std::optional<std::string> line = Text("the next command line");
+      const std::string* line = Text("the next command line");
       if (!line) {
         std::string message =
             "the scenario ends without END: the run stops with " + FatalErrorText(62);
@@ -257,12 +280,13 @@ class Walk : public FieldReads {
   // Reads one operand by its form and says what is to be said of it by its kind: false
   // when the file ends before it, with the report.
   bool ReadOperand(OperandReads& read, const Operand& operand) {
-    const std::string role(operand.role);
+    const std::string_view role = operand.role;
     switch (FormOf(operand.kind)) {
       case OperandForm::kNumberField: {
-        const std::string slot = SlotOf(operand, read);
+        // The slot's name, made only for what is said of it.
+        const auto slot = [&] { return SlotOf(operand, read); };
         std::optional<NumberField> field = Number(
-            role, [&](const NumberField& f) { return KeywordInField(f, slot, read.row.name); });
+            role, [&](const NumberField& f) { return KeywordInField(f, slot(), read.row.name); });
         if (!field) return Missing(read, std::string(operand.missing));
         ++read.lines;
         if (field->restOnLine) read.shifted = true;
@@ -273,10 +297,12 @@ class Walk : public FieldReads {
         return true;
       }
       case OperandForm::kLine: {
-        std::optional<std::string> line = Text(role);
+        const std::string* line = Text(role);
         if (!line) return Missing(read, std::string(operand.missing));
         ++read.lines;
-        if (!reader_.LastLineCut()) NoteEatenEnd(*line, LastReadLine(), SlotOf(operand, read));
+        if (!reader_.LastLineCut()) {
+          NoteEatenEnd(*line, LastReadLine(), [&] { return SlotOf(operand, read); });
+        }
         LineRead(read, operand.kind, *line);
         return true;
       }
@@ -295,16 +321,17 @@ class Walk : public FieldReads {
             .count = picture ? "N = " + std::to_string(rows) + " rows"
                              : std::to_string(kPortraitRows) + " portrait rows",
             .width = picture ? rows : kPortraitRows};
+        std::string rowRole;  // one room for the role of every row
         for (long long r = 1; r <= rows; ++r) {
-          const std::string row = "picture row " + std::to_string(r) + " of ";
-          std::optional<std::string> text = Text(row + role);
+          rowRole.assign("picture row ").append(std::to_string(r)).append(" of ").append(role);
+          const std::string* text = Text(rowRole);
           if (!text) {
             FinishRows(shapes);
-            return Missing(read, row + of);
+            return Missing(read, "picture row " + std::to_string(r) + " of " + of);
           }
           ++read.lines;
           if (!reader_.LastLineCut()) {
-            NoteEatenEnd(*text, LastReadLine(), RowName(shapes, r));
+            NoteEatenEnd(*text, LastReadLine(), [&] { return RowName(shapes, r); });
           }
           if (!read.shifted) LookAtRow(shapes, r, *text);
         }
@@ -628,9 +655,11 @@ class Walk : public FieldReads {
   }
 
   // The last END read as an operand, which the "ends without END" error names.
-  void NoteEatenEnd(const std::string& text, int64_t line, const std::string& slot) {
+  // `slot` gives the name of what read the text, made only for an END.
+  template <typename Slot>
+  void NoteEatenEnd(const std::string& text, int64_t line, const Slot& slot) {
     if (FindCommand(text) != Command::kEnd) return;
-    eatenEnd_ = EatenEnd{line, readingCommand_, slot};
+    eatenEnd_ = EatenEnd{line, readingCommand_, slot()};
   }
 
   // The rows of one picture as the walk reads them. A row is looked at for its cells: as
@@ -679,10 +708,11 @@ class Walk : public FieldReads {
 
   void LookAtRow(RowShapes& shapes, long long r, const std::string& row) {
     const int64_t line = LastReadLine();
-    const std::string name = RowName(shapes, r);
+    // The row's name, made only for what is said of it.
+    const auto name = [&] { return RowName(shapes, r); };
     if (!reader_.LastLineCut() && FindCommand(row)) {
       Hold(shapes.heldKeywords, !shapes.onlyKeywords, line,
-           KeywordEaten(name, row, shapes.command,
+           KeywordEaten(name(), row, shapes.command,
                         "the " + shapes.command + " reads " + shapes.count +
                             ", so the run draws this line as cells of colour 0"));
       return;
@@ -698,10 +728,10 @@ class Walk : public FieldReads {
       shapes.fitting = true;
       Release(shapes.heldShapes);
     }
-    const std::string cells = NumberText(static_cast<float>(shapes.width));
     if (length != shapes.width) {
+      const std::string cells = NumberText(static_cast<float>(shapes.width));
       Hold(shapes.heldShapes, shapes.fitting, line,
-           name + " is " + std::to_string(length) + (length == 1 ? " byte" : " bytes") +
+           name() + " is " + std::to_string(length) + (length == 1 ? " byte" : " bytes") +
                " long: the " + shapes.command + " reads " + cells + " cells of each row, " +
                (length > shapes.width
                     ? "so the run draws the first " + cells + " and passes over the rest"
@@ -721,7 +751,7 @@ class Walk : public FieldReads {
                                     ? "'" + std::string(1, static_cast<char>(byte)) + "'"
                                     : "the byte " + HexByte(byte);
       Hold(shapes.heldShapes, shapes.fitting, line,
-           name + " holds " + std::to_string(others) + (others == 1 ? " byte" : " bytes") +
+           name() + " holds " + std::to_string(others) + (others == 1 ? " byte" : " bytes") +
                " that " + (others == 1 ? "is" : "are") + " no colour digit (the first, " + shown +
                ", at cell " + std::to_string(first) + "): the run draws colour 0 for " +
                (others == 1 ? "it" : "each"));
@@ -741,8 +771,7 @@ class Walk : public FieldReads {
 
   // --- Line ends.
 
-  void ReportLineEnds() {
-    const LineEnds ends = CountLineEnds(reader_.source(), facts_.readEnd);
+  void ReportLineEnds(const LineEnds& ends) {
     const uint64_t crLf = ends.of(LineEnd::kCrLf).count;
     const std::string others = crLf == 0 ? ""
                                          : "; the other " +

@@ -23,7 +23,7 @@ bool FieldReads::DescribeShift(const std::string& afterword) {
   return true;
 }
 
-void FieldReads::SettleRest(const std::string& nextRole, bool read) {
+void FieldReads::SettleRest(std::string_view nextRole, bool read) {
   if (!rest_) return;
   std::string message = "the line for " + rest_->role +
                         " holds more than the number: the rest of the line, " + Quote(rest_->text) +
@@ -31,18 +31,18 @@ void FieldReads::SettleRest(const std::string& nextRole, bool read) {
   if (!read) {
     message += "is left unread when the file ends";
   } else if (!rest_->afterword.empty()) {
-    message += "is read as " + nextRole + rest_->afterword;
+    message += "is read as " + std::string(nextRole) + rest_->afterword;
   } else {
-    message +=
-        "is read as " + nextRole + ", and every later line comes one read later than it stands";
+    message += "is read as " + std::string(nextRole) +
+               ", and every later line comes one read later than it stands";
   }
   Report(rest_->line, Severity::kWarning, message);
   rest_.reset();
 }
 
-std::optional<std::string> FieldReads::Text(const std::string& role) {
-  std::optional<std::string> line = reader_.ReadLine();
-  SettleRest(role, line.has_value());
+const std::string* FieldReads::Text(std::string_view role) {
+  const std::string* line = reader_.ReadLine();
+  SettleRest(role, line != nullptr);
   if (line && !warnedLineFeeds_ && reader_.LastLineHoldsLineFeed()) {
     warnedLineFeeds_ = true;
     const int64_t first = reader_.LastReadLine();
@@ -51,13 +51,13 @@ std::optional<std::string> FieldReads::Text(const std::string& role) {
            "lines " + std::to_string(first) + " to " + std::to_string(last) +
                " end with a line feed alone: the runner ends a line only at a carriage return, "
                "so it reads them as one line (" +
-               role + "); end every line with CR LF");
+               std::string(role) + "); end every line with CR LF");
   }
   return line;
 }
 
 std::optional<NumberField> FieldReads::Number(
-    const std::string& role, const std::function<std::string(const NumberField&)>& instead) {
+    std::string_view role, const std::function<std::string(const NumberField&)>& instead) {
   std::optional<NumberField> field = reader_.ReadNumberField();
   SettleRest(role, field.has_value());
   if (!field) return field;
@@ -67,12 +67,12 @@ std::optional<NumberField> FieldReads::Number(
   if (field->length > field->text.size() &&
       field->numberLength + kQuotedBytes > field->text.size()) {
     Report(at, Severity::kNote,
-           "the field for " + role + " " + OverLong(field->length) +
+           "the field for " + std::string(role) + " " + OverLong(field->length) +
                " bytes: its number and what follows it are read from those alone");
   }
   if (field->tooLarge) {
     Report(at, Severity::kError,
-           "the number " + Quote(field->text) + " for " + role +
+           "the number " + Quote(field->text) + " for " + std::string(role) +
                " is too large for a game number: the run stops with " +
                FatalErrorText(6));
   } else if (std::string said = field->numberLength == 0 && instead ? instead(*field) : "";
@@ -80,14 +80,15 @@ std::optional<NumberField> FieldReads::Number(
     Report(at, Severity::kWarning, std::move(said));
   } else if (field->numberLength == 0) {
     Report(at, Severity::kWarning,
-           "the line for " + role + ", " + Quote(field->text) + ", holds no number: it reads as 0");
+           "the line for " + std::string(role) + ", " + Quote(field->text) +
+               ", holds no number: it reads as 0");
   } else if (field->numberLength < field->text.size()) {
     Report(at, Severity::kWarning,
-           "the line for " + role + " holds more than the number: the runner reads " +
+           "the line for " + std::string(role) + " holds more than the number: the runner reads " +
                NumberText(field->value) + " and passes over " +
                Quote(std::string_view(field->text).substr(field->numberLength)));
   }
-  if (field->restOnLine) rest_ = Rest{at, role, reader_.RestOfLine(), ""};
+  if (field->restOnLine) rest_ = Rest{at, std::string(role), reader_.RestOfLine(), ""};
   return field;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "tools/check.h"
 #include "tools/report_order.h"
@@ -28,12 +29,13 @@ class FieldReads {
   void Report(int64_t line, Severity severity, std::string message);
 
   // Reads a line or a number field; `role` names it in messages ("the victory text").
-  // Nothing when the file has ended. A line is kept up to TextReader::kKeptBytes.
-  std::optional<std::string> Text(const std::string& role);
+  // Null when the file has ended. A line is kept up to TextReader::kKeptBytes, in the
+  // reader's line buffer, until the next read.
+  const std::string* Text(std::string_view role);
   // `instead`, when given, may say what a field without a number is instead of the common
   // "holds no number" (empty: nothing to say of it).
   std::optional<NumberField> Number(
-      const std::string& role,
+      std::string_view role,
       const std::function<std::string(const NumberField&)>& instead = nullptr);
 
   // The line where the last read began.
@@ -62,7 +64,7 @@ class FieldReads {
     std::string text;
     std::string afterword;
   };
-  void SettleRest(const std::string& nextRole, bool read);
+  void SettleRest(std::string_view nextRole, bool read);
 
   std::string tool_;
   std::optional<Rest> rest_;

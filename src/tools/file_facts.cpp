@@ -61,7 +61,7 @@ class Utf8Look {
 
 }  // namespace
 
-FileFacts ScanFile(const ByteSource& source) {
+FileFacts ScanFile(const ByteSource& source, LineEndCount* ends) {
   FileFacts facts;
   Utf8Look look;
   uint64_t offset = 0;
@@ -80,6 +80,7 @@ FileFacts ScanFile(const ByteSource& source) {
                             ? static_cast<size_t>(static_cast<const char*>(mark) - piece.data())
                             : piece.size();
     if (!look.Decided()) look.Pass(piece.substr(0, text), offset);
+    if (ends != nullptr) ends->Pass(piece.substr(0, text));
     for (size_t i = text; i > 0; --i) {
       if (!IsBlank(piece[i - 1])) {
         facts.blankFrom = offset + i;

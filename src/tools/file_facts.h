@@ -1,12 +1,13 @@
 // What --check tells of a whole file besides what the walk's reads meet: whether it looks
 // like UTF-8, what lies after the last byte that is not blank, and after a byte 0x1A. One
-// pass over the file in pieces, before the walk.
+// pass over the file in pieces, before the walk, which counts the line ends on the way.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
 #include "tools/byte_source.h"
+#include "tools/line_ends.h"
 
 namespace velk::tools {
 
@@ -20,6 +21,7 @@ struct FileFacts {
   std::optional<uint64_t> utf8Start;
 };
 
-FileFacts ScanFile(const ByteSource& source);
+// With `ends`, the line ends of the bytes before readEnd are counted into it as well.
+FileFacts ScanFile(const ByteSource& source, LineEndCount* ends = nullptr);
 
 }  // namespace velk::tools

@@ -1,14 +1,13 @@
 // How the lines of a file end, counted the way a text editor counts lines: the
 // runner ends a line at a CR (an LF directly after it belongs to it), so any
-// other line end makes it read other lines than the author sees. One pass over
-// the bytes the runner can read.
+// other line end makes it read other lines than the author sees. Counted on the
+// file's one pass before the walk (tools/file_facts.h), a piece at a time.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
-
-#include "tools/byte_source.h"
 
 namespace velk::tools {
 
@@ -35,8 +34,28 @@ struct LineEnds {
   const Kind &of(LineEnd end) const { return kinds[static_cast<size_t>(end)]; }
 };
 
-// The line ends of the bytes before `readEnd` (where a byte 0x1A ends the file
-// for the runner, or its end).
-LineEnds CountLineEnds(const ByteSource &source, uint64_t readEnd);
+// Classifies line ends across the pieces of the bytes passed in order: the CRs
+// met and not told yet wait for the byte after them (two of them and an LF are
+// one CR CR LF).
+class LineEndCount {
+ public:
+  void Pass(std::string_view piece);
+  // The CRs left waiting end their lines alone.
+  LineEnds Finish() {
+    Settle();
+    return ends_;
+  }
+
+ private:
+  void Settle() {
+    for (; crs_ > 0; --crs_) Count(LineEnd::kCr, 1);
+  }
+  void Count(LineEnd end, int64_t lines);
+
+  LineEnds ends_;
+  int crs_ = 0;
+  int64_t line_ = 1;
+  LineEnd last_ = LineEnd::kCrLf;
+};
 
 }  // namespace velk::tools

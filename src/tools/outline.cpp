@@ -30,7 +30,7 @@ class OutlineWalk {
 
   QuestOutline Run() {
     for (;;) {
-      std::optional<std::string> line = reader_.ReadLine();
+      const std::string* line = reader_.ReadLine();
       if (!line) {
         outline_.end = QuestOutline::End::kEndOfFile;
         outline_.endLine = reader_.LastLine();
@@ -89,13 +89,13 @@ class OutlineWalk {
           break;
         }
         case OperandForm::kLine: {
-          std::optional<std::string> line = reader_.ReadLine();
+          const std::string* line = reader_.ReadLine();
           if (!line) {
             complete = false;
             break;
           }
           read.line = reader_.LastReadLine();
-          read.text = std::move(*line);
+          read.text = *line;
           break;
         }
         case OperandForm::kRows: {

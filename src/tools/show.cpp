@@ -47,7 +47,7 @@ class SheetWalk : public FieldReads {
   // A text the sheet shows is told of when only its first part is kept; the portrait
   // takes only the first bytes of a row, and the header line is never examined.
   bool Line(int line, const std::string& what, std::string* into, bool shown = false) {
-    std::optional<std::string> text = Text(Role(line, what));
+    const std::string* text = Text(Role(line, what));
     if (!text) return Missing(line, what);
     if (shown && reader_.LastLineCut()) {
       Report(LastReadLine(), Severity::kNote,

@@ -17,11 +17,10 @@ TextReader::TextReader(int fd, size_t kept) : source_(fd), kept_(kept) {
   reader_.CountLines();
 }
 
-std::optional<std::string> TextReader::ReadLine() {
-  std::string line;
-  if (!reader_.ReadLineKeeping(line, kept_, lastLine_)) return std::nullopt;
+const std::string* TextReader::ReadLine() {
+  if (!reader_.ReadLineKeeping(line_, kept_, lastLine_)) return nullptr;
   lastReadLine_ = static_cast<int64_t>(reader_.LastStartLine());
-  return line;
+  return &line_;
 }
 
 std::optional<NumberField> TextReader::ReadNumberField() {

@@ -44,10 +44,11 @@ class TextReader {
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
 
-  // The next line, its first `kept` bytes, or nothing when no byte is left (the run stops
+  // The next line, its first `kept` bytes, or null when no byte is left (the run stops
   // with ERR=62). NUL bytes are dropped; a CR ends the line unless the byte before it in
-  // the line is an LF.
-  std::optional<std::string> ReadLine();
+  // the line is an LF. The line is held in the reader's one line buffer, whose room every
+  // read uses again: it stands until the next read.
+  const std::string* ReadLine();
   // The whole length of the last line read, and whether it holds an LF.
   uint64_t LastLineLength() const { return lastLine_.length; }
   bool LastLineCut() const { return lastLine_.length > kept_; }
@@ -83,6 +84,7 @@ class TextReader {
   size_t kept_;
   LineReader reader_;
   LineReader::LineExtent lastLine_;
+  std::string line_;  // the last line read
   int64_t lastReadLine_ = 1;
 };
 

@@ -404,6 +404,33 @@ TEST(CheckTest, LinesLongerThanAReadKeeps) {
   for (const Case& c : cases) ExpectDiagnostics(c);
 }
 
+// Whether a line too long to keep is blanks but for a keyword's bytes: counted over blanks
+// and tabs, with the other bytes at any offset, ASCII or not.
+TEST(CheckTest, ALongLineOfBlanksIsToldByItsOtherBytes) {
+  const std::vector<std::string> blankKinds = {" ", "\t", " \t", "\t  "};
+  const auto blanks = [](const std::string& kind, size_t bytes) {
+    std::string out;
+    while (out.size() < bytes) out += kind;
+    return out;
+  };
+  for (const std::string& kind : blankKinds) {
+    for (size_t lead = 0; lead <= 17; ++lead) {
+      for (const std::string& other : {std::string("x"), std::string("\x81")}) {
+        for (int others : {12, 13}) {
+          std::string line = blanks(kind, lead);
+          for (int i = 0; i < others; ++i) line += other + (i % 3 == 0 ? "" : kind);
+          line += std::string(70000, ' ');  // past what a read keeps, cutting no blank
+          const bool noted =
+              Listing(CheckScenarioText(Scenario({line, "END"}))).find("blanks but for a few") !=
+              std::string::npos;
+          EXPECT_EQ(noted, others <= 12)
+              << "blanks '" << kind << "', lead " << lead << ", " << others << " others";
+        }
+      }
+    }
+  }
+}
+
 TEST(CheckTest, ReportsComeInTheOrderOfTheirLines) {
   // The error of the VS line is found last, the rest of line 4 at the read after it.
   const std::vector<Case> cases = {

@@ -46,7 +46,7 @@ std::string ConsoleRead(char kind) {
 
 std::string ToolRead(TextReader& reader, char kind) {
   if (kind == 'L') {
-    std::optional<std::string> line = reader.ReadLine();
+    const std::string* line = reader.ReadLine();
     return line ? "line [" + Shown(*line) + "]" : "fatal 62";
   }
   std::optional<NumberField> field = reader.ReadNumberField();
@@ -160,8 +160,8 @@ TEST(TextReaderTest, ADescriptorReadsAsItsBytes) {
           EXPECT_EQ(fromFile.RestOfLine(), fromBytes.RestOfLine()) << at;
         }
       } else {
-        std::optional<std::string> a = fromFile.ReadLine(), b = fromBytes.ReadLine();
-        ASSERT_EQ(a.has_value(), b.has_value()) << at;
+        const std::string *a = fromFile.ReadLine(), *b = fromBytes.ReadLine();
+        ASSERT_EQ(a != nullptr, b != nullptr) << at;
         if (!a) break;
         EXPECT_EQ(*a, *b) << at;
         EXPECT_EQ(fromFile.LastLineLength(), fromBytes.LastLineLength()) << at;
