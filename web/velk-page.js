@@ -8,6 +8,7 @@
 (function () {
   const FOLDER = '/velk';
   const SEEDED = FOLDER + '/.velk-sample-given';  // the sample was put there once
+  const SAMPLE = ['HERO.KMB', 'SAMPLE.VLK'];  // beside the page, put into the folder once
   const WIDTH = 640, HEIGHT = 400;
   const $ = (id) => document.getElementById(id);
   const canvas = $('canvas');
@@ -627,21 +628,33 @@
     }
     say(text);
   };
-  Module.preRun = Module.preRun || [];
-  Module.preRun.push(() => {
+  // The folder comes in from the browser's storage while the module is fetched and compiled,
+  // and the sample's files are fetched alongside, so the first run waits for neither after
+  // the other. The loader's file system is there once its script has run: a microtask later.
+  const sample = Promise.all(SAMPLE.map((name) => fetch(name).then((response) => {
+    if (!response.ok) throw new Error(name + ': ' + response.status + ' ' + response.statusText);
+    return response.arrayBuffer();
+  }).then((bytes) => ({ name, bytes: new Uint8Array(bytes) }))));
+  sample.catch(() => {});  // needed only on the first visit, where it is said
+  const folderReady = Promise.resolve().then(() => {
     mountFolder();
     watchCharacterOpens();
-    addRunDependency('velk-folder');
-    fetchStored().then(() => {
-      if (!FS.analyzePath(SEEDED).exists) {
-        for (const name of FS.readdir('/bundled')) {
-          if (name[0] !== '.') FS.writeFile(FOLDER + '/' + name, FS.readFile('/bundled/' + name));
-        }
-        FS.writeFile(SEEDED, '');
-      }
-      FS.chdir(FOLDER);
+    return fetchStored();
+  }).then(() => {
+    if (FS.analyzePath(SEEDED).exists) return null;
+    return sample.then((files) => {
+      for (const file of files) FS.writeFile(FOLDER + '/' + file.name, file.bytes);
+      FS.writeFile(SEEDED, '');
       return persist();
-    }).then(() => removeRunDependency('velk-folder'));
+    }, (error) => say('The sample could not be fetched: ' + error.message));
+  });
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(() => {
+    addRunDependency('velk-folder');
+    folderReady.then(() => {
+      FS.chdir(FOLDER);
+      removeRunDependency('velk-folder');
+    });
   });
   Module.onRuntimeInitialized = () => {
     fit();
