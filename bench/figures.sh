@@ -6,7 +6,8 @@
 # baseline taking turns so that a busy moment of the machine weighs on both alike; the table
 # gives the median with the least and the most of the runs, and the ratio of the medians.
 # Quests are generated under /tmp, one at a time, and removed afterwards. Environment:
-# VELK_BENCH_MB (size of the comment quests, default 200; the mixed quests are 5/4 of it).
+# VELK_BENCH_MB (size of the comment quests, default 200; the mixed quests are 5/4 of it),
+# VELK_BENCH_SITE (the page's site, e.g. build/web/site: its first frame is measured too).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-build-bench}" && pwd)
@@ -214,6 +215,22 @@ if [ -n "$display" ]; then
   wait "$window_pid" 2>/dev/null || true
 else
   row "window: CPU while waiting for a key" "-" "-" "" "no X server (Xvfb) here"
+fi
+
+# --- the page ------------------------------------------------------------------------------
+# The load to the first frame, from bench/web_figures.py (first visits in a headless
+# Chromium, in turn with a page that draws one canvas frame), when a site is given.
+site=${VELK_BENCH_SITE:-}
+if [ -n "$site" ] && [ -f "$site/velk.wasm" ]; then
+  page_row=$(/usr/bin/python3 "$here/bench/web_figures.py" --load "$site" "$velk" 2>/dev/null |
+    grep '^| load to the first frame' || true)
+  if [ -n "$page_row" ]; then
+    IFS='|' read -r _ _ page baseline ratio _ <<< "$page_row"
+    trim() { local text=${1# }; echo "${text% }"; }
+    row "page: load to the first frame" "$(trim "$page")" "$(trim "$baseline")" "$(trim "$ratio")" "<= 2x"
+  else
+    row "page: load to the first frame" "-" "-" "" "no headless Chromium here"
+  fi
 fi
 
 # --- the table -------------------------------------------------------------------------------
