@@ -18,6 +18,20 @@
   const params = new URLSearchParams(location.search);
   const RUN_BUTTONS = ['play', 'play-sample', 'make'];  // each starts a run
 
+  // The module is compiled as it streams in from the start of this script, not once the
+  // loader's script has run; a server that does not name it application/wasm gets it
+  // compiled whole.
+  const compiled = fetch('velk.wasm', { credentials: 'same-origin' }).then((response) => {
+    if (!response.ok) throw new Error('velk.wasm: ' + response.status + ' ' + response.statusText);
+    return WebAssembly.compileStreaming(response.clone())
+      .catch(() => response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes)));
+  });
+  Module.instantiateWasm = (imports, receive) => {
+    compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+      .catch((error) => say('The program could not be loaded: ' + error.message));
+    return {};
+  };
+
   // What tests and authors can look at: the page's state, the last exit status, the
   // program's messages, where and why the last run stopped on an error (or null), the
   // character file the last run of the maker wrote (or null), the character that another
@@ -505,7 +519,9 @@
     for (const id of RUN_BUTTONS) $(id).disabled = true;
     $('stop').hidden = false;
     ime.focus();
-    await fetchStored();
+    // The run the load itself starts takes the folder as it was just brought in.
+    if (loadedFolder) loadedFolder = false;
+    else await fetchStored();
     listFiles();
     const before = making ? characterStamps() : null;
     let release = () => {};
@@ -656,6 +672,7 @@
       removeRunDependency('velk-folder');
     });
   });
+  let loadedFolder = false;  // the folder is as the load brought it in, for the run it starts
   Module.onRuntimeInitialized = () => {
     fit();
     greet();
@@ -666,6 +683,7 @@
     // With keys, the scripted run; with a character (and a quest) alone, a run of them.
     const character = params.get('character');
     const runCharacter = character ? fileNamed(character + '.KMB', isCharacter) : null;
+    loadedFolder = params.has('keys') || params.has('make') || Boolean(character);
     if (params.has('keys')) {
       play(scriptedWords(), runCharacter, params.has('make'));
     } else if (params.has('make')) {
