@@ -520,8 +520,12 @@
     $('stop').hidden = false;
     ime.focus();
     // The run the load itself starts takes the folder as it was just brought in.
-    if (loadedFolder) loadedFolder = false;
-    else await fetchStored();
+    if (loadedFolder) {
+      loadedFolder = false;
+    } else {
+      await seeding;
+      await fetchStored();
+    }
     listFiles();
     const before = making ? characterStamps() : null;
     let release = () => {};
@@ -652,6 +656,7 @@
     return response.arrayBuffer();
   }).then((bytes) => ({ name, bytes: new Uint8Array(bytes) }))));
   sample.catch(() => {});  // needed only on the first visit, where it is said
+  let seeding = Promise.resolve();
   const folderReady = Promise.resolve().then(() => {
     mountFolder();
     watchCharacterOpens();
@@ -661,7 +666,8 @@
     return sample.then((files) => {
       for (const file of files) FS.writeFile(FOLDER + '/' + file.name, file.bytes);
       FS.writeFile(SEEDED, '');
-      return persist();
+      // Stored while the first run starts; a later read of the storage waits for it.
+      seeding = persist();
     }, (error) => say('The sample could not be fetched: ' + error.message));
   });
   Module.preRun = Module.preRun || [];
