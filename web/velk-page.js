@@ -27,7 +27,8 @@
       .catch(() => response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes)));
   });
   Module.instantiateWasm = (imports, receive) => {
-    compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+    compiled.then((module) => WebAssembly.instantiate(module, imports)
+      .then((instance) => receive(instance, module)))
       .catch((error) => say('The program could not be loaded: ' + error.message));
     return {};
   };
@@ -455,6 +456,7 @@
     } finally {
       release();
       starting = false;
+      loadedFolder = false;  // a run refused here leaves the next one to read the storage
     }
   }
   // A run on a character that another tab plays is not started (or, when it asked for its
