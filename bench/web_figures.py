@@ -2,8 +2,9 @@
 Chromium; and screenshots of the page (its file list, a battle, the final screen, the
 character maker's portrait editor).
 
-    /usr/bin/python3 bench/web_figures.py [SITE [NATIVE_VELK [SHOTS_DIR]]]
+    /usr/bin/python3 bench/web_figures.py [--load] [SITE [NATIVE_VELK [SHOTS_DIR]]]
 
+With --load, only the download and the load to the first frame (no waits, no screenshots).
 SITE defaults to build/web/site (make web), NATIVE_VELK to build-bench/velk (make bench),
 SHOTS_DIR to /tmp/web-shots. Prints one Markdown table.
 """
@@ -27,12 +28,15 @@ from selenium.webdriver.common.keys import Keys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
-SITE = sys.argv[1] if len(sys.argv) > 1 else os.path.join(SOURCE, 'build', 'web', 'site')
-NATIVE = sys.argv[2] if len(sys.argv) > 2 else os.path.join(SOURCE, 'build-bench', 'velk')
-SHOTS = sys.argv[3] if len(sys.argv) > 3 else '/tmp/web-shots'
+LOAD_ONLY = '--load' in sys.argv[1:]
+ARGS = [a for a in sys.argv if a != '--load']
+SITE = ARGS[1] if len(ARGS) > 1 else os.path.join(SOURCE, 'build', 'web', 'site')
+NATIVE = ARGS[2] if len(ARGS) > 2 else os.path.join(SOURCE, 'build-bench', 'velk')
+SHOTS = ARGS[3] if len(ARGS) > 3 else '/tmp/web-shots'
 CLOCK = '12:00:00.00'
 WAIT_SECONDS = 120
 IDLE_SECONDS = 10
+VISITS = 11  # first visits to each page, in turn
 
 # The baseline page: a canvas drawn once at load, a focused text area, and a key's frame as the page measures its
 # own (from the event's time stamp to the next animation frame).
@@ -50,6 +54,10 @@ document.getElementById('ime').addEventListener('keydown', (e) => {
   requestAnimationFrame(() => { velk.figures.keyToFrameMs = performance.now() - typed; });
 });
 </script>'''
+
+
+def spread(times):
+    return '%.0f ms (%.0f to %.0f)' % (statistics.median(times), min(times), max(times))
 
 
 def sizes(path):
@@ -154,10 +162,10 @@ def main():
         rows.append(('  of it velk.wasm', '%.0f KB (gzip %.0f KB)' % (wasm[0] / 1024, wasm[1] / 1024), ''))
         rows.append(('  of it velk.js', '%.0f KB (gzip %.0f KB)' % (js[0] / 1024, js[1] / 1024), ''))
 
-        # Load to the first frame, five fresh visits each (a new profile: the sample is put
-        # into the browser's storage on each).
+        # Load to the first frame, fresh visits to each page in turn (a new profile: the
+        # sample is put into the browser's storage on each).
         first, baseline_first = [], []
-        for i in range(5):
+        for i in range(VISITS):
             driver = browser(os.path.join(work, 'profile-load-%d' % i))
             try:
                 driver.get(base + 'index.html?character=HERO&quest=SAMPLE')
@@ -166,50 +174,57 @@ def main():
                 baseline_first.append(wait_for(driver, 'return velk.figures.firstFrameMs', 'baseline frame'))
             finally:
                 driver.quit()
-        rows.append(('load to the first frame (median of 5 first visits)', '%.0f ms' % statistics.median(first),
-                     'a page that draws one canvas frame: %.0f ms' % statistics.median(baseline_first)))
+        rows.append(('load to the first frame (median of %d first visits, the least to the most)' % VISITS,
+                     spread(first), 'a page that draws one canvas frame: ' + spread(baseline_first),
+                     '%.2fx' % (statistics.median(first) / statistics.median(baseline_first))))
 
-        # CPU while the run waits for a key, and a key's time to its frame.
-        driver = browser(os.path.join(work, 'profile-wait'))
-        try:
-            driver.get(base + 'index.html?character=HERO&quest=SAMPLE')
-            wait_for(driver, 'return velk.state === "running" && velk.waitingForKey', 'the first key wait')
-            time.sleep(2)  # Chromium's own start-up work is over (not a check)
-            # Every time the run is resumed or draws while it waits is counted.
-            driver.execute_script('''
-                const page = Module.page, wait = page.waitForEvent, take = page.takeEvent;
-                window.wakeUps = 0;
-                page.waitForEvent = (ms) => { wakeUps++; return wait.call(page, ms); };
-                page.takeEvent = (b, r) => { wakeUps++; return take.call(page, b, r); };
-                window.framesBefore = velk.frames;''')
-            page_cpu = idle_cpu_percent(driver)
-            wake_ups = driver.execute_script('return wakeUps + velk.frames - framesBefore')
-            # The first WAIT's key, then characters of the password's entry, each echoed, and
-            # two taken back.
-            keys = [key_frame(driver, k) for k in ['a'] + list('さくらさくらさくら') + [Keys.BACKSPACE] * 2]
-            driver.get(base + 'baseline.html')
-            wait_for(driver, 'return velk.figures.firstFrameMs', 'baseline frame')
-            time.sleep(2)
-            baseline_cpu = idle_cpu_percent(driver)
-            baseline_keys = [key_frame(driver, k) for k in 'abcdefghijkl']
-            rows.append(('CPU while the run waits for a key, %d s (all of Chromium)' % IDLE_SECONDS,
-                         '%.2f %% of a core' % page_cpu, 'an idle page: %.2f %%' % baseline_cpu))
-            rows.append(('times the run woke up or drew in those %d s' % IDLE_SECONDS, str(wake_ups), ''))
-            rows.append(('a key from its event to the frame that shows it (median of %d)' % len(keys),
-                         '%.1f ms' % statistics.median(keys),
-                         'an empty page, event to next frame: %.1f ms' % statistics.median(baseline_keys)))
-        finally:
-            driver.quit()
+        if not LOAD_ONLY:
+            # CPU while the run waits for a key, and a key's time to its frame.
+            driver = browser(os.path.join(work, 'profile-wait'))
+            try:
+                driver.get(base + 'index.html?character=HERO&quest=SAMPLE')
+                wait_for(driver, 'return velk.state === "running" && velk.waitingForKey', 'the first key wait')
+                time.sleep(2)  # Chromium's own start-up work is over (not a check)
+                # Every time the run is resumed or draws while it waits is counted.
+                driver.execute_script('''
+                    const page = Module.page, wait = page.waitForEvent, take = page.takeEvent;
+                    window.wakeUps = 0;
+                    page.waitForEvent = (ms) => { wakeUps++; return wait.call(page, ms); };
+                    page.takeEvent = (b, r) => { wakeUps++; return take.call(page, b, r); };
+                    window.framesBefore = velk.frames;''')
+                page_cpu = idle_cpu_percent(driver)
+                wake_ups = driver.execute_script('return wakeUps + velk.frames - framesBefore')
+                # The first WAIT's key, then characters of the password's entry, each echoed, and
+                # two taken back.
+                keys = [key_frame(driver, k) for k in ['a'] + list('さくらさくらさくら') + [Keys.BACKSPACE] * 2]
+                driver.get(base + 'baseline.html')
+                wait_for(driver, 'return velk.figures.firstFrameMs', 'baseline frame')
+                time.sleep(2)
+                baseline_cpu = idle_cpu_percent(driver)
+                baseline_keys = [key_frame(driver, k) for k in 'abcdefghijkl']
+                rows.append(('CPU while the run waits for a key, %d s (all of Chromium)' % IDLE_SECONDS,
+                             '%.2f %% of a core' % page_cpu, 'an idle page: %.2f %%' % baseline_cpu))
+                rows.append(('times the run woke up or drew in those %d s' % IDLE_SECONDS, str(wake_ups), ''))
+                rows.append(('a key from its event to the frame that shows it (median of %d)' % len(keys),
+                             '%.1f ms' % statistics.median(keys),
+                             'an empty page, event to next frame: %.1f ms' % statistics.median(baseline_keys)))
+            finally:
+                driver.quit()
 
-        shots(base, work)
+            shots(base, work)
     finally:
         server.shutdown()
         shutil.rmtree(work, ignore_errors=True)
-    print('| figure | page | baseline (same run) |')
-    print('|---|---|---|')
+    table(rows)
+    if not LOAD_ONLY:
+        print('screenshots in ' + SHOTS)
+
+
+def table(rows):
+    print('| figure | page | baseline (same run) | ratio |')
+    print('|---|---|---|---|')
     for row in rows:
-        print('| %s | %s | %s |' % row)
-    print('screenshots in ' + SHOTS)
+        print('| %s | %s | %s | %s |' % (row + ('',) * (4 - len(row))))
 
 
 def shots(base, work):
