@@ -12,8 +12,7 @@
 namespace velk::terminal {
 namespace {
 
-void PutLine(Console &console, int row, const std::string &text,
-             int colour = 7) {
+void PutLine(Console &console, int row, const std::string &text, int colour = 7) {
   for (size_t i = 0; i < text.size() && i < kTextColumns; ++i) {
     TextCell &cell = console.text.cells[row][i];
     cell.byte = static_cast<uint8_t>(text[i]);
@@ -24,25 +23,21 @@ void PutLine(Console &console, int row, const std::string &text,
 
 // Rows of text that differ all along, as a story does.
 std::string LineOf(int n) {
-  static const char *const kWords[] = {"the",     "party", "walks",  "on",
-                                       "through", "a",     "dark",   "forest",
-                                       "and",     "meets", "slimes", "again"};
+  static const char *const kWords[] = {"the",  "party",  "walks", "on",    "through", "a",
+                                       "dark", "forest", "and",   "meets", "slimes",  "again"};
   std::string line;
-  for (int k = 0; line.size() < 50; ++k)
-    line += std::string(kWords[(n * 5 + k * 7) % 12]) + ' ';
+  for (int k = 0; line.size() < 50; ++k) line += std::string(kWords[(n * 5 + k * 7) % 12]) + ' ';
   return line;
 }
 
 void FullText(Console &console) {
-  for (int row = 0; row < 24; ++row)
-    PutLine(console, row, LineOf(row));
+  for (int row = 0; row < 24; ++row) PutLine(console, row, LineOf(row));
 }
 
 // The bytes of one render of the screen after `change`, from the screen `setup`
 // makes (or, with fromInvalid, from a terminal whose content is not known).
 template <typename Setup, typename Change>
-void MeasureChange(benchmark::State &state, bool fromInvalid, Setup setup,
-                   Change change) {
+void MeasureChange(benchmark::State &state, bool fromInvalid, Setup setup, Change change) {
   auto console = std::make_unique<Console>();
   Frame frame;
   size_t bytes = 0;
@@ -54,8 +49,7 @@ void MeasureChange(benchmark::State &state, bool fromInvalid, Setup setup,
     std::string out;
     BuildFrame(*console, false, frame);
     writer.Render(frame, out);
-    if (fromInvalid)
-      writer.Invalidate();
+    if (fromInvalid) writer.Invalidate();
     change(*console);
     BuildFrame(*console, false, frame);
     out.clear();
@@ -68,35 +62,30 @@ void MeasureChange(benchmark::State &state, bool fromInvalid, Setup setup,
 }
 
 void BM_TerminalBytesClearFullScreen(benchmark::State &state) {
-  MeasureChange(state, false, FullText,
-                [](Console &console) { console.text = TextScreen{}; });
+  MeasureChange(state, false, FullText, [](Console &console) { console.text = TextScreen{}; });
 }
 BENCHMARK(BM_TerminalBytesClearFullScreen)->Iterations(2000);
 
 void BM_TerminalBytesBlankScreenAfterInvalidate(benchmark::State &state) {
-  MeasureChange(state, true, FullText,
-                [](Console &console) { console.text = TextScreen{}; });
+  MeasureChange(state, true, FullText, [](Console &console) { console.text = TextScreen{}; });
 }
 BENCHMARK(BM_TerminalBytesBlankScreenAfterInvalidate)->Iterations(2000);
 
 void BM_TerminalBytesPrint40(benchmark::State &state) {
   MeasureChange(
       state, false, [](Console &) {},
-      [](Console &console) {
-        PutLine(console, 9, "The party walks on through the forest...");
-      });
+      [](Console &console) { PutLine(console, 9, "The party walks on through the forest..."); });
 }
 BENCHMARK(BM_TerminalBytesPrint40)->Iterations(2000);
 
 void BM_TerminalBytesScroll(benchmark::State &state) {
   MeasureChange(state, false, FullText, [](Console &console) {
-    for (int row = 0; row < 23; ++row)
-      console.text.cells[row] = console.text.cells[row + 1];
+    for (int row = 0; row < 23; ++row) console.text.cells[row] = console.text.cells[row + 1];
     console.text.cells[23] = {};
     PutLine(console, 23, LineOf(24));
   });
 }
 BENCHMARK(BM_TerminalBytesScroll)->Iterations(2000);
 
-} // namespace
-} // namespace velk::terminal
+}  // namespace
+}  // namespace velk::terminal
