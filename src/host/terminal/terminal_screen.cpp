@@ -271,7 +271,7 @@ void ScreenWriter::Render(const Frame& frame, std::string& out, int rows) {
     State bestState = SaveState();
     for (const bool erase : {true, false}) {
       const bool scroll = !erase;
-      if (scroll ? !scrolled : best.size() <= kEraseAllBytes) continue;
+      if (scroll ? !scrolled : EraseAllBytesAtLeast(frame, rows) >= best.size()) continue;
       RestoreState(before);
       shown_ = shown;
       std::string other;
@@ -305,6 +305,15 @@ void ScreenWriter::EraseAll(const Frame& frame, int rows, std::string& out) {
   out += "\x1b[2J";
   cursorRow_ = cursorColumn_ = -1;  // an erase leaves the cursor where it was
   shown_.fill(blank);
+}
+
+// No erase of the whole terminal leads to the frame in fewer bytes: the erase, and a byte
+// at least for each cell that is no blank of the background erased to.
+size_t ScreenWriter::EraseAllBytesAtLeast(const Frame& frame, int rows) {
+  const int cells = rows * kTextColumns;
+  const TermCell blank = BlankCell(CommonBlankBackground(frame.data(), cells));
+  return kEraseAllBytes +
+         static_cast<size_t>(cells - std::count(frame.begin(), frame.begin() + cells, blank));
 }
 
 // Whether many text rows show what the row below them showed: the console scrolled.

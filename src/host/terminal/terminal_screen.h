@@ -124,6 +124,7 @@ class ScreenWriter {
 
   void RenderRows(const Frame& frame, int rows, std::string& out);
   void EraseAll(const Frame& frame, int rows, std::string& out);
+  static size_t EraseAllBytesAtLeast(const Frame& frame, int rows);
   bool WorthScrolling(const Frame& frame, int rows) const;
   void ScrollUp(std::string& out);
   void RenderRow(int row, const TermCell* wanted, const TermCell* shownRow, std::string& out);
