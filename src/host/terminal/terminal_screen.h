@@ -103,6 +103,35 @@ class ScreenWriter {
   void Render(const Frame& frame, std::string& out, int rows = kTextRows);
 
  private:
+  // The pen and the cursor, kept to try two ways of writing a row.
+  struct State {
+    bool penKnown;
+    uint8_t penFg, penBg;
+    bool penBlink;
+    int cursorRow, cursorColumn;
+  };
+  State SaveState() const {
+    return {penKnown_, penFg_, penBg_, penBlink_, cursorRow_, cursorColumn_};
+  }
+  void RestoreState(const State& state) {
+    penKnown_ = state.penKnown;
+    penFg_ = state.penFg;
+    penBg_ = state.penBg;
+    penBlink_ = state.penBlink;
+    cursorRow_ = state.cursorRow;
+    cursorColumn_ = state.cursorColumn;
+  }
+
+  void RenderRows(const Frame& frame, int rows, std::string& out);
+  void EraseAll(const Frame& frame, int rows, std::string& out);
+  static size_t EraseAllBytesAtLeast(const Frame& frame, int rows);
+  bool WorthScrolling(const Frame& frame, int rows) const;
+  void ScrollUp(std::string& out);
+  void RenderRow(int row, const TermCell* wanted, const TermCell* shownRow, std::string& out);
+  // The shortest bytes that take the cursor to the cell.
+  std::string MoveBytes(int row, int column) const;
+  bool RewriteUpTo(const TermCell* row, const TermCell* shownRow, int column, size_t moveCost,
+                   std::string& out);
   void MoveTo(int row, int column, std::string& out);
   void SetPen(const TermCell& cell, std::string& out);
 
@@ -113,7 +142,8 @@ class ScreenWriter {
   bool penKnown_ = false;
   uint8_t penFg_ = 0, penBg_ = 0;
   bool penBlink_ = false;
-  int cursorRow_ = -1, cursorColumn_ = -1;  // 0-based; -1: not known
+  // 0-based; -1: not known. The row stays known when only the column is not.
+  int cursorRow_ = -1, cursorColumn_ = -1;
 };
 
 }  // namespace velk::terminal
