@@ -1,9 +1,9 @@
 # The page, in the build by emscripten that the native build drives (cmake/page.cmake): the
 # layers' libraries of CMakeLists.txt, the browser display and the page's entry, linked into
-# VELK_SITE_DIR as index.html, velk.js (emscripten's loader with the page's script in front),
-# velk.wasm and the sample's two files, nothing else. The screen font and the CP932 tables
-# come from the native build (VELK_HOST_BUILD, its target velk_web_sources): emscripten's C
-# library has no CP932 and there is no FreeType here.
+# VELK_SITE_DIR as index.html, velk.js (emscripten's loader with the page's script in front)
+# and velk.wasm, nothing else. The screen font and the CP932 tables come from the native
+# build (VELK_HOST_BUILD, its target velk_web_sources): emscripten's C library has no
+# CP932 and there is no FreeType here.
 set(VELK_HOST_BUILD "" CACHE PATH "The native build of velk that drives this one")
 set(VELK_SITE_DIR "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the page goes")
 set(generated ${VELK_HOST_BUILD}/generated)
@@ -37,19 +37,17 @@ target_link_options(velk_web PRIVATE
   -lidbfs.js
   -sEXPORTED_FUNCTIONS=_velk_run
   -sEXPORTED_RUNTIME_METHODS=ccall,FS,IDBFS
-  "SHELL:--pre-js ${page}/velk-page.js")
+  "SHELL:--pre-js ${page}/velk-page.js"
+  "SHELL:--embed-file ${examples}/HERO.KMB@/bundled/HERO.KMB"
+  "SHELL:--embed-file ${examples}/SAMPLE.VLK@/bundled/SAMPLE.VLK")
 set_target_properties(velk_web PROPERTIES OUTPUT_NAME velk SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${VELK_SITE_DIR}
-  LINK_DEPENDS "${page}/velk-page.js")
-# The sample character and quest lie beside the page, which fetches them while the module
-# loads and puts them into the browser's folder on the first visit.
-add_custom_command(OUTPUT ${VELK_SITE_DIR}/index.html ${VELK_SITE_DIR}/HERO.KMB ${VELK_SITE_DIR}/SAMPLE.VLK
+  LINK_DEPENDS "${page}/velk-page.js;${examples}/HERO.KMB;${examples}/SAMPLE.VLK")
+add_custom_command(OUTPUT ${VELK_SITE_DIR}/index.html
   COMMAND ${CMAKE_COMMAND} -E copy ${page}/index.html ${VELK_SITE_DIR}/index.html
-  COMMAND ${CMAKE_COMMAND} -E copy ${examples}/HERO.KMB ${examples}/SAMPLE.VLK ${VELK_SITE_DIR}
-  DEPENDS ${page}/index.html ${examples}/HERO.KMB ${examples}/SAMPLE.VLK
+  DEPENDS ${page}/index.html
   VERBATIM)
-add_custom_target(velk_web_index ALL DEPENDS ${VELK_SITE_DIR}/index.html ${VELK_SITE_DIR}/HERO.KMB
-  ${VELK_SITE_DIR}/SAMPLE.VLK)
+add_custom_target(velk_web_index ALL DEPENDS ${VELK_SITE_DIR}/index.html)
 
 # The number forms of many floats under node, to compare with the native build's
 # (tests/scripts/web_number_forms.sh); not part of the page.

@@ -8,7 +8,6 @@
 (function () {
   const FOLDER = '/velk';
   const SEEDED = FOLDER + '/.velk-sample-given';  // the sample was put there once
-  const SAMPLE = ['HERO.KMB', 'SAMPLE.VLK'];  // beside the page, put into the folder once
   const WIDTH = 640, HEIGHT = 400;
   const $ = (id) => document.getElementById(id);
   const canvas = $('canvas');
@@ -17,21 +16,6 @@
   const ime = $('ime');
   const params = new URLSearchParams(location.search);
   const RUN_BUTTONS = ['play', 'play-sample', 'make'];  // each starts a run
-
-  // The module is compiled as it streams in from the start of this script, not once the
-  // loader's script has run; a server that does not name it application/wasm gets it
-  // compiled whole.
-  const compiled = fetch('velk.wasm', { credentials: 'same-origin' }).then((response) => {
-    if (!response.ok) throw new Error('velk.wasm: ' + response.status + ' ' + response.statusText);
-    return WebAssembly.compileStreaming(response.clone())
-      .catch(() => response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes)));
-  });
-  Module.instantiateWasm = (imports, receive) => {
-    compiled.then((module) => WebAssembly.instantiate(module, imports)
-      .then((instance) => receive(instance, module)))
-      .catch((error) => say('The program could not be loaded: ' + error.message));
-    return {};
-  };
 
   // What tests and authors can look at: the page's state, the last exit status, the
   // program's messages, where and why the last run stopped on an error (or null), the
@@ -456,7 +440,6 @@
     } finally {
       release();
       starting = false;
-      loadedFolder = false;  // a run refused here leaves the next one to read the storage
     }
   }
   // A run on a character that another tab plays is not started (or, when it asked for its
@@ -521,13 +504,7 @@
     for (const id of RUN_BUTTONS) $(id).disabled = true;
     $('stop').hidden = false;
     ime.focus();
-    // The run the load itself starts takes the folder as it was just brought in.
-    if (loadedFolder) {
-      loadedFolder = false;
-    } else {
-      await seeding;
-      await fetchStored();
-    }
+    await fetchStored();
     listFiles();
     const before = making ? characterStamps() : null;
     let release = () => {};
@@ -650,37 +627,22 @@
     }
     say(text);
   };
-  // The folder comes in from the browser's storage while the module is fetched and compiled,
-  // and the sample's files are fetched alongside, so the first run waits for neither after
-  // the other. The loader's file system is there once its script has run: a microtask later.
-  const sample = Promise.all(SAMPLE.map((name) => fetch(name).then((response) => {
-    if (!response.ok) throw new Error(name + ': ' + response.status + ' ' + response.statusText);
-    return response.arrayBuffer();
-  }).then((bytes) => ({ name, bytes: new Uint8Array(bytes) }))));
-  sample.catch(() => {});  // needed only on the first visit, where it is said
-  let seeding = Promise.resolve();
-  const folderReady = Promise.resolve().then(() => {
-    mountFolder();
-    watchCharacterOpens();
-    return fetchStored();
-  }).then(() => {
-    if (FS.analyzePath(SEEDED).exists) return null;
-    return sample.then((files) => {
-      for (const file of files) FS.writeFile(FOLDER + '/' + file.name, file.bytes);
-      FS.writeFile(SEEDED, '');
-      // Stored while the first run starts; a later read of the storage waits for it.
-      seeding = persist();
-    }, (error) => say('The sample could not be fetched: ' + error.message));
-  });
   Module.preRun = Module.preRun || [];
   Module.preRun.push(() => {
+    mountFolder();
+    watchCharacterOpens();
     addRunDependency('velk-folder');
-    folderReady.then(() => {
+    fetchStored().then(() => {
+      if (!FS.analyzePath(SEEDED).exists) {
+        for (const name of FS.readdir('/bundled')) {
+          if (name[0] !== '.') FS.writeFile(FOLDER + '/' + name, FS.readFile('/bundled/' + name));
+        }
+        FS.writeFile(SEEDED, '');
+      }
       FS.chdir(FOLDER);
-      removeRunDependency('velk-folder');
-    });
+      return persist();
+    }).then(() => removeRunDependency('velk-folder'));
   });
-  let loadedFolder = false;  // the folder is as the load brought it in, for the run it starts
   Module.onRuntimeInitialized = () => {
     fit();
     greet();
@@ -691,7 +653,6 @@
     // With keys, the scripted run; with a character (and a quest) alone, a run of them.
     const character = params.get('character');
     const runCharacter = character ? fileNamed(character + '.KMB', isCharacter) : null;
-    loadedFolder = params.has('keys') || params.has('make') || Boolean(character);
     if (params.has('keys')) {
       play(scriptedWords(), runCharacter, params.has('make'));
     } else if (params.has('make')) {
