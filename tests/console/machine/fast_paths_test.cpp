@@ -1,6 +1,7 @@
 // The quick ways through the hottest work, against the plain rules they stand for: runs of
-// single-byte text written a row at a time and the text window scrolled as a ring, picture
-// rows of a whole cell side laid out at once, and lines found a window of the file at a time.
+// single-byte and of double-byte text written a row at a time and the text window scrolled
+// as a ring, picture rows of a whole cell side laid out at once, and lines found a window
+// of the file at a time.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -95,16 +96,24 @@ TEST_F(FastPathTest, TextRunsAndScrollingWriteWhatTheCharacterRulesWrite) {
   // over what earlier texts left.
   std::mt19937 random(2024);
   ScreenModel model;
-  for (int text = 0; text < 400; ++text) {
+  for (int text = 0; text < 1000; ++text) {
     std::string bytes;
     const int pieces = static_cast<int>(random() % 12);
     for (int piece = 0; piece < pieces; ++piece) {
-      switch (random() % 6) {
+      switch (random() % 7) {
         case 0:
           bytes.append(random() % 100, static_cast<char>('A' + random() % 26));
           break;
         case 1:
           bytes += "\x82\xA0";
+          break;
+        case 5:
+          // A run of up to 90 double-byte characters, each of its own bytes, from any
+          // column: rows end with one cell left or none, and halves are overwritten.
+          for (int k = static_cast<int>(random() % 91); k > 0; --k) {
+            bytes += static_cast<char>(random() % 2 ? 0x88 + random() % 8 : 0xE0 + random() % 16);
+            bytes += static_cast<char>(0x40 + random() % 0xBC);
+          }
           break;
         case 2:
           bytes += "\xB1\xB2 ";  // half-width katakana: single-byte characters
