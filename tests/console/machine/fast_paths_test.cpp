@@ -20,13 +20,16 @@ namespace {
 // The text window by the writing rules, cell by cell: single-byte characters, double-byte
 // characters that never straddle two rows, a line end (LF), the cursor home (0x0B) and
 // left (0x1D), scrolling on row 24, and a character written over one half of a double-byte
-// character blanking its other half.
+// character blanking its other half (which keeps its colour); the colour is SetColour's.
 class ScreenModel {
  public:
   struct Cell {
     uint8_t byte = ' ';
     CellKind kind = CellKind::kSingle;
+    uint8_t colour = 7;
   };
+
+  void SetColour(int colour) { colour_ = static_cast<uint8_t>(colour); }
 
   void Print(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
@@ -41,13 +44,13 @@ class ScreenModel {
         if (column_ + 1 > kTextColumns) LineEnd();
         Release(column_);
         Release(column_ + 1);
-        rows_[row_ - 1][column_ - 1] = {byte, CellKind::kLead};
-        rows_[row_ - 1][column_] = {static_cast<uint8_t>(text[++i]), CellKind::kTrail};
+        rows_[row_ - 1][column_ - 1] = {byte, CellKind::kLead, colour_};
+        rows_[row_ - 1][column_] = {static_cast<uint8_t>(text[++i]), CellKind::kTrail, colour_};
         column_ += 2;
       } else {
         if (column_ > kTextColumns) LineEnd();
         Release(column_);
-        rows_[row_ - 1][column_ - 1] = {byte, CellKind::kSingle};
+        rows_[row_ - 1][column_ - 1] = {byte, CellKind::kSingle, colour_};
         ++column_;
       }
     }
@@ -61,6 +64,7 @@ class ScreenModel {
         const TextCell& cell = console.text.cells[row][column];
         ASSERT_EQ(cell.byte, rows_[row][column].byte) << context << " at " << row + 1 << "," << column + 1;
         ASSERT_EQ(cell.kind, rows_[row][column].kind) << context << " at " << row + 1 << "," << column + 1;
+        ASSERT_EQ(cell.colour, rows_[row][column].colour) << context << " at " << row + 1 << "," << column + 1;
       }
     }
   }
@@ -78,22 +82,23 @@ class ScreenModel {
   void Release(int column) {
     auto& row = rows_[row_ - 1];
     if (row[column - 1].kind == CellKind::kLead && column < kTextColumns) {
-      if (row[column].kind == CellKind::kTrail) row[column] = {};
+      if (row[column].kind == CellKind::kTrail) row[column] = {' ', CellKind::kSingle, row[column].colour};
     } else if (row[column - 1].kind == CellKind::kTrail && column > 1) {
-      if (row[column - 2].kind == CellKind::kLead) row[column - 2] = {};
+      if (row[column - 2].kind == CellKind::kLead) row[column - 2] = {' ', CellKind::kSingle, row[column - 2].colour};
     }
   }
   std::vector<std::vector<Cell>> rows_ = std::vector<std::vector<Cell>>(kWindowRows, std::vector<Cell>(kTextColumns));
   int row_ = 1;
   int column_ = 1;
+  uint8_t colour_ = 7;
 };
 
 using FastPathTest = ConsoleTest;
 
 TEST_F(FastPathTest, TextRunsAndScrollingWriteWhatTheCharacterRulesWrite) {
-  // Random texts of single-byte runs, double-byte characters, line ends and cursor moves,
-  // long enough to wrap rows and scroll the window round its ring many times, and written
-  // over what earlier texts left.
+  // Random texts in random colours of single-byte runs, double-byte characters and runs of
+  // them, line ends and cursor moves, long enough to wrap rows and scroll the window round
+  // its ring many times, and written over what earlier texts left.
   std::mt19937 random(2024);
   ScreenModel model;
   for (int text = 0; text < 1000; ++text) {
@@ -129,6 +134,9 @@ TEST_F(FastPathTest, TextRunsAndScrollingWriteWhatTheCharacterRulesWrite) {
       }
     }
     if (random() % 5 == 0) bytes += '\x88';  // a lead byte at the end stands alone
+    const int colour = static_cast<int>(random() % 32);
+    SetTextColour(colour);
+    model.SetColour(colour);
     PrintText(bytes, false);
     model.Print(bytes);
     model.ExpectSameAsConsole("text " + std::to_string(text));
