@@ -1,7 +1,6 @@
 // The quick ways through the hottest work, against the plain rules they stand for: runs of
 // single-byte and of double-byte text written a row at a time and the text window scrolled
-// as a ring, picture rows of a whole cell side laid out at once, and lines found a window
-// of the file at a time.
+// as a ring, picture rows laid out at once, and lines found a window of the file at a time.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -154,10 +153,13 @@ void DrawRowCellByCell(const std::string& row, long long r, long long n, float s
   }
 }
 
-TEST_F(FastPathTest, PictureRowsOfAWholeSideDrawWhatTheCellsDraw) {
+TEST_F(FastPathTest, PictureRowsDrawWhatTheirCellsDraw) {
   const std::string row = "0123456789x98765432101234567890";
+  // Whole sides, and sides whose cell edges round (half to even) so that neighbours
+  // overlap, leave gaps or fall on one column, negative ones and ones out of range.
   for (float side : {1.0f, 2.0f, 3.0f, 4.0f, 7.0f, 8.0f, 9.0f, 16.0f, 50.0f, 213.0f, 320.0f,
-                     639.0f, 640.0f, 641.0f}) {
+                     639.0f, 640.0f, 641.0f, 0.1f, 0.3f, 0.5f, 0.7f, 1.5f, 2.5f, 3.3f, 12.75f,
+                     100.5f, -0.5f, -1.0f, -2.5f, -7.0f, -50.5f, 1.0e30f, 3.0e38f}) {
     for (long long n : {1LL, 2LL, 16LL, 31LL, 50LL, 700LL, 100000LL}) {
       for (long long r : {1LL, 2LL, 24LL, 133LL, 399LL, 400LL}) {
         console.graphics.pages[0].fill(11);
