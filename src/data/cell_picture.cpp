@@ -96,7 +96,7 @@ void DrawPictureRow(const std::string& row, long long r, float n, float s) {
   // rounded edges meet), with a mask of the columns some cell covers, and that line is put
   // on each of those pixel rows.
   const long long spelled = std::min(cells, static_cast<long long>(row.size()));
-  uint8_t line[kPlaneWidth];
+  uint8_t line[kPlaneWidth] = {};
   uint8_t covered[kPlaneWidth] = {};
   int from = kPlaneWidth, to = -1;  // the columns some cell covers lie within these
   for (long long c = 1; c <= spelled; ++c) {
