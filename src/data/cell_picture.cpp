@@ -90,14 +90,43 @@ void DrawPictureRow(const std::string& row, long long r, float n, float s) {
   const double yHigh = RoundHalfEven(std::fmax(top, bottom));
   if (yHigh < 0 || yLow > kPlaneHeight - 1) return;  // the whole row is off the plane
 
-  // The cells the row spells out, left to right, until they leave the plane for good.
+  // The cells the row spells out, left to right, until they leave the plane for good. All
+  // of them cover the same pixel rows, so their columns are laid out on one line in the
+  // order the boxes would be filled (a later cell overwriting an earlier one where their
+  // rounded edges meet), with a mask of the columns some cell covers, and that line is put
+  // on each of those pixel rows.
   const long long spelled = std::min(cells, static_cast<long long>(row.size()));
+  uint8_t line[kPlaneWidth] = {};
+  uint8_t covered[kPlaneWidth] = {};
+  int from = kPlaneWidth, to = -1;  // the columns some cell covers lie within these
   for (long long c = 1; c <= spelled; ++c) {
     const float left = static_cast<float>(c) * s;
     if (!std::isfinite(left)) break;
     if (s > 0 && RoundHalfEven(left) > kPlaneWidth - 1) break;
     if (s < 0 && RoundHalfEven(left) < 0) break;
-    FillBox(left, top, left + s, bottom, CellColour(row, c));
+    const float right = left + s;
+    if (!std::isfinite(right)) continue;  // a box with a corner out of range draws nothing
+    double x0 = RoundHalfEven(left), x1 = RoundHalfEven(right);
+    if (x0 > x1) std::swap(x0, x1);
+    x0 = std::max(x0, 0.0);
+    x1 = std::min(x1, double{kPlaneWidth - 1});
+    if (x0 > x1) continue;
+    const int a = static_cast<int>(x0), b = static_cast<int>(x1);
+    std::memset(line + a, CellColour(row, c) & 0x0F, static_cast<size_t>(b - a + 1));
+    std::memset(covered + a, 0xFF, static_cast<size_t>(b - a + 1));
+    from = std::min(from, a);
+    to = std::max(to, b);
+  }
+  if (from <= to) {
+    auto& page = console.graphics.pages[0];
+    const int yFirst = static_cast<int>(std::max(yLow, 0.0));
+    const int yLast = static_cast<int>(std::min(yHigh, double{kPlaneHeight - 1}));
+    for (int y = yFirst; y <= yLast; ++y) {
+      uint8_t* pixels = page.data() + y * kPlaneWidth;
+      for (int x = from; x <= to; ++x) {
+        pixels[x] = static_cast<uint8_t>((pixels[x] & ~covered[x]) | (line[x] & covered[x]));
+      }
+    }
   }
   // The cells past the end of the row are all colour 0 and follow one another without a
   // gap, so together they are one box: the same pixels in far less time.

@@ -55,17 +55,6 @@ void PutSingle(unsigned char byte) {
   ++text.column;
 }
 
-void PutDouble(unsigned char lead, unsigned char trail) {
-  TextScreen& text = console.text;
-  if (text.column + 1 > kTextColumns) NextRow();  // never split over two rows
-  ReleaseCell(text.row, text.column);
-  ReleaseCell(text.row, text.column + 1);
-  uint8_t colour = static_cast<uint8_t>(text.colour);
-  Cell(text.row, text.column) = TextCell{lead, colour, CellKind::kLead};
-  Cell(text.row, text.column + 1) = TextCell{trail, colour, CellKind::kTrail};
-  text.column += 2;
-}
-
 // Bytes that are written as one single-byte character: neither control bytes nor lead
 // bytes.
 constexpr std::array<bool, 256> kPlainByte = [] {
@@ -105,6 +94,39 @@ size_t PutPlainRun(const unsigned char* bytes, size_t size, size_t at) {
     int column = text.column + static_cast<int>(length);
     // The last cell written held the lead of a character whose trail follows: blank it.
     if (column <= kTextColumns && row[column - 1].kind == CellKind::kTrail) {
+      row[column - 1] = TextCell{' ', row[column - 1].colour, CellKind::kSingle};
+    }
+    text.column = column;
+  }
+  return at;
+}
+
+// Writes the run of double-byte characters that starts at `at` (lead bytes each followed
+// by a trail byte in the text) and gives where the run ends. Each character takes two
+// cells of one row: one that would start on column 80 goes to the next row. As with a
+// plain run, on each row only the cells at the two ends of the piece written can hold half
+// of a character that reaches outside the piece.
+size_t PutDoubleRun(const unsigned char* bytes, size_t size, size_t at) {
+  TextScreen& text = console.text;
+  const uint8_t colour = static_cast<uint8_t>(text.colour);
+  while (at + 1 < size && IsLeadByte(bytes[at])) {
+    if (text.column + 1 > kTextColumns) NextRow();  // never split over two rows
+    ReleaseCell(text.row, text.column);
+    TextRow& row = text.cells[text.row - 1];
+    // The characters for this row: up to the end of the run or of the row.
+    const size_t room = static_cast<size_t>(kTextColumns + 1 - text.column) / 2;
+    size_t count = 1;
+    while (count < room && at + 2 * count + 1 < size && IsLeadByte(bytes[at + 2 * count])) ++count;
+    TextCell* cell = row.data() + (text.column - 1);
+    // The cell under the last trail: a lead there loses its trail beyond the piece.
+    const bool lastOverLead = cell[2 * count - 1].kind == CellKind::kLead;
+    for (size_t k = 0; k < count; ++k) {
+      cell[2 * k] = TextCell{bytes[at + 2 * k], colour, CellKind::kLead};
+      cell[2 * k + 1] = TextCell{bytes[at + 2 * k + 1], colour, CellKind::kTrail};
+    }
+    at += 2 * count;
+    const int column = text.column + static_cast<int>(2 * count);
+    if (lastOverLead && column <= kTextColumns && row[column - 1].kind == CellKind::kTrail) {
       row[column - 1] = TextCell{' ', row[column - 1].colour, CellKind::kSingle};
     }
     text.column = column;
@@ -191,8 +213,7 @@ void PrintText(const std::string& textBytes, bool endLine) {
     } else if (kPlainByte[byte]) {
       i = PutPlainRun(reinterpret_cast<const unsigned char*>(textBytes.data()), size, i) - 1;
     } else if (i + 1 < size) {
-      PutDouble(byte, static_cast<unsigned char>(textBytes[i + 1]));
-      ++i;
+      i = PutDoubleRun(reinterpret_cast<const unsigned char*>(textBytes.data()), size, i) - 1;
     } else {
       PutSingle(byte);
     }

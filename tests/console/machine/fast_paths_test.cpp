@@ -1,6 +1,6 @@
 // The quick ways through the hottest work, against the plain rules they stand for: runs of
-// single-byte text written a row at a time and the text window scrolled as a ring, picture
-// rows of a whole cell side laid out at once, and lines found a window of the file at a time.
+// single-byte and of double-byte text written a row at a time and the text window scrolled
+// as a ring, picture rows laid out at once, and lines found a window of the file at a time.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -19,13 +19,16 @@ namespace {
 // The text window by the writing rules, cell by cell: single-byte characters, double-byte
 // characters that never straddle two rows, a line end (LF), the cursor home (0x0B) and
 // left (0x1D), scrolling on row 24, and a character written over one half of a double-byte
-// character blanking its other half.
+// character blanking its other half (which keeps its colour); the colour is SetColour's.
 class ScreenModel {
  public:
   struct Cell {
     uint8_t byte = ' ';
     CellKind kind = CellKind::kSingle;
+    uint8_t colour = 7;
   };
+
+  void SetColour(int colour) { colour_ = static_cast<uint8_t>(colour); }
 
   void Print(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
@@ -40,13 +43,13 @@ class ScreenModel {
         if (column_ + 1 > kTextColumns) LineEnd();
         Release(column_);
         Release(column_ + 1);
-        rows_[row_ - 1][column_ - 1] = {byte, CellKind::kLead};
-        rows_[row_ - 1][column_] = {static_cast<uint8_t>(text[++i]), CellKind::kTrail};
+        rows_[row_ - 1][column_ - 1] = {byte, CellKind::kLead, colour_};
+        rows_[row_ - 1][column_] = {static_cast<uint8_t>(text[++i]), CellKind::kTrail, colour_};
         column_ += 2;
       } else {
         if (column_ > kTextColumns) LineEnd();
         Release(column_);
-        rows_[row_ - 1][column_ - 1] = {byte, CellKind::kSingle};
+        rows_[row_ - 1][column_ - 1] = {byte, CellKind::kSingle, colour_};
         ++column_;
       }
     }
@@ -60,6 +63,7 @@ class ScreenModel {
         const TextCell& cell = console.text.cells[row][column];
         ASSERT_EQ(cell.byte, rows_[row][column].byte) << context << " at " << row + 1 << "," << column + 1;
         ASSERT_EQ(cell.kind, rows_[row][column].kind) << context << " at " << row + 1 << "," << column + 1;
+        ASSERT_EQ(cell.colour, rows_[row][column].colour) << context << " at " << row + 1 << "," << column + 1;
       }
     }
   }
@@ -77,34 +81,43 @@ class ScreenModel {
   void Release(int column) {
     auto& row = rows_[row_ - 1];
     if (row[column - 1].kind == CellKind::kLead && column < kTextColumns) {
-      if (row[column].kind == CellKind::kTrail) row[column] = {};
+      if (row[column].kind == CellKind::kTrail) row[column] = {' ', CellKind::kSingle, row[column].colour};
     } else if (row[column - 1].kind == CellKind::kTrail && column > 1) {
-      if (row[column - 2].kind == CellKind::kLead) row[column - 2] = {};
+      if (row[column - 2].kind == CellKind::kLead) row[column - 2] = {' ', CellKind::kSingle, row[column - 2].colour};
     }
   }
   std::vector<std::vector<Cell>> rows_ = std::vector<std::vector<Cell>>(kWindowRows, std::vector<Cell>(kTextColumns));
   int row_ = 1;
   int column_ = 1;
+  uint8_t colour_ = 7;
 };
 
 using FastPathTest = ConsoleTest;
 
 TEST_F(FastPathTest, TextRunsAndScrollingWriteWhatTheCharacterRulesWrite) {
-  // Random texts of single-byte runs, double-byte characters, line ends and cursor moves,
-  // long enough to wrap rows and scroll the window round its ring many times, and written
-  // over what earlier texts left.
+  // Random texts in random colours of single-byte runs, double-byte characters and runs of
+  // them, line ends and cursor moves, long enough to wrap rows and scroll the window round
+  // its ring many times, and written over what earlier texts left.
   std::mt19937 random(2024);
   ScreenModel model;
-  for (int text = 0; text < 400; ++text) {
+  for (int text = 0; text < 1000; ++text) {
     std::string bytes;
     const int pieces = static_cast<int>(random() % 12);
     for (int piece = 0; piece < pieces; ++piece) {
-      switch (random() % 6) {
+      switch (random() % 7) {
         case 0:
           bytes.append(random() % 100, static_cast<char>('A' + random() % 26));
           break;
         case 1:
           bytes += "\x82\xA0";
+          break;
+        case 5:
+          // A run of up to 90 double-byte characters, each of its own bytes, from any
+          // column: rows end with one cell left or none, and halves are overwritten.
+          for (int k = static_cast<int>(random() % 91); k > 0; --k) {
+            bytes += static_cast<char>(random() % 2 ? 0x88 + random() % 8 : 0xE0 + random() % 16);
+            bytes += static_cast<char>(0x40 + random() % 0xBC);
+          }
           break;
         case 2:
           bytes += "\xB1\xB2 ";  // half-width katakana: single-byte characters
@@ -120,6 +133,9 @@ TEST_F(FastPathTest, TextRunsAndScrollingWriteWhatTheCharacterRulesWrite) {
       }
     }
     if (random() % 5 == 0) bytes += '\x88';  // a lead byte at the end stands alone
+    const int colour = static_cast<int>(random() % 32);
+    SetTextColour(colour);
+    model.SetColour(colour);
     PrintText(bytes, false);
     model.Print(bytes);
     model.ExpectSameAsConsole("text " + std::to_string(text));
@@ -137,10 +153,13 @@ void DrawRowCellByCell(const std::string& row, long long r, long long n, float s
   }
 }
 
-TEST_F(FastPathTest, PictureRowsOfAWholeSideDrawWhatTheCellsDraw) {
+TEST_F(FastPathTest, PictureRowsDrawWhatTheirCellsDraw) {
   const std::string row = "0123456789x98765432101234567890";
+  // Whole sides, and sides whose cell edges round (half to even) so that neighbours
+  // overlap, leave gaps or fall on one column, negative ones and ones out of range.
   for (float side : {1.0f, 2.0f, 3.0f, 4.0f, 7.0f, 8.0f, 9.0f, 16.0f, 50.0f, 213.0f, 320.0f,
-                     639.0f, 640.0f, 641.0f}) {
+                     639.0f, 640.0f, 641.0f, 0.1f, 0.3f, 0.5f, 0.7f, 1.5f, 2.5f, 3.3f, 12.75f,
+                     100.5f, -0.5f, -1.0f, -2.5f, -7.0f, -50.5f, 1.0e30f, 3.0e38f}) {
     for (long long n : {1LL, 2LL, 16LL, 31LL, 50LL, 700LL, 100000LL}) {
       for (long long r : {1LL, 2LL, 24LL, 133LL, 399LL, 400LL}) {
         console.graphics.pages[0].fill(11);
