@@ -3,26 +3,22 @@
 // costs the start its mapping and relocations. Each libpng function the program uses is
 // defined here and passes its call on to the library. When the library cannot be loaded,
 // the call fails as libpng's own calls fail, with the reason in the image's message.
-#include <dlfcn.h>
 #include <png.h>
 
 #include <cstring>
 
+#include "console/services/library_on_demand.h"
+
 namespace {
 
 void* Library() {
-  static void* const handle = [] {
-    void* opened = dlopen("libpng16.so.16", RTLD_NOW | RTLD_LOCAL);
-    if (opened == nullptr) opened = dlopen("libpng16.so", RTLD_NOW | RTLD_LOCAL);
-    return opened;
-  }();
+  static void* const handle = velk::OpenLibrary("libpng16.so.16", "libpng16.so");
   return handle;
 }
 
 template <typename Function>
 Function Find(const char* name) {
-  void* library = Library();
-  return library != nullptr ? reinterpret_cast<Function>(dlsym(library, name)) : nullptr;
+  return velk::FindInLibrary<Function>(Library(), name);
 }
 
 // What a call gives when libpng is not there: failure, with the reason where libpng puts it.

@@ -5,23 +5,19 @@
 // When the library cannot be loaded, setting up SDL fails as SDL itself fails, and the
 // window is not offered.
 #include <SDL.h>
-#include <dlfcn.h>
+
+#include "console/services/library_on_demand.h"
 
 namespace {
 
 void* Library() {
-  static void* const handle = [] {
-    void* opened = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (opened == nullptr) opened = dlopen("libSDL2.so", RTLD_NOW | RTLD_LOCAL);
-    return opened;
-  }();
+  static void* const handle = velk::OpenLibrary("libSDL2-2.0.so.0", "libSDL2.so");
   return handle;
 }
 
 template <typename Function>
 Function Find(const char* name) {
-  void* library = Library();
-  return library != nullptr ? reinterpret_cast<Function>(dlsym(library, name)) : nullptr;
+  return velk::FindInLibrary<Function>(Library(), name);
 }
 
 }  // namespace
