@@ -17,6 +17,7 @@
 #include "console/services/encoding.h"
 #include "console/services/escaped_text.h"
 #include "console/services/host_files.h"
+#include "console/services/messages.h"
 #include "entry/maker_entry.h"
 #include "host/headless/headless_display.h"
 #include "host/kit/replay_watch.h"
@@ -113,11 +114,15 @@ int main(int argc, char** argv) {
   // A write past the file-size limit (ulimit -f) fails with EFBIG, which each file reports
   // as a write error, instead of killing the run without a word.
   std::signal(SIGXFSZ, SIG_IGN);
+  velk::StartMessages();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   std::string error;
   auto line = velk::ParseCommandLine(arguments, error);
   if (!line) {
-    std::fprintf(stderr, "velk: %s; try 'velk --help'\n", velk::EscapeControls(error).c_str());
+    std::fputs(velk::LocaleFromUtf8(velk::FormatMessage(_("velk: %s; try 'velk --help'\n"),
+                                                        velk::EscapeControls(error).c_str()))
+                   .c_str(),
+               stderr);
     return 2;
   }
   switch (line->tool) {
