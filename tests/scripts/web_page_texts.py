@@ -76,6 +76,14 @@ def japanese_page(base):
               .map((e) => e.dataset.text + ': ' + e.textContent);''')
         if untranslated:
             fail('texts of the Japanese page not in Japanese: %s' % untranslated)
+        # Each language has every text of the table, with the same blanks to fill in.
+        unlike = driver.execute_script('''
+            const blanks = (t) => (t.match(/\\{\\w+\\}/g) || []).sort().join();
+            const keys = new Set(Object.values(PAGE_TEXTS).flatMap(Object.keys));
+            return Array.from(keys).filter((k) => Object.values(PAGE_TEXTS).some((texts) =>
+              !(k in texts) || blanks(texts[k]) !== blanks(PAGE_TEXTS.en[k] || '')));''')
+        if unlike:
+            fail('texts missing from a language, or with other blanks: %s' % unlike)
 
         # The labels in the page's own font: loaded, the first face of their family, and the
         # face Chromium draws every glyph of them with.
