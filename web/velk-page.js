@@ -439,22 +439,26 @@
   // A quest added is looked at as `velk --check` looks at it (one saved as UTF-8 plays
   // garbled, and the check says so), and its warnings and errors are said as the check
   // words them. A run holds the module, so a quest added during one is looked at after it.
+  // The check never sleeps: it has printed all its lines when the call returns.
   const unchecked = [];
   let checking = null;  // the lines the check prints, while it runs
   async function checkQuests(quests) {
     unchecked.push(...quests);
     while (unchecked.length > 0 && !starting) {
       const name = unchecked.shift();
-      checking = [];
+      const lines = checking = [];
+      let done;
       try {
-        await Module.ccall('velk_run', 'number', ['string'], [['--check', '--format=json', '--', name].join('\n')],
-                           { async: true });
+        done = Module.ccall('velk_run', 'number', ['string'], [['--check', '--format=json', '--', name].join('\n')],
+                            { async: true });
       } catch (error) {
-        checking.push(JSON.stringify({ file: name, severity: 'error', message: String(error) }));
+        done = Promise.reject(error);
       }
-      const reports = checking.map((line) => { try { return JSON.parse(line); } catch (e) { return null; } })
-        .filter((r) => r && (r.severity === 'warning' || r.severity === 'error'));
       checking = null;
+      await Promise.resolve(done).catch((error) =>
+        lines.push(JSON.stringify({ file: name, severity: 'error', message: String(error) })));
+      const reports = lines.map((line) => { try { return JSON.parse(line); } catch (e) { return null; } })
+        .filter((r) => r && (r.severity === 'warning' || r.severity === 'error'));
       if (reports.length === 0) continue;
       say(text('checked', { name }));
       for (const r of reports) say(r.file + (r.line ? ':' + r.line : '') + ': ' + r.severity + ': ' + r.message);
