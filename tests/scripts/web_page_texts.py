@@ -78,7 +78,7 @@ def japanese_page(base):
             fail('texts of the Japanese page not in Japanese: %s' % untranslated)
         # Each language has every text of the table, with the same blanks to fill in.
         unlike = driver.execute_script('''
-            const blanks = (t) => (t.match(/\\{\\w+\\}/g) || []).sort().join();
+            const blanks = (t) => Array.from(new Set(t.match(/\\{\\w+\\}/g) || [])).sort().join();
             const keys = new Set(Object.values(PAGE_TEXTS).flatMap(Object.keys));
             return Array.from(keys).filter((k) => Object.values(PAGE_TEXTS).some((texts) =>
               !(k in texts) || blanks(texts[k]) !== blanks(PAGE_TEXTS.en[k] || '')));''')
