@@ -280,6 +280,19 @@
   function names() {
     return FS.readdir(FOLDER).filter((n) => n[0] !== '.' && FS.isFile(FS.stat(FOLDER + '/' + n).mode)).sort();
   }
+  // Names as the game compares them: whatever the case of their ASCII letters, as on a DOS
+  // disk (a byte of a double-byte character is never a letter).
+  const dosName = (name) => name.replace(/[a-z]/g, (c) => c.toUpperCase());
+  // The files as the game sees them, listed once: of names that differ only in case (in a
+  // folder stored before the page took such a name as the same file), the one the game finds
+  // for it, the name in capitals where there is one.
+  function listedNames() {
+    const all = names();
+    return all.filter((n) => {
+      const twins = all.filter((m) => dosName(m) === dosName(n));
+      return n === (twins.find((m) => m === dosName(m)) || twins[0]);
+    });
+  }
   const isCharacter = (n) => /\.kmb$/i.test(n);
   const isQuest = (n) => /\.vlk$/i.test(n);
   // The records of plays: each play the page runs writes RECORD, which replays natively
@@ -316,7 +329,7 @@
       noneLabel.append(noneRadio, ' ' + text('none'));
       none.append(noneLabel);
       ul.append(none);
-      for (const name of names().filter(test)) {
+      for (const name of listedNames().filter(test)) {
         const li = document.createElement('li');
         const label = document.createElement('label');
         const radio = document.createElement('input');
@@ -339,7 +352,7 @@
     }
     const records = $('records');
     records.textContent = '';
-    for (const name of names().filter(isRecord)) {
+    for (const name of listedNames().filter(isRecord)) {
       const li = document.createElement('li');
       li.append(name + ' ');
       const buttons = [{ label: 'watch', act: () => watch(name) },
@@ -389,10 +402,6 @@
     return a.length === b.length && a.every((byte, i) => byte === b[i]);
   }
 
-  // Names as the game compares them: whatever the case of their ASCII letters, as on a DOS
-  // disk (a byte of a double-byte character is never a letter).
-  const dosName = (name) => name.replace(/[a-z]/g, (c) => c.toUpperCase());
-
   // Files added by the picker or a drop: written into the folder, stored, listed, a quest
   // looked at as --check looks at it. A file larger than the native program reads of a keys
   // file or a record (the module's own figure) is refused before it is read: the page holds
@@ -415,8 +424,7 @@
         continue;
       }
       const bytes = new Uint8Array(await file.arrayBuffer());
-      const stored = names().find((n) => n === file.name) ||
-                     names().find((n) => dosName(n) === dosName(file.name)) || file.name;
+      const stored = listedNames().find((n) => dosName(n) === dosName(file.name)) || file.name;
       const path = FOLDER + '/' + stored;
       // A file of the same name with other contents (a character grown by a run, say) is
       // replaced only when the player says so.

@@ -212,6 +212,16 @@ def page_defects(base):
             fail('a name that differs only in case: the folder holds %s' % driver.execute_script(
                 'return velk.names()'))
 
+        # A folder that holds both names already (stored before such a name was taken as the
+        # same file) lists the one the game finds, once, and a file added goes in its place.
+        driver.execute_script('FS.writeFile("/velk/hero.kmb", new Uint8Array([104]))')
+        page.add_files(driver, [os.path.join(SOURCE, 'examples', 'HERO.KMB')])
+        listed = driver.execute_script('''
+            return Array.from(document.querySelectorAll('input[name="character"]'))
+              .map((r) => r.value).filter((v) => v);''')
+        if listed != ['HERO.KMB'] or page.folder_file(driver, 'HERO.KMB') != hero:
+            fail('a folder with HERO.KMB and hero.kmb lists %s' % listed)
+
         # Larger than velk reads of a file: refused before it is read.
         big = os.path.join(work, 'BIG.VLK')
         with open(big, 'wb') as f:
