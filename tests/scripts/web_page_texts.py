@@ -6,7 +6,8 @@ Exit status 0: passed, 1: failed, 77: Chromium cannot start.
 
 A browser that prefers Japanese gets the page in Japanese: its labels, its greeting and its
 messages, every label drawn in the page's own web font (the glyphs Chromium draws come from
-that face, and with the font blocked they do not), the game's screen as in English; the
+that face, and with the font blocked they do not), which holds every character of the page's
+texts and little else, the game's screen as natively; every text in each language; the
 switch turns the page into English and is remembered over a reload. A browser that prefers
 English gets the page in English, and its messages where the player looks. Files the game
 would take amiss are met with a message: a name that differs from a file of the folder only
@@ -23,6 +24,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import web_page as page  # noqa: E402  (the helpers of the page's test, with the same words)
 
+from fontTools.ttLib import TTFont  # noqa: E402  (Debian's python3-fonttools)
 from selenium.webdriver.common.by import By  # noqa: E402
 
 SITE, WORK, SOURCE, VELK = sys.argv[1:5]
@@ -84,6 +86,18 @@ def japanese_page(base):
               !(k in texts) || blanks(texts[k]) !== blanks(PAGE_TEXTS.en[k] || '')));''')
         if unlike:
             fail('texts missing from a language, or with other blanks: %s' % unlike)
+
+        # The font holds every character of the page's texts in every language, and not much
+        # more: it is cut from the table at build time.
+        font = TTFont(os.path.join(SITE, 'page-gothic.woff2'))
+        held = set(chr(c) for c in font.getBestCmap())
+        used = set(driver.execute_script(
+            'return Object.values(PAGE_TEXTS).flatMap(Object.values).join("")')) - {'\n'}
+        if used - held:
+            fail('the page\'s font lacks %s' % ''.join(sorted(used - held)))
+        size = os.path.getsize(os.path.join(SITE, 'page-gothic.woff2'))
+        if size > 64 * 1024 or len(held) > len(used | set(map(chr, range(0x20, 0x7f)))) + 16:
+            fail('the page\'s font holds %d characters in %d bytes, more than its texts use' % (len(held), size))
 
         # The labels in the page's own font: loaded, the first face of their family, and the
         # face Chromium draws every glyph of them with.

@@ -20,6 +20,8 @@ for tool in "$python" /usr/bin/chromium /usr/bin/chromedriver; do
 done
 "$python" -c 'import selenium' 2>/dev/null ||
   fail "python3-selenium is missing (tools/install-deps.sh test installs it)"
+"$python" -c 'import fontTools, brotli' 2>/dev/null ||
+  fail "python3-fonttools or python3-brotli is missing (tools/install-deps.sh test installs them)"
 for file in index.html velk.js velk.wasm page-gothic.woff2; do
   [ -f "$site/$file" ] || fail "$site/$file is missing: the page is built by the target velk_page"
 done
