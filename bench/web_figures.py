@@ -154,13 +154,15 @@ def main():
     base = 'http://127.0.0.1:%d/' % server.server_address[1]
     rows = []
     try:
-        wasm, js, html = (sizes(os.path.join(SITE, n)) for n in ('velk.wasm', 'velk.js', 'index.html'))
+        site = ('velk.wasm', 'velk.js', 'index.html', 'page-gothic.woff2')
+        wasm, js, html, font = (sizes(os.path.join(SITE, n)) for n in site)
         native = stripped_sizes(NATIVE, work) if os.path.exists(NATIVE) else None
-        total = (wasm[0] + js[0] + html[0], wasm[1] + js[1] + html[1])
-        rows.append(('download: velk.wasm + velk.js + index.html', '%.0f KB (gzip %.0f KB)' % (total[0] / 1024, total[1] / 1024),
+        total = (wasm[0] + js[0] + html[0] + font[0], wasm[1] + js[1] + html[1] + font[1])
+        rows.append(('download: ' + ' + '.join(site), '%.0f KB (gzip %.0f KB)' % (total[0] / 1024, total[1] / 1024),
                      'native velk, stripped: %.0f KB (gzip %.0f KB)' % (native[0] / 1024, native[1] / 1024) if native else ''))
         rows.append(('  of it velk.wasm', '%.0f KB (gzip %.0f KB)' % (wasm[0] / 1024, wasm[1] / 1024), ''))
         rows.append(('  of it velk.js', '%.0f KB (gzip %.0f KB)' % (js[0] / 1024, js[1] / 1024), ''))
+        rows.append(('  of it page-gothic.woff2 (the page\'s web font, WOFF2)', '%.0f KB' % (font[0] / 1024), ''))
 
         # Load to the first frame, fresh visits to each page in turn (a new profile: the
         # sample is put into the browser's storage on each).

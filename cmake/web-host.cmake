@@ -13,7 +13,34 @@ add_custom_command(OUTPUT ${VELK_CP932_SOURCE}
   COMMENT "Generating the CP932 tables from the host's iconv"
   VERBATIM)
 
-add_custom_target(velk_web_sources DEPENDS ${VELK_CP932_SOURCE} ${VELK_FONT_SOURCE})
+# The page's web font: the glyphs of the page's own texts (web/page-texts.js), cut from
+# Debian's IPA Gothic by Debian's fontTools, so that the page's Japanese labels show on a
+# machine without a Japanese font.
+find_file(VELK_PAGE_FONT_FACE ipag.ttf PATHS /usr/share/fonts/opentype/ipafont-gothic
+  /usr/share/fonts/truetype/ipafont-gothic DOC "The font the page's web font is cut from")
+find_program(VELK_DEBIAN_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH
+  DOC "Debian's python3, whose fontTools cut the page's web font")
+set(VELK_PAGE_FONT ${CMAKE_CURRENT_BINARY_DIR}/generated/page-gothic.woff2)
+set(page_texts ${CMAKE_CURRENT_LIST_DIR}/../web/page-texts.js)
+set(page_font_tool ${CMAKE_CURRENT_LIST_DIR}/../tools/page_font.py)
+if(VELK_PAGE_FONT_FACE AND VELK_DEBIAN_PYTHON)
+  add_custom_command(OUTPUT ${VELK_PAGE_FONT}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/generated
+    COMMAND ${VELK_DEBIAN_PYTHON} ${page_font_tool} ${VELK_PAGE_FONT_FACE} ${page_texts}
+      ${VELK_PAGE_FONT}
+    DEPENDS ${page_font_tool} ${page_texts}
+    COMMENT "Cutting the page's web font from the glyphs of its texts"
+    VERBATIM)
+else()
+  add_custom_command(OUTPUT ${VELK_PAGE_FONT}
+    COMMAND ${CMAKE_COMMAND} -E echo "the page's web font needs fonts-ipafont-gothic, "
+      "python3-fonttools and python3-brotli (tools/install-deps.sh test installs them)"
+    COMMAND false
+    VERBATIM)
+endif()
+
+add_custom_target(velk_web_sources DEPENDS ${VELK_CP932_SOURCE} ${VELK_FONT_SOURCE}
+  ${VELK_PAGE_FONT})
 
 # The browser's converter over the tables, for the tests on the host.
 add_library(velk_cp932 STATIC ${CMAKE_CURRENT_LIST_DIR}/../src/host/browser/cp932_codec.cpp

@@ -1,13 +1,13 @@
 # The page, in the build by emscripten that the native build drives (cmake/page.cmake): the
 # layers' libraries of CMakeLists.txt, the browser display and the page's entry, linked into
-# VELK_SITE_DIR as index.html, velk.js (emscripten's loader with the page's script in front)
-# and velk.wasm, nothing else. The screen font and the CP932 tables come from the native
-# build (VELK_HOST_BUILD, its target velk_web_sources): emscripten's C library has no
-# CP932 and there is no FreeType here.
+# VELK_SITE_DIR as index.html, velk.js (emscripten's loader with the page's texts and script
+# in front), velk.wasm and the page's web font, nothing else. The screen font, the CP932
+# tables and the page's web font come from the native build (VELK_HOST_BUILD, its target
+# velk_web_sources): emscripten's C library has no CP932 and there is no FreeType here.
 set(VELK_HOST_BUILD "" CACHE PATH "The native build of velk that drives this one")
 set(VELK_SITE_DIR "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the page goes")
 set(generated ${VELK_HOST_BUILD}/generated)
-foreach(source font_data.cpp cp932_table.cpp)
+foreach(source font_data.cpp cp932_table.cpp page-gothic.woff2)
   if(NOT EXISTS ${generated}/${source})
     message(FATAL_ERROR "${generated}/${source} is missing: the page is built by the target "
       "velk_page of a native build (make web), which makes it first")
@@ -35,19 +35,26 @@ target_link_options(velk_web PRIVATE
   -sFORCE_FILESYSTEM
   -sENVIRONMENT=web
   -lidbfs.js
-  -sEXPORTED_FUNCTIONS=_velk_run
+  -sEXPORTED_FUNCTIONS=_velk_run,_velk_largest_file
   -sEXPORTED_RUNTIME_METHODS=ccall,FS,IDBFS
+  "SHELL:--pre-js ${page}/page-texts.js"
   "SHELL:--pre-js ${page}/velk-page.js"
   "SHELL:--embed-file ${examples}/HERO.KMB@/bundled/HERO.KMB"
   "SHELL:--embed-file ${examples}/SAMPLE.VLK@/bundled/SAMPLE.VLK")
 set_target_properties(velk_web PROPERTIES OUTPUT_NAME velk SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${VELK_SITE_DIR}
-  LINK_DEPENDS "${page}/velk-page.js;${examples}/HERO.KMB;${examples}/SAMPLE.VLK")
+  LINK_DEPENDS "${page}/page-texts.js;${page}/velk-page.js;${examples}/HERO.KMB;${examples}/SAMPLE.VLK")
 add_custom_command(OUTPUT ${VELK_SITE_DIR}/index.html
   COMMAND ${CMAKE_COMMAND} -E copy ${page}/index.html ${VELK_SITE_DIR}/index.html
   DEPENDS ${page}/index.html
   VERBATIM)
-add_custom_target(velk_web_index ALL DEPENDS ${VELK_SITE_DIR}/index.html)
+# The page's web font, cut by the native build from the glyphs of the page's texts.
+add_custom_command(OUTPUT ${VELK_SITE_DIR}/page-gothic.woff2
+  COMMAND ${CMAKE_COMMAND} -E copy ${generated}/page-gothic.woff2 ${VELK_SITE_DIR}/page-gothic.woff2
+  DEPENDS ${generated}/page-gothic.woff2
+  VERBATIM)
+add_custom_target(velk_web_index ALL DEPENDS ${VELK_SITE_DIR}/index.html
+  ${VELK_SITE_DIR}/page-gothic.woff2)
 
 # The number forms of many floats under node, to compare with the native build's
 # (tests/scripts/web_number_forms.sh); not part of the page.

@@ -1,8 +1,8 @@
 // The page around the game: the canvas, the keyboard and input method, the bell, the files
 // kept in the browser's storage (IndexedDB, mounted at /velk), the runs of quests and of
-// the character maker and their ends, and the scripted mode taken from the page's address.
-// Built in front of emscripten's loader (--pre-js), so that it sets up Module before the
-// module starts.
+// the character maker and their ends, the page's language, and the scripted mode taken from
+// the page's address. Built in front of emscripten's loader (--pre-js) after the page's
+// texts (page-texts.js), so that it sets up Module before the module starts.
 'use strict';
 
 (function () {
@@ -31,11 +31,47 @@
     document.body.dataset.state = state;
   }
 
-  function say(text) {
-    velk.messages.push(text);
+  // The page's language: the one chosen on the page (remembered in this browser), else the
+  // first of the browser's languages that the page speaks, else English.
+  const LANGUAGE_KEY = 'velk-language';
+  function rememberedLanguage() {
+    try { return localStorage.getItem(LANGUAGE_KEY); } catch (e) { return null; }
+  }
+  function preferredLanguage() {
+    const chosen = rememberedLanguage();
+    if (chosen && PAGE_TEXTS[chosen]) return chosen;
+    for (const tag of navigator.languages || [navigator.language || '']) {
+      const primary = tag.toLowerCase().split('-')[0];
+      if (PAGE_TEXTS[primary]) return primary;
+    }
+    return 'en';
+  }
+  let language = preferredLanguage();
+  // The text of the table in the page's language, its {name}s filled in from `values`.
+  function text(key, values = {}) {
+    return PAGE_TEXTS[language][key].replace(/\{(\w+)\}/g, (whole, name) =>
+      (name in values ? String(values[name]) : whole));
+  }
+  // A text into an element, its parts between backquotes as code.
+  function showText(element, said) {
+    element.textContent = '';
+    said.split('`').forEach((part, i) => {
+      if (i % 2 === 0) return element.append(part);
+      const code = document.createElement('code');
+      code.textContent = part;
+      element.append(code);
+    });
+  }
+
+  // A message goes to the page's list of them, and the latest one also beside the title,
+  // where the player looks, until the next run starts.
+  function say(said) {
+    velk.messages.push(said);
     const line = document.createElement('div');
-    line.textContent = text;
+    line.textContent = said;
     $('messages').appendChild(line);
+    $('notice').textContent = said;
+    $('notice').hidden = false;
   }
 
   let stopEchoed = true;  // the error stop's line came on standard error too, or none is due
@@ -138,11 +174,13 @@
     canvas.style.width = WIDTH * scale + 'px';
     canvas.style.height = HEIGHT * scale + 'px';
   }
+  // The screen's room changes with the window, fullscreen and a message beside the title.
+  if (window.ResizeObserver) new ResizeObserver(fit).observe($('screen'));
   window.addEventListener('resize', fit);
   document.addEventListener('fullscreenchange', fit);
   $('fullscreen').addEventListener('click', () => {
     if (document.fullscreenElement) document.exitFullscreen();
-    else $('screen').requestFullscreen().catch(() => say('The browser refused fullscreen.'));
+    else $('screen').requestFullscreen().catch(() => say(text('refusedFullscreen')));
     ime.focus();
   });
 
@@ -229,18 +267,31 @@
   }
   function persist() {
     return new Promise((resolve) => FS.syncfs(false, (error) => {
-      if (error) say('The browser did not store the files: ' + error);
+      if (error) say(text('notStored', { error }));
       resolve();
     }));
   }
   function fetchStored() {
     return new Promise((resolve) => FS.syncfs(true, (error) => {
-      if (error) say('The browser storage could not be read: ' + error);
+      if (error) say(text('notRead', { error }));
       resolve();
     }));
   }
   function names() {
     return FS.readdir(FOLDER).filter((n) => n[0] !== '.' && FS.isFile(FS.stat(FOLDER + '/' + n).mode)).sort();
+  }
+  // Names as the game compares them: whatever the case of their ASCII letters, as on a DOS
+  // disk (a byte of a double-byte character is never a letter).
+  const dosName = (name) => name.replace(/[a-z]/g, (c) => c.toUpperCase());
+  // The files as the game sees them, listed once: of names that differ only in case (in a
+  // folder stored before the page took such a name as the same file), the one the game finds
+  // for it, the name in capitals where there is one.
+  function listedNames() {
+    const all = names();
+    return all.filter((n) => {
+      const twins = all.filter((m) => dosName(m) === dosName(n));
+      return n === (twins.find((m) => m === dosName(m)) || twins[0]);
+    });
   }
   const isCharacter = (n) => /\.kmb$/i.test(n);
   const isQuest = (n) => /\.vlk$/i.test(n);
@@ -269,10 +320,16 @@
       const ul = $(list);
       ul.textContent = '';
       const none = document.createElement('li');
-      none.innerHTML = '<label><input type="radio" name="' + group + '" value=""> none: the game lists the folder and asks</label>';
-      none.querySelector('input').checked = !chosen[group];
+      const noneLabel = document.createElement('label');
+      const noneRadio = document.createElement('input');
+      noneRadio.type = 'radio';
+      noneRadio.name = group;
+      noneRadio.value = '';
+      noneRadio.checked = !chosen[group];
+      noneLabel.append(noneRadio, ' ' + text('none'));
+      none.append(noneLabel);
       ul.append(none);
-      for (const name of names().filter(test)) {
+      for (const name of listedNames().filter(test)) {
         const li = document.createElement('li');
         const label = document.createElement('label');
         const radio = document.createElement('input');
@@ -285,7 +342,7 @@
         if (group === 'character') {
           const button = document.createElement('button');
           button.type = 'button';
-          button.textContent = 'download';
+          button.textContent = text('download');
           button.dataset.download = name;
           button.addEventListener('click', () => download(name));
           li.append(button);
@@ -295,7 +352,7 @@
     }
     const records = $('records');
     records.textContent = '';
-    for (const name of names().filter(isRecord)) {
+    for (const name of listedNames().filter(isRecord)) {
       const li = document.createElement('li');
       li.append(name + ' ');
       const buttons = [{ label: 'watch', act: () => watch(name) },
@@ -303,7 +360,7 @@
       for (const b of buttons) {
         const button = document.createElement('button');
         button.type = 'button';
-        button.textContent = b.label;
+        button.textContent = text(b.label);
         button.dataset[b.label] = name;
         button.addEventListener('click', b.act);
         li.append(button);
@@ -325,51 +382,95 @@
     return radio && radio.value ? radio.value : null;
   }
 
-  // Before the first run the screen says what to do.
+  // Before the first run the screen says what to do, in the page's font for its language
+  // (drawn again once that is loaded).
+  let greeting = true;  // no run has drawn on the canvas yet
   function greet() {
+    if (!greeting) return;
     context.fillStyle = '#000';
     context.fillRect(0, 0, WIDTH, HEIGHT);
     context.fillStyle = '#fff';
-    context.font = '16px monospace';
-    const lines = ['velk', '', 'Choose a character and a quest and press "Play the chosen files",',
-                   'or press "Play the sample".', '', 'Add your own files with the picker or drop them here,',
-                   'or make a character of your own with "Make a character".'];
-    lines.forEach((line, i) => context.fillText(line, 16, 32 + 20 * i));
+    context.font = '16px ' + getComputedStyle(document.documentElement).getPropertyValue('--fixed');
+    text('greeting').split('\n').forEach((line, i) => context.fillText(line, 16, 32 + 20 * i));
+  }
+  function greetInFont() {
+    greet();
+    if (document.fonts) document.fonts.load(context.font, text('greeting')).then(greet, () => {});
   }
 
   function sameBytes(a, b) {
     return a.length === b.length && a.every((byte, i) => byte === b[i]);
   }
 
-  // Files added by the picker or a drop: written into the folder, stored, listed.
+  // Files added by the picker or a drop: written into the folder, stored, listed, a quest
+  // looked at as --check looks at it. A file larger than the native program reads of a keys
+  // file or a record (the module's own figure) is refused before it is read: the page holds
+  // every file in memory. A name that differs from a file of the folder only in the case of
+  // its letters names that file, as the game finds it: it is added in that one's place.
   async function addFiles(files) {
     if (!files || files.length === 0) {
-      say('Nothing was added: the drop held no files.');
+      say(text('emptyDrop'));
       return;
     }
-    const added = [];  // the records among them
+    const added = [], quests = [];  // the records among them, and the quests
+    const largest = Module._velk_largest_file();
     for (const file of files) {
       if (/[\s/]/.test(file.name) || file.name.startsWith('.')) {
-        say(file.name + ' was not added: a file named to the game has no blank, slash or leading dot.');
+        say(text('badName', { name: file.name }));
+        continue;
+      }
+      if (file.size > largest) {
+        say(text('tooLarge', { name: file.name, limit: largest / (1 << 20) }));
         continue;
       }
       const bytes = new Uint8Array(await file.arrayBuffer());
-      const path = FOLDER + '/' + file.name;
+      const stored = listedNames().find((n) => dosName(n) === dosName(file.name)) || file.name;
+      const path = FOLDER + '/' + stored;
       // A file of the same name with other contents (a character grown by a run, say) is
       // replaced only when the player says so.
       if (FS.analyzePath(path).exists && !sameBytes(FS.readFile(path), bytes) &&
-          !window.confirm(file.name + ' is here already, with other contents (a character ' +
-                          'grown by a run, perhaps). Replace it with the file added?')) {
-        say(file.name + ' was kept as it was: the file added was not taken.');
+          !window.confirm(text('replace', { name: stored }))) {
+        say(text('kept', { name: stored }));
         continue;
       }
       FS.writeFile(path, bytes);
-      say('Added ' + file.name + '.');
-      if (isRecord(file.name)) added.push(file.name);
+      say(stored === file.name ? text('added', { name: stored }) : text('addedAs', { name: file.name, stored }));
+      if (isRecord(stored)) added.push(stored);
+      if (isQuest(stored)) quests.push(stored);
     }
     await persist();
     listFiles();
+    await checkQuests(quests);
     if (added.length > 0 && !starting) watch(added[added.length - 1]);
+  }
+
+  // A quest added is looked at as `velk --check` looks at it (one saved as UTF-8 plays
+  // garbled, and the check says so), and its warnings and errors are said as the check
+  // words them. A run holds the module, so a quest added during one is looked at after it.
+  // The check never sleeps: it has printed all its lines when the call returns.
+  const unchecked = [];
+  let checking = null;  // the lines the check prints, while it runs
+  async function checkQuests(quests) {
+    unchecked.push(...quests);
+    while (unchecked.length > 0 && !starting) {
+      const name = unchecked.shift();
+      const lines = checking = [];
+      let done;
+      try {
+        done = Module.ccall('velk_run', 'number', ['string'], [['--check', '--format=json', '--', name].join('\n')],
+                            { async: true });
+      } catch (error) {
+        done = Promise.reject(error);
+      }
+      checking = null;
+      await Promise.resolve(done).catch((error) =>
+        lines.push(JSON.stringify({ file: name, severity: 'error', message: String(error) })));
+      const reports = lines.map((line) => { try { return JSON.parse(line); } catch (e) { return null; } })
+        .filter((r) => r && (r.severity === 'warning' || r.severity === 'error'));
+      if (reports.length === 0) continue;
+      say(text('checked', { name }));
+      for (const r of reports) say(r.file + (r.line ? ':' + r.line : '') + ': ' + r.severity + ': ' + r.message);
+    }
   }
   // The files taken so far all in the browser's storage: the last adding settled, and every
   // one before it. Nothing the player sees waits for it; a script that leaves the page (a
@@ -440,27 +541,25 @@
     } finally {
       release();
       starting = false;
+      checkQuests([]);  // the quests added during the run
     }
   }
   // A run on a character that another tab plays is not started (or, when it asked for its
   // character, stopped once it named it); it is offered as a practice.
-  let practiceWords = null, practiceCharacter = null;
+  let practiceWords = null, practiceCharacter = null, heldText = null;
   function refuse(words, character, started) {
     velk.held = character;
     practiceWords = [PRACTICE].concat(words);
     practiceCharacter = character;
-    const text = character + ' is being played in another tab or window of this page, so this run ' +
-                 (started ? 'was stopped' : 'was not started') + ': two runs on one character ' +
-                 'would lose each other\'s won battles. End the run there first, or play it here ' +
-                 'as a practice (nothing is saved).';
-    say(text);
-    $('held-text').textContent = text;
+    heldText = () => text(started ? 'heldStopped' : 'heldNotStarted', { name: character });
+    say(heldText());
+    $('held-text').textContent = heldText();
     $('held').hidden = false;
   }
   $('practice').addEventListener('click', () => play(practiceWords, practiceCharacter));
 
-  // The character file of the folder that the run reads first, for a run that asks for its
-  // character: its name as stored goes to `characterOpened`. (A file the page writes, one
+  // The character file of the folder that the run reads first, for a run that names none
+  // before it: its name as stored goes to `characterOpened`. (A file the page writes, one
   // added meanwhile, is no run's character.)
   let characterOpened = null;
   function watchCharacterOpens() {
@@ -479,9 +578,11 @@
   }
 
   // One run: the words of its command line, awaited; its end leaves the last screen with
-  // "play again" and the character's download at hand. A run of the maker (`making`) names
-  // no character before it: the one it wrote is the character file that is new or changed.
+  // "play again" and the downloads of the character and the record at hand. A run of the
+  // maker (`making`) names no character before it: the one it wrote is the character file
+  // that is new or changed; a run that asked for its character offers the one it opened.
   let lastWords = null, lastCharacter = null, lastMaking = false, watching = false;
+  let ranCharacter = null, ranRecord = null, lastStatus = null;  // what the last run offers
   async function run(words, character, making, holdOpened) {
     const replay = words.some((w) => w.startsWith('--replay='));
     watching = replay;
@@ -494,6 +595,8 @@
     lastMaking = making;
     velk.held = null;
     $('held').hidden = true;
+    $('notice').hidden = true;
+    greeting = false;
     events.length = 0;
     keyTime = null;
     velk.status = null;
@@ -509,18 +612,23 @@
     const before = making ? characterStamps() : null;
     let release = () => {};
     const released = new Promise((resolve) => { release = resolve; });
-    if (holdOpened) {
-      characterOpened = (name) => hold(name, released).then((held) => {
-        if (held !== false) return;
-        refuse(words, name, true);
-        queue('stop');
-      });
+    let opened = null;
+    if (!character && !making) {
+      characterOpened = (name) => {
+        opened = name;
+        if (!holdOpened) return;
+        hold(name, released).then((held) => {
+          if (held !== false) return;
+          refuse(words, name, true);
+          queue('stop');
+        });
+      };
     }
     let status;
     try {
       status = await Module.ccall('velk_run', 'number', ['string'], [words.join('\n')], { async: true });
     } catch (error) {
-      say('The run broke off: ' + error);
+      say(text('brokeOff', { error }));
       status = -1;
     }
     velk.status = status;
@@ -536,23 +644,28 @@
       character = Array.from(after.keys()).find((n) => after.get(n) !== before.get(n)) || null;
       velk.made = lastCharacter = character;
       if (character) {
-        say('Made ' + character + '.');
+        say(text('made', { name: character }));
         const radio = document.querySelector('input[name="character"][value="' + character + '"]');
         if (radio) radio.checked = true;
       }
     }
+    const exists = (name) => name && FS.analyzePath(FOLDER + '/' + name).exists;
+    ranCharacter = exists(character || opened) ? character || opened : null;
+    ranRecord = words.includes('--record=' + RECORD) && exists(RECORD) ? RECORD : null;
+    lastStatus = status;
     $('ended-text').textContent = endText(status);
-    $('download-run').hidden = !(character && FS.analyzePath(FOLDER + '/' + character).exists);
+    $('download-run').hidden = !ranCharacter;
+    $('download-record').hidden = !ranRecord;
     $('ended').hidden = false;
     setState('ended');
   }
   function endText(status) {
-    if (status === 0) return lastMaking ? 'The character is made.' : 'The run has ended.';
-    if (status === 130) return 'The run was stopped.';
-    if (status === 3) return 'The scripted keys ran out (status 3).';
-    if (status === 2) return 'The run could not start: see the messages (status 2).';
-    const where = velk.stopReason ? ': ' + velk.stopReason.replace(/^velk: /, '') : '';
-    return 'The run stopped on an error (status ' + status + ')' + where + '.';
+    if (status === 0) return text(lastMaking ? 'endMade' : 'endPlayed');
+    if (status === 130) return text('endStopped');
+    if (status === 3) return text('endKeys');
+    if (status === 2) return text('endRefused');
+    if (!velk.stopReason) return text('endError', { status });
+    return text('endErrorAt', { status, reason: velk.stopReason.replace(/^velk: /, '') });
   }
 
   // The page's switches, and a fixed clock and a trace when the address asks for them.
@@ -587,7 +700,7 @@
   function make() {
     const name = $('make-name').value.trim();
     if (name.includes('/')) {
-      say(name + ': a character made here goes into the page\'s folder, which has no folders: the name has no slash.');
+      say(text('makeSlash', { name }));
       return;
     }
     play(makerWords(name), null, true);
@@ -600,7 +713,8 @@
     }
   });
   $('again').addEventListener('click', () => play(lastWords, lastMaking ? null : lastCharacter, lastMaking));
-  $('download-run').addEventListener('click', () => download(lastCharacter));
+  $('download-run').addEventListener('click', () => download(ranCharacter));
+  $('download-record').addEventListener('click', () => download(ranRecord));
   $('stop').addEventListener('click', () => queue('stop'));
 
   // The scripted mode, from the address: keys (in the escapes of --keys), clock, trace (a
@@ -619,13 +733,14 @@
     return words;
   }
 
-  Module.print = (text) => say(text);
-  Module.printErr = (text) => {
-    if (!stopEchoed && text === velk.stopReason) {
+  Module.print = (line) => (checking ? checking.push(line) : say(line));
+  Module.printErr = (line) => {
+    if (checking) return checking.push(JSON.stringify({ severity: 'error', message: line }));
+    if (!stopEchoed && line === velk.stopReason) {
       stopEchoed = true;
       return;
     }
-    say(text);
+    say(line);
   };
   Module.preRun = Module.preRun || [];
   Module.preRun.push(() => {
@@ -645,7 +760,7 @@
   });
   Module.onRuntimeInitialized = () => {
     fit();
-    greet();
+    greetInFont();
     listFiles();
     $('title').textContent = 'velk';
     for (const id of RUN_BUTTONS) $(id).disabled = false;
@@ -672,5 +787,46 @@
     return btoa(text);
   };
   velk.play = (words, character) => play(words, character);
+
+  // The page's texts in its language; a switch of it says again the texts on show.
+  function applyLanguage() {
+    document.documentElement.lang = language;
+    for (const element of document.querySelectorAll('[data-text]')) showText(element, text(element.dataset.text));
+    for (const element of document.querySelectorAll('[data-text-label]')) {
+      element.setAttribute('aria-label', text(element.dataset.textLabel));
+    }
+    if (velk.state === 'loading') {
+      $('title').textContent = text('loading');
+    } else {
+      listFiles();
+      greetInFont();
+    }
+    if (lastStatus !== null) $('ended-text').textContent = endText(lastStatus);
+    if (heldText) $('held-text').textContent = heldText();
+  }
+  const switcher = $('language');
+  for (const [code, name] of Object.entries(PAGE_LANGUAGES)) {
+    const option = document.createElement('option');
+    option.value = code;
+    option.lang = code;
+    option.textContent = name;
+    switcher.append(option);
+  }
+  switcher.value = language;
+  switcher.addEventListener('change', () => {
+    language = switcher.value;
+    try { localStorage.setItem(LANGUAGE_KEY, language); } catch (e) { /* not remembered */ }
+    applyLanguage();
+  });
+  applyLanguage();
+
+  // Leaving the page ends the run going on: the browser asks first.
+  window.addEventListener('beforeunload', (e) => {
+    if (velk.state !== 'running') return undefined;
+    e.preventDefault();
+    e.returnValue = text('leaving');
+    return e.returnValue;
+  });
+  velk.language = () => language;
   fit();
 })();

@@ -1,7 +1,8 @@
 // The browser's entry: the page calls velk_run with the words of a command line, and the
-// run plays (or --make makes a character) on the browser display, or a record is replayed
-// there (--replay; watched with --display). Quest lines that run shell commands cannot run
-// in a browser: every run is as with --no-shell, and a play's record says so.
+// run plays (or --make makes a character) on the browser display, a record is replayed
+// there (--replay; watched with --display), or --check looks at a quest the page was
+// given. Quest lines that run shell commands cannot run in a browser: every run is as with
+// --no-shell, and a play's record says so.
 #include <emscripten.h>
 #include <sys/stat.h>
 
@@ -14,9 +15,11 @@
 
 #include "app/command_line.h"
 #include "app/run.h"
+#include "console/services/input_file.h"
 #include "entry/maker_entry.h"
 #include "host/browser/browser_display.h"
 #include "host/kit/replay_watch.h"
+#include "tools/tools.h"
 
 extern "C" {
 
@@ -42,11 +45,14 @@ EMSCRIPTEN_KEEPALIVE int velk_run(const char* lines) {
     std::fprintf(stderr, "velk: %s\n", error.c_str());
     return 2;
   }
+  if (line->tool == velk::Tool::kCheck) {
+    return velk::CheckScenarios(line->files, line->format == velk::OutputFormat::kJson);
+  }
   const bool making = line->tool == velk::Tool::kMake;
   if (line->tool != velk::Tool::kRun && !making) {
     std::fputs(
-        "velk: the page plays quests, replays records and makes characters; the other tools "
-        "are the command line's\n",
+        "velk: the page plays quests, replays records, makes characters and checks quests; "
+        "the other tools are the command line's\n",
         stderr);
     return 2;
   }
@@ -76,6 +82,12 @@ EMSCRIPTEN_KEEPALIVE int velk_run(const char* lines) {
   }
   if (making) return velk::RunMakerRequest(*display, *line, *request);
   return velk::RunGame(*display, line->settings, line->tail);
+}
+
+// The most bytes the page takes of a file: what velk reads at most of a keys file or a
+// record, files it holds whole as the page holds every file.
+EMSCRIPTEN_KEEPALIVE double velk_largest_file() {
+  return static_cast<double>(velk::kLargestInputFile);
 }
 
 }  // extern "C"

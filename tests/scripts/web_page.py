@@ -76,17 +76,19 @@ def serve(site):
     return server
 
 
-def start_browser():
+def start_browser(language='en-US', profile='profile'):
+    """A headless Chromium whose browser prefers `language`, with a profile of its own."""
     options = webdriver.ChromeOptions()
     options.binary_location = '/usr/bin/chromium'
     for argument in ['--headless=new', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
-                     '--no-first-run', '--window-size=1280,800',
-                     '--user-data-dir=' + os.path.join(WORK, 'profile')]:
+                     '--no-first-run', '--window-size=1280,800', '--lang=' + language,
+                     '--user-data-dir=' + os.path.join(WORK, profile)]:
         options.add_argument(argument)
     downloads = os.path.join(WORK, 'downloads')
     os.makedirs(downloads, exist_ok=True)
     options.add_experimental_option('prefs', {'download.default_directory': downloads,
-                                              'download.prompt_for_download': False})
+                                              'download.prompt_for_download': False,
+                                              'intl.accept_languages': language})
     try:
         driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
     except WebDriverException as error:
