@@ -10,8 +10,10 @@
 #include <cstring>
 #include <vector>
 
+#include "console/services/encoding.h"
 #include "console/services/escaped_text.h"
 #include "console/services/host_files.h"
+#include "console/services/messages.h"
 #include "console/services/run_end.h"
 
 namespace velk {
@@ -49,8 +51,11 @@ std::string ShellWord(const std::string& path) {
 }
 
 [[noreturn]] void Refuse(const std::string& link, const std::string& why) {
-  std::fprintf(stderr, "velk: %s is a symbolic link to %s\n", EscapeControls(link).c_str(),
-               EscapeControls(why).c_str());
+  std::fputs(
+      LocaleFromUtf8(FormatMessage(_("velk: %s is a symbolic link to %s\n"),
+                                   EscapeControls(link).c_str(), EscapeControls(why).c_str()))
+          .c_str(),
+      stderr);
   RaiseFatal(75);
 }
 
