@@ -410,6 +410,18 @@ std::string UnknownOptionError(const std::string& given, bool knownFlag, int sho
     return FormatMessage(_("unknown option '%s'"),
                          ("-" + std::string(1, static_cast<char>(shortName))).c_str());
   }
+  // A long option's start that more than one option begins with.
+  const std::string name = given.substr(0, given.find('='));
+  std::string candidates;
+  int count = 0;
+  for (const Option& option : kOptions) {
+    if (name.size() > 2 && name.starts_with("--") && option.name.starts_with(name)) {
+      candidates += std::string(count++ == 0 ? "" : ", ") + std::string(option.name);
+    }
+  }
+  if (count > 1) {
+    return FormatMessage(_("the option '%s' is ambiguous (%s)"), name.c_str(), candidates.c_str());
+  }
   return FormatMessage(_("unknown option '%s'"), given.c_str());
 }
 

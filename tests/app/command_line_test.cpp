@@ -284,7 +284,7 @@ TEST(ParseCommandLineTest, RefusedLinesSayWhy) {
       {{"---fast"}, "unknown option '---fast'"},
       {{"-x"}, "unknown option '-x'"},
       {{"HERO", "-hx"}, "unknown option '-x'"},
-      {{"--f"}, "unknown option '--f'"},  // --fast or --fullscreen
+      {{"--f"}, "the option '--f' is ambiguous (--fast, --fullscreen, --format, --force)"},
       // A flag given a value, and a valued option given none.
       {{"--fast=1"}, "the option '--fast' takes no value"},
       {{"--help="}, "the option '--help' takes no value"},
@@ -298,8 +298,8 @@ TEST(ParseCommandLineTest, RefusedLinesSayWhy) {
       {{"--record"}, "the option '--record' needs a value"},
       {{"--replay"}, "the option '--replay' needs a value"},
       {{"--transcript"}, "the option '--transcript' needs a value"},
-      {{"--re=x"}, "unknown option '--re=x'"},  // --record or --replay
-      {{"--tr=x"}, "unknown option '--tr=x'"},  // --trace or --transcript
+      {{"--re=x"}, "the option '--re' is ambiguous (--record, --replay, --replace)"},
+      {{"--tr=x"}, "the option '--tr' is ambiguous (--trace, --transcript)"},
       // A replay takes the words, the keys, the time and the play from its record.
       {{"--replay=r.txt", "HERO"}, "--replay takes the words from the record"},
       {{"--replay=r.txt", "--display=headless", "--keys=x"},
