@@ -4,7 +4,8 @@
 # line itself and the hint after it), a record that cannot be written. In English under
 # C.UTF-8 and C (and LANGUAGE=ja under C, which GNU gettext leaves English); in Japanese
 # under ja_JP.UTF-8 through LANG, LC_ALL or LC_MESSAGES, and through LANGUAGE=ja under
-# C.UTF-8; in Shift_JIS bytes under ja_JP.SJIS, the same words as under ja_JP.UTF-8. The
+# C.UTF-8; in Shift_JIS bytes under ja_JP.SJIS (and EUC-JP ones under ja_JP.EUC-JP), the
+# same words as under ja_JP.UTF-8. The
 # error stop's own line (velk: QUEST.VLK:LINE: the game's message) is the same in every
 # language.
 #
@@ -30,6 +31,8 @@ localedef -i ja_JP -f UTF-8 "$work/loc/ja_JP.UTF-8" >/dev/null 2>&1 ||
 # glibc's SHIFT_JIS charmap is not ASCII-compatible at 0x5C and 0x7E: localedef wants -c.
 localedef -c --no-warnings=ascii -i ja_JP -f SHIFT_JIS "$work/loc/ja_JP.SJIS" >/dev/null 2>&1 ||
   [ -e "$work/loc/ja_JP.SJIS/LC_CTYPE" ] || skip "localedef cannot make ja_JP.SJIS"
+localedef -i ja_JP -f EUC-JP "$work/loc/ja_JP.EUC-JP" >/dev/null 2>&1 ||
+  skip "localedef cannot make ja_JP.EUC-JP"
 
 # The character and the quest: COLOR 33 on the quest's line 4 stops the run (ERR=5).
 crlf() { printf '%s\r\n' "$@"; }
@@ -58,16 +61,17 @@ expect_errors() {
   cmp -s "$work/$1.err" "$work/$1.wanted" ||
     fail "$1: stderr is not as wanted$(printf '\n--- got:\n'; cat "$work/$1.err"; printf -- '--- wanted:\n'; cat "$work/$1.wanted")"
 }
-# The Shift_JIS run says in its own bytes exactly what the UTF-8 run says.
-expect_sjis_of() {
-  local sjis=$1 utf8=$2 stream
+# The Shift_JIS (or EUC-JP) run says in its own bytes exactly what the UTF-8 run says.
+expect_bytes_of() {
+  local charset=$1 run=$2 utf8=$3 stream
   for stream in out err; do
-    iconv -f UTF-8 -t CP932 "$work/$utf8.$stream" >"$work/$utf8.$stream.sjis" ||
-      fail "$utf8.$stream has a character with no Shift_JIS form"
-    cmp -s "$work/$sjis.$stream" "$work/$utf8.$stream.sjis" ||
-      fail "$sjis: std$stream is not the Shift_JIS bytes of $utf8's$(printf '\n'; od -c "$work/$sjis.$stream" | head -5)"
+    iconv -f UTF-8 -t "$charset" "$work/$utf8.$stream" >"$work/$utf8.$stream.$charset" ||
+      fail "$utf8.$stream has a character with no $charset form"
+    cmp -s "$work/$run.$stream" "$work/$utf8.$stream.$charset" ||
+      fail "$run: std$stream is not the $charset bytes of $utf8's$(printf '\n'; od -c "$work/$run.$stream" | head -5)"
   done
 }
+expect_sjis_of() { expect_bytes_of CP932 "$@"; }
 
 english=("LANG=C.UTF-8" "LC_ALL=C" "LANGUAGE=ja LC_ALL=C")
 japanese=("LANG=ja_JP.UTF-8" "LC_ALL=ja_JP.UTF-8" "LANG=C.UTF-8 LC_MESSAGES=ja_JP.UTF-8"
@@ -77,6 +81,7 @@ japanese=("LANG=ja_JP.UTF-8" "LC_ALL=ja_JP.UTF-8" "LANG=C.UTF-8 LC_MESSAGES=ja_J
 for i in "${!english[@]}"; do run "help-en$i" "${english[$i]}" --help; done
 for i in "${!japanese[@]}"; do run "help-ja$i" "${japanese[$i]}" --help; done
 run help-sjis "LANG=ja_JP.SJIS" --help
+run help-euc "LANG=ja_JP.EUC-JP" --help
 for i in "${!english[@]}"; do
   expect_status "help-en$i" 0
   cmp -s "$work/help-en0.out" "$work/help-en$i.out" || fail "--help under ${english[$i]} differs from C.UTF-8's"
@@ -109,11 +114,14 @@ untranslated=$(rows_help "$work/help-ja0.out" | LC_ALL=C grep -v $'[\x80-\xff]' 
 grep -q 'F2 .*かな入力モード' "$work/help-ja0.out" || fail "the Japanese --help does not say F2's kana mode"
 expect_status help-sjis 0
 expect_sjis_of help-sjis help-ja0
+expect_status help-euc 0
+expect_bytes_of EUC-JP help-euc help-ja0
 
 # --- a bad command line ------------------------------------------------------------------
 for i in "${!english[@]}"; do run "bogus-en$i" "${english[$i]}" --bogus; done
 for i in "${!japanese[@]}"; do run "bogus-ja$i" "${japanese[$i]}" --bogus; done
 run bogus-sjis "LANG=ja_JP.SJIS" --bogus
+run bogus-euc "LANG=ja_JP.EUC-JP" --bogus
 for i in "${!english[@]}"; do
   expect_status "bogus-en$i" 2
   expect_errors "bogus-en$i" "velk: unknown option '--bogus'; try 'velk --help'"
@@ -124,6 +132,7 @@ for i in "${!japanese[@]}"; do
 done
 expect_status bogus-sjis 2
 expect_sjis_of bogus-sjis bogus-ja0
+expect_bytes_of EUC-JP bogus-euc bogus-ja0
 run scale-en "LANG=C.UTF-8" --scale=99 HERO COLOUR
 run scale-ja "LANG=ja_JP.UTF-8" --scale=99 HERO COLOUR
 expect_status scale-ja 2
@@ -160,4 +169,4 @@ grep -qx 'velk: トレース missing/trace.txt を書き込めません: [^?]*' 
   fail "trace-ja: $(cat "$work/trace-ja.err")"
 expect_sjis_of trace-sjis trace-ja
 
-echo "PASS: velk's messages in English, in Japanese and in Shift_JIS"
+echo "PASS: velk's messages in English, in Japanese, in Shift_JIS and in EUC-JP"
