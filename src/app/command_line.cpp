@@ -653,6 +653,9 @@ bool BuildHasDisplay(DisplayChoice display) { return EntryOf(display).built; }
 const char* UsageText() {
   // Made once, after the messages' language is known.
   static const std::string text =
+      // TRANSLATORS: the helps of the options that follow start at column 21 (the keys' and
+      // the examples' at 26): keep each of their lines within 80 columns, a Japanese
+      // character taking two, and break a longer one with \n.
       std::string(_("usage: velk [OPTION...] [CHARACTER [QUEST]]\n"
                     "       velk --check QUEST.VLK...\n"
                     "       velk --show CHARACTER.KMB\n"
