@@ -83,5 +83,6 @@ foreach(test ${web_tests})
     add_test(NAME script.${name} COMMAND bash -c
       "echo 'SKIP: the page is not built here (VELK_WEB is OFF: no emscripten)'; exit 77")
   endif()
-  set_tests_properties(script.${name} PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77)
+  set_tests_properties(script.${name} PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77
+    ENVIRONMENT "${VELK_TEST_LANGUAGE}")
 endforeach()

@@ -12,6 +12,7 @@
 #include "console/services/encoding.h"
 #include "console/services/escaped_text.h"
 #include "console/services/input_file.h"
+#include "console/services/messages.h"
 #include "console/machine/key_text.h"
 #include "console/records/play_record.h"
 
@@ -62,29 +63,27 @@ constexpr std::array<char, kDisplayListSize> kDisplayList = [] {
 constexpr std::string_view kDisplayArgument(kDisplayList.data(), kDisplayListSize - 1);
 
 Refusal SetDisplay(CommandLine& line, const std::string& value) {
-  std::string names;  // "auto, window, terminal or headless", for the error
-  for (size_t i = 0; i < std::size(kDisplays); ++i) {
-    if (value == kDisplays[i].name) {
-      line.display = kDisplays[i].display;
+  for (const DisplayEntry& entry : kDisplays) {
+    if (value == entry.name) {
+      line.display = entry.display;
       line.displayGiven = true;
       return std::nullopt;
     }
-    if (i > 0) names += i + 1 < std::size(kDisplays) ? ", " : " or ";
-    names += kDisplays[i].name;
   }
-  return "unknown display '" + value + "' (" + names + ")";
+  return FormatMessage(_("unknown display '%s' (%s)"), value.c_str(),
+                       std::string(kDisplayArgument).c_str());
 }
 
 // Scripted keys are typed by the headless display alone.
 Refusal KeysNeedHeadless(const CommandLine& line) {
   if (!line.keys || line.display == DisplayChoice::kHeadless) return std::nullopt;
-  return "--keys and --keys-file are for --display=" +
-         std::string(EntryOf(DisplayChoice::kHeadless).name);
+  return FormatMessage(_("--keys and --keys-file are for --display=%s"),
+                       std::string(EntryOf(DisplayChoice::kHeadless).name).c_str());
 }
 
 Refusal SetKeys(CommandLine& line, const std::string& value) {
   line.keys = ParseKeyScript(value);
-  if (!line.keys) return "bad escape in --keys (use \\r \\n \\e \\b \\t \\\\ or \\xHH)";
+  if (!line.keys) return _("bad escape in --keys (use \\r \\n \\e \\b \\t \\\\ or \\xHH)");
   return std::nullopt;
 }
 
@@ -93,7 +92,7 @@ Refusal SetKeysFromFile(CommandLine& line, const std::string& path) {
   std::string keys;
   std::string reason;
   if (!ReadInputFile(path, keys, reason))
-    return "cannot read the keys file " + path + ": " + reason;
+    return FormatMessage(_("cannot read the keys file %s: %s"), path.c_str(), reason.c_str());
   line.keys = std::move(keys);
   line.keysFile = path;
   return std::nullopt;
@@ -101,7 +100,8 @@ Refusal SetKeysFromFile(CommandLine& line, const std::string& path) {
 
 Refusal SetClock(CommandLine& line, const std::string& value) {
   line.settings.clock = ParseClock(value);
-  if (!line.settings.clock) return "bad --clock '" + value + "' (HH:MM:SS or HH:MM:SS.hh)";
+  if (!line.settings.clock)
+    return FormatMessage(_("bad --clock '%s' (HH:MM:SS or HH:MM:SS.hh)"), value.c_str());
   return std::nullopt;
 }
 
@@ -115,7 +115,8 @@ Refusal SetScale(CommandLine& line, const std::string& value) {
     }
     scale = scale * 10 + (c - '0');
   }
-  if (value.empty() || scale < 1 || scale > 16) return "bad --scale '" + value + "' (1 to 16)";
+  if (value.empty() || scale < 1 || scale > 16)
+    return FormatMessage(_("bad --scale '%s' (1 to 16)"), value.c_str());
   line.displayOptions.scale = scale;
   return std::nullopt;
 }
@@ -137,10 +138,8 @@ Refusal SetSpeed(CommandLine& line, const std::string& value) {
   }
   const double speed = whole / scale;
   if (!good || !digits || (speed != 0 && speed < kSlowestWatch) || speed > kFastestWatch) {
-    char range[80];
-    std::snprintf(range, sizeof range, "0 to start paused, or a number from %g to %g",
-                  kSlowestWatch, kFastestWatch);
-    return "bad --speed '" + value + "' (" + range + ")";
+    return FormatMessage(_("bad --speed '%s' (0 to start paused, or a number from %g to %g)"),
+                         value.c_str(), kSlowestWatch, kFastestWatch);
   }
   line.speed = speed;
   return std::nullopt;
@@ -158,14 +157,15 @@ Refusal SetAmbiguousWidth(CommandLine& line, const std::string& value) {
       return std::nullopt;
     }
   }
-  return "bad --ambiguous-width '" + value + "' (auto, narrow or wide)";
+  return FormatMessage(_("bad --ambiguous-width '%s' (auto, narrow or wide)"), value.c_str());
 }
 
 // --techniques=FIRST,SECOND: the comma parts the two; neither may be left out here (an empty
 // one is refused with the rest of the checks of a new character's texts).
 Refusal SetTechniques(CommandLine& line, const std::string& value) {
   const size_t comma = value.find(',');
-  if (comma == std::string::npos) return "bad --techniques '" + value + "' (FIRST,SECOND)";
+  if (comma == std::string::npos)
+    return FormatMessage(_("bad --techniques '%s' (FIRST,SECOND)"), value.c_str());
   line.make.techniques = std::pair(value.substr(0, comma), value.substr(comma + 1));
   line.make.given = true;
   return std::nullopt;
@@ -180,7 +180,8 @@ Refusal SetSeed(CommandLine& line, const std::string& value) {
     }
     seed = seed * 10 + static_cast<uint32_t>(c - '0');
   }
-  if (value.empty() || seed > 0xFFFFFFu) return "bad --seed '" + value + "' (0 to 16777215)";
+  if (value.empty() || seed > 0xFFFFFFu)
+    return FormatMessage(_("bad --seed '%s' (0 to 16777215)"), value.c_str());
   line.make.seed = seed;
   line.make.given = true;
   return std::nullopt;
@@ -192,7 +193,7 @@ Refusal SetFormat(CommandLine& line, const std::string& value) {
   } else if (value == "json") {
     line.format = OutputFormat::kJson;
   } else {
-    return "bad --format '" + value + "' (text or json)";
+    return FormatMessage(_("bad --format '%s' (text or json)"), value.c_str());
   }
   line.formatGiven = true;
   return std::nullopt;
@@ -202,7 +203,8 @@ Refusal SetFormat(CommandLine& line, const std::string& value) {
 Refusal SetConvertTarget(CommandLine& line, const std::string& value) {
   std::string lower;
   for (char c : value) lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
-  if (lower != "utf-8" && lower != "cp932") return "bad --to '" + value + "' (utf-8 or cp932)";
+  if (lower != "utf-8" && lower != "cp932")
+    return FormatMessage(_("bad --to '%s' (utf-8 or cp932)"), value.c_str());
   line.convert.toUtf8 = lower == "utf-8";
   line.convert.given = true;
   return std::nullopt;
@@ -215,7 +217,8 @@ Refusal SetReplacement(CommandLine& line, const std::string& value) {
   std::string cp932;
   if (length == 0 || length != value.size() || !Cp932FromUtf8Exactly(value, cp932) ||
       cp932.empty()) {
-    return "bad --replace " + QuotedText(value) + " (one character that Shift_JIS (CP932) holds)";
+    return FormatMessage(_("bad --replace %s (one character that Shift_JIS (CP932) holds)"),
+                         QuotedText(value).c_str());
   }
   line.convert.replacement = cp932;
   line.convert.given = true;
@@ -235,14 +238,24 @@ enum class Takes {
   kValue,    // --name=VALUE
 };
 
+// The usage text's groups, in its order; each option is listed under its own.
+enum class Group { kPlaying, kRecords, kDisplayOptions, kTools, kMaker, kProgram };
+constexpr const char* kGroupHeadings[] = {N_("Playing:"),
+                                          N_("Records of a play:"),
+                                          N_("Displays:"),
+                                          N_("Tools for quest authors:"),
+                                          N_("Making a character:"),
+                                          N_("The program:")};
+
 struct Option {
   std::string_view name;
   Takes takes;
+  Group group;
   // For the usage text: what VALUE stands for, or what words a tool's flag wants.
   std::string_view argument;
-  // For the usage text: each '\n' starts a line under the first. Options with none are
-  // listed together on one line.
-  std::string_view help;
+  // For the usage text (N_, said in the player's language): each '\n' starts a line under
+  // the first.
+  const char* help;
   Refusal (*set)(CommandLine& line, const std::string& value);  // value: empty for a flag
   char shortName = 0;                                           // -h for --help, or none
   // Whether the option changes the play: a play record holds it as an option line, and a
@@ -250,136 +263,166 @@ struct Option {
   bool changesPlay = false;
 };
 
-// In the order of the usage text.
+// Grouped as the usage text lists them.
 constexpr Option kOptions[] = {
-    {"--display", Takes::kValue, kDisplayArgument, "where the screen goes (default auto)",
-     SetDisplay},
-    {"--keys", Takes::kValue, "TEXT",
-     "headless: the keys to type (\\r Return, \\e Esc, \\b Backspace,\n"
-     "\\t Tab, \\\\, \\xHH a byte)",
-     SetKeys},
-    {"--keys-file", Takes::kValue, "FILE", "headless: the keys to type are the bytes of FILE",
-     SetKeysFromFile},
-    {"--clock", Takes::kValue, "HH:MM:SS[.hh]", "the time of day is always this", SetClock},
-    {"--trace", Takes::kValue, "FILE", "write a trace frame at every key wait and at the end",
-     [](CommandLine& line, const std::string& path) -> Refusal {
-       line.settings.tracePath = path;
-       return std::nullopt;
-     }},
-    {"--snapshots", Takes::kValue, "DIR", "write a PNG of the screen at every trace frame",
-     [](CommandLine& line, const std::string& path) -> Refusal {
-       line.settings.snapshotsDir = path;
-       return std::nullopt;
-     }},
-    {"--record", Takes::kValue, "FILE",
-     "write what replays this play: the command, every key and time",
-     [](CommandLine& line, const std::string& path) -> Refusal {
-       line.settings.record.path = path;
-       return std::nullopt;
-     }},
-    {"--replay", Takes::kValue, "FILE",
-     "play a record headless: its keys and times in turn;\n"
-     "with --display, watch it there (Space pause, . step, + -, q end)",
-     [](CommandLine& line, const std::string& path) -> Refusal {
-       line.replayPath = path;
-       return std::nullopt;
-     }},
-    {"--speed", Takes::kValue, "N", "a watched replay at N times its pace (default 1; 0: paused)",
-     SetSpeed},
-    {"--transcript", Takes::kValue, "FILE", "write every text the screen shows, as UTF-8 lines",
-     [](CommandLine& line, const std::string& path) -> Refusal {
-       line.settings.transcriptPath = path;
-       return std::nullopt;
-     }},
-    {"--fast", Takes::kNothing, "", "pauses and bells as short as possible",
-     [](CommandLine& line, const std::string&) -> Refusal {
-       line.displayOptions.fast = true;
-       return std::nullopt;
-     }},
-    {"--calm", Takes::kNothing, "", "each hit flash as one steady frame of the same length",
-     [](CommandLine& line, const std::string&) -> Refusal {
-       line.settings.calm = true;
-       return std::nullopt;
-     }},
-    {"--mute", Takes::kNothing, "", "no sound",
-     [](CommandLine& line, const std::string&) -> Refusal {
-       line.displayOptions.mute = true;
-       return std::nullopt;
-     }},
-    {"--no-shell", Takes::kNothing, "", "do not run the scenario's DOS lines",
+    {"--no-shell", Takes::kNothing, Group::kPlaying, "", N_("do not run the quest's DOS lines"),
      [](CommandLine& line, const std::string&) -> Refusal {
        line.settings.noShell = true;
        return std::nullopt;
      },
      /*shortName=*/0, /*changesPlay=*/true},
-    {"--practice", Takes::kNothing, "", "play without ever writing the character file",
+    {"--practice", Takes::kNothing, Group::kPlaying, "",
+     N_("play without ever writing the character file"),
      [](CommandLine& line, const std::string&) -> Refusal {
        line.settings.practice = true;
        return std::nullopt;
      },
      /*shortName=*/0, /*changesPlay=*/true},
-    {"--scale", Takes::kValue, "N", "window: N window pixels per screen pixel (default 2)",
-     SetScale},
-    {"--fullscreen", Takes::kNothing, "", "window: start in fullscreen",
+    {"--clock", Takes::kValue, Group::kPlaying, "HH:MM:SS[.hh]",
+     N_("the time of day is always this"), SetClock},
+    {"--fast", Takes::kNothing, Group::kPlaying, "", N_("pauses and bells as short as possible"),
+     [](CommandLine& line, const std::string&) -> Refusal {
+       line.displayOptions.fast = true;
+       return std::nullopt;
+     }},
+    {"--calm", Takes::kNothing, Group::kPlaying, "",
+     N_("each hit flash as one steady frame of the same length"),
+     [](CommandLine& line, const std::string&) -> Refusal {
+       line.settings.calm = true;
+       return std::nullopt;
+     }},
+    {"--mute", Takes::kNothing, Group::kPlaying, "", N_("no sound"),
+     [](CommandLine& line, const std::string&) -> Refusal {
+       line.displayOptions.mute = true;
+       return std::nullopt;
+     }},
+    {"--trace", Takes::kValue, Group::kRecords, "FILE",
+     N_("write a trace frame at every key wait and at the end"),
+     [](CommandLine& line, const std::string& path) -> Refusal {
+       line.settings.tracePath = path;
+       return std::nullopt;
+     }},
+    {"--snapshots", Takes::kValue, Group::kRecords, "DIR",
+     N_("write a PNG of the screen at every trace frame"),
+     [](CommandLine& line, const std::string& path) -> Refusal {
+       line.settings.snapshotsDir = path;
+       return std::nullopt;
+     }},
+    {"--record", Takes::kValue, Group::kRecords, "FILE",
+     N_("write what replays this play: the command, every key and time"),
+     [](CommandLine& line, const std::string& path) -> Refusal {
+       line.settings.record.path = path;
+       return std::nullopt;
+     }},
+    {"--replay", Takes::kValue, Group::kRecords, "FILE",
+     N_("play a record headless: its keys and times in turn;\n"
+        "with --display, watch it there (Space pause, . step, + -, q end)"),
+     [](CommandLine& line, const std::string& path) -> Refusal {
+       line.replayPath = path;
+       return std::nullopt;
+     }},
+    {"--speed", Takes::kValue, Group::kRecords, "N",
+     N_("a watched replay at N times its pace (default 1; 0: paused)"), SetSpeed},
+    {"--transcript", Takes::kValue, Group::kRecords, "FILE",
+     N_("write every text the screen shows, as UTF-8 lines"),
+     [](CommandLine& line, const std::string& path) -> Refusal {
+       line.settings.transcriptPath = path;
+       return std::nullopt;
+     }},
+    {"--display", Takes::kValue, Group::kDisplayOptions, kDisplayArgument,
+     N_("where the screen goes (default auto)"), SetDisplay},
+    {"--keys", Takes::kValue, Group::kDisplayOptions, "TEXT",
+     N_("headless: the keys to type (\\r Return, \\e Esc, \\b Backspace,\n"
+        "\\t Tab, \\\\, \\xHH a byte)"),
+     SetKeys},
+    {"--keys-file", Takes::kValue, Group::kDisplayOptions, "FILE",
+     N_("headless: the keys to type are the bytes of FILE"), SetKeysFromFile},
+    {"--scale", Takes::kValue, Group::kDisplayOptions, "N",
+     N_("window: N window pixels per screen pixel (default 2)"), SetScale},
+    {"--fullscreen", Takes::kNothing, Group::kDisplayOptions, "", N_("window: start in fullscreen"),
      [](CommandLine& line, const std::string&) -> Refusal {
        line.displayOptions.fullscreen = true;
        return std::nullopt;
      }},
-    {"--ambiguous-width", Takes::kValue, "auto|narrow|wide",
-     "terminal: width of ambiguous characters\n"
-     "(auto, the default: the terminal is asked at the start)",
+    {"--ambiguous-width", Takes::kValue, Group::kDisplayOptions, "auto|narrow|wide",
+     N_("terminal: width of ambiguous characters\n"
+        "(auto, the default: the terminal is asked at the start)"),
      SetAmbiguousWidth},
-    {"--check", Takes::kNothing, "FILE...", "report what a scenario holds, without running it",
-     ChooseTool<Tool::kCheck>},
-    {"--outline", Takes::kNothing, "FILE",
-     "list a scenario's commands as the run reads them, each\n"
-     "with its line and its operands in short",
+    {"--check", Takes::kNothing, Group::kTools, "FILE...",
+     N_("report what a quest holds, without running it"), ChooseTool<Tool::kCheck>},
+    {"--outline", Takes::kNothing, Group::kTools, "FILE",
+     N_("list a quest's commands as the run reads them, each\n"
+        "with its line and its operands in short"),
      ChooseTool<Tool::kOutline>},
-    {"--format", Takes::kValue, "text|json",
-     "--check, --outline: the report as text (default) or JSON\n"
-      "Lines", SetFormat},
-    {"--show", Takes::kNothing, "FILE", "show a character file", ChooseTool<Tool::kShow>},
-    {"--make", Takes::kNothing, "CHARACTER", "make CHARACTER.KMB: asked on the screen, or from these:",
-     ChooseTool<Tool::kMake>},
-    {"--name", Takes::kValue, "TEXT", "--make: the character's name",
+    {"--format", Takes::kValue, Group::kTools, "text|json",
+     N_("--check, --outline: the report as text (default)\n"
+        "or as JSON Lines"),
+     SetFormat},
+    {"--show", Takes::kNothing, Group::kTools, "FILE", N_("show a character file"),
+     ChooseTool<Tool::kShow>},
+    {"--convert", Takes::kNothing, Group::kTools, "IN OUT",
+     N_("UTF-8 IN to Shift_JIS (CP932) OUT with CR LF, refused when a\n"
+        "character has no code"),
+     ChooseTool<Tool::kConvert>},
+    {"--to", Takes::kValue, Group::kTools, "utf-8",
+     N_("--convert: the other way, Shift_JIS to UTF-8 (LF)"), SetConvertTarget},
+    {"--replace", Takes::kValue, Group::kTools, "CHAR",
+     N_("--convert: CHAR stands for what Shift_JIS cannot hold"), SetReplacement},
+    {"--make", Takes::kNothing, Group::kMaker, "CHARACTER",
+     N_("make CHARACTER.KMB: asked on the screen, or from these:"), ChooseTool<Tool::kMake>},
+    {"--name", Takes::kValue, Group::kMaker, "TEXT", N_("--make: the character's name"),
      [](CommandLine& line, const std::string& value) -> Refusal {
        line.make.name = value;
        line.make.given = true;
        return std::nullopt;
      }},
-    {"--techniques", Takes::kValue, "FIRST,SECOND", "--make: the two techniques", SetTechniques},
-    {"--portrait", Takes::kValue, "IMAGE.png", "--make: the portrait from a PNG of any size",
+    {"--techniques", Takes::kValue, Group::kMaker, "FIRST,SECOND", N_("--make: the two techniques"),
+     SetTechniques},
+    {"--portrait", Takes::kValue, Group::kMaker, "IMAGE.png",
+     N_("--make: the portrait from a PNG of any size"),
      [](CommandLine& line, const std::string& value) -> Refusal {
        line.make.portrait = value;
        line.make.given = true;
        return std::nullopt;
      }},
-    {"--seed", Takes::kValue, "N", "--make: draw the values from this seed", SetSeed},
-    {"--force", Takes::kNothing, "",
-     "--make: write over an existing file;\n--replay: play on other files than the record's",
+    {"--seed", Takes::kValue, Group::kMaker, "N", N_("--make: draw the values from this seed"),
+     SetSeed},
+    {"--force", Takes::kNothing, Group::kMaker, "",
+     N_("--make: write over an existing file;\n--replay: play on other files than the record's"),
      [](CommandLine& line, const std::string&) -> Refusal {
        line.make.force = true;
        return std::nullopt;
      }},
-    {"--convert", Takes::kNothing, "IN OUT",
-     "UTF-8 IN to Shift_JIS (CP932) OUT with CR LF, refused when a\n"
-     "character has no code; e.g. velk --convert quest.txt QUEST.VLK",
-     ChooseTool<Tool::kConvert>},
-    {"--to", Takes::kValue, "utf-8", "--convert: the other way, Shift_JIS to UTF-8 (LF)",
-     SetConvertTarget},
-    {"--replace", Takes::kValue, "CHAR", "--convert: CHAR stands for what Shift_JIS cannot hold",
-     SetReplacement},
-    {"--help", Takes::kNothing, "", "", ChooseTool<Tool::kHelp>, 'h'},
-    {"--version", Takes::kNothing, "", "", ChooseTool<Tool::kVersion>, 'V'},
+    {"--help", Takes::kNothing, Group::kProgram, "", N_("show this help"), ChooseTool<Tool::kHelp>,
+     'h'},
+    {"--version", Takes::kNothing, Group::kProgram, "", N_("show velk's version"),
+     ChooseTool<Tool::kVersion>, 'V'},
 };
 
 // What getopt refused: a flag given a value, an unknown short option, or an unknown (or
 // ambiguous) long one.
 std::string UnknownOptionError(const std::string& given, bool knownFlag, int shortName) {
-  if (knownFlag) return "the option '" + given.substr(0, given.find('=')) + "' takes no value";
-  if (shortName != 0)
-    return "unknown option '-" + std::string(1, static_cast<char>(shortName)) + "'";
-  return "unknown option '" + given + "'";
+  if (knownFlag) {
+    return FormatMessage(_("the option '%s' takes no value"),
+                         given.substr(0, given.find('=')).c_str());
+  }
+  if (shortName != 0) {
+    return FormatMessage(_("unknown option '%s'"),
+                         ("-" + std::string(1, static_cast<char>(shortName))).c_str());
+  }
+  // A long option's start that more than one option begins with.
+  const std::string name = given.substr(0, given.find('='));
+  std::string candidates;
+  int count = 0;
+  for (const Option& option : kOptions) {
+    if (name.size() > 2 && name.starts_with("--") && option.name.starts_with(name)) {
+      candidates += std::string(count++ == 0 ? "" : ", ") + std::string(option.name);
+    }
+  }
+  if (count > 1) {
+    return FormatMessage(_("the option '%s' is ambiguous (%s)"), name.c_str(), candidates.c_str());
+  }
+  return FormatMessage(_("unknown option '%s'"), given.c_str());
 }
 
 // Reads the options wherever they stand among the words, as GNU programs do (getopt_long:
@@ -420,7 +463,7 @@ std::optional<std::vector<std::string>> TakeOptions(const std::vector<std::strin
     const std::string given =
         optind > 0 && optind <= argc ? argv[static_cast<size_t>(optind - 1)] : "";
     if (code == ':') {
-      error = "the option '" + given + "' needs a value";
+      error = FormatMessage(_("the option '%s' needs a value"), given.c_str());
       return std::nullopt;
     }
     if (code == '?') {
@@ -450,16 +493,17 @@ std::optional<std::vector<std::string>> TakeOptions(const std::vector<std::strin
 // change the play come from there alone. It plays headless, unless --display names where it
 // is watched; --speed is for a watched one.
 Refusal CheckReplay(const CommandLine& line, const std::vector<std::string>& words) {
-  if (!words.empty()) return "--replay takes the words from the record";
-  if (line.keys) return "--replay takes the keys from the record";
-  if (line.settings.clock) return "--replay takes the time of day from the record";
+  if (!words.empty()) return _("--replay takes the words from the record");
+  if (line.keys) return _("--replay takes the keys from the record");
+  if (line.settings.clock) return _("--replay takes the time of day from the record");
   for (const std::string& option : line.playOptions) {
     // A practice replay is the player's to ask for: it saves nothing.
     if (option == "--practice") continue;
-    return "--replay takes " + option.substr(0, option.find('=')) + " from the record";
+    return FormatMessage(_("--replay takes %s from the record"),
+                         option.substr(0, option.find('=')).c_str());
   }
   if (line.speed && (!line.displayGiven || line.display == DisplayChoice::kHeadless)) {
-    return "--speed is for a replay watched in a display (--display=window, terminal or auto)";
+    return _("--speed is for a replay watched in a display (--display=window, terminal or auto)");
   }
   return std::nullopt;
 }
@@ -490,11 +534,11 @@ std::string CommandText(const std::vector<std::string>& arguments) {
 
 // --check wants one file or more, --show, --outline and --make exactly one, --convert two.
 Refusal CheckToolFiles(Tool tool, const std::vector<std::string>& words) {
-  if (tool == Tool::kConvert && words.size() != 2) return "--convert needs IN and OUT";
-  if (tool == Tool::kCheck && words.empty()) return "--check needs one or more scenario files";
-  if (tool == Tool::kOutline && words.size() != 1) return "--outline needs one scenario file";
-  if (tool == Tool::kShow && words.size() != 1) return "--show needs one character file";
-  if (tool == Tool::kMake && words.size() != 1) return "--make needs one character name";
+  if (tool == Tool::kConvert && words.size() != 2) return _("--convert needs IN and OUT");
+  if (tool == Tool::kCheck && words.empty()) return _("--check needs one or more quest files");
+  if (tool == Tool::kOutline && words.size() != 1) return _("--outline needs one quest file");
+  if (tool == Tool::kShow && words.size() != 1) return _("--show needs one character file");
+  if (tool == Tool::kMake && words.size() != 1) return _("--make needs one character name");
   return std::nullopt;
 }
 
@@ -502,14 +546,14 @@ Refusal CheckToolFiles(Tool tool, const std::vector<std::string>& words) {
 // gives both the name and the techniques.
 Refusal CheckMakeOptions(const CommandLine& line) {
   if (line.tool != Tool::kMake) {
-    if (line.make.given) return "--name, --techniques, --portrait and --seed go with --make";
+    if (line.make.given) return _("--name, --techniques, --portrait and --seed go with --make");
     if (line.make.force && (line.tool != Tool::kRun || line.replayPath.empty())) {
-      return "--force goes with --make or --replay";
+      return _("--force goes with --make or --replay");
     }
     return std::nullopt;
   }
   if (line.make.name.has_value() != line.make.techniques.has_value()) {
-    return "--make takes --name and --techniques together (or neither, to ask on the screen)";
+    return _("--make takes --name and --techniques together (or neither, to ask on the screen)");
   }
   return std::nullopt;
 }
@@ -543,27 +587,60 @@ std::string OptionSynopsis(const Option& option) {
   return synopsis;
 }
 
-// A line per option, its help from column 21; an option too wide for the column keeps two
-// blanks before its help.
+// A row of the usage text: its left column, its help from the column given (each '\n' of
+// the help starts a line under the first); a left column too wide keeps two blanks before
+// the help.
+constexpr size_t kOptionHelpColumn = 21;
+constexpr size_t kKeyHelpColumn = 26;  // the keys and the examples
+std::string UsageRow(const std::string& left, std::string_view help, size_t column) {
+  std::string line = "  " + left;
+  line.append(line.size() + 2 > column ? 2 : column - line.size(), ' ');
+  for (char c : help) {
+    line.push_back(c);
+    if (c == '\n') line.append(column, ' ');
+  }
+  return line + "\n";
+}
+
+// The options group by group, each under its heading.
 std::string OptionLines() {
-  constexpr size_t kHelpColumn = 21;
   constexpr size_t kOptionCount = std::size(kOptions);
   std::string text;
   for (size_t i = 0; i < kOptionCount; ++i) {
-    std::string line = "  " + OptionSynopsis(kOptions[i]);
-    while (kOptions[i].help.empty() && i + 1 < kOptionCount && kOptions[i + 1].help.empty()) {
-      line += ", " + OptionSynopsis(kOptions[++i]);
+    if (i == 0 || kOptions[i].group != kOptions[i - 1].group) {
+      text += std::string("\n") +
+              Translated(kGroupHeadings[static_cast<size_t>(kOptions[i].group)]) + "\n";
     }
-    const std::string_view help = kOptions[i].help;
-    if (!help.empty()) {
-      line.append(line.size() + 2 > kHelpColumn ? 2 : kHelpColumn - line.size(), ' ');
-      for (char c : help) {
-        line.push_back(c);
-        if (c == '\n') line.append(kHelpColumn, ' ');
-      }
-    }
-    text += line + "\n";
+    text += UsageRow(OptionSynopsis(kOptions[i]), Translated(kOptions[i].help), kOptionHelpColumn);
   }
+  return text;
+}
+
+// The keys each display takes beside those the quest reads (src/host: window_keys.cpp,
+// terminal_keys.cpp, terminal_signals.cpp).
+struct KeyRow {
+  const char* keys;
+  const char* help;  // N_
+};
+constexpr KeyRow kWindowKeys[] = {
+    {"F2", N_("kana mode on and off: romaji typed becomes kana")},
+    {"F3", N_("kana mode in hiragana or katakana")},
+    {"Ctrl+V, Shift+Insert", N_("type the clipboard's text")},
+    {"F12", N_("save a screenshot in the current folder")},
+    {"F11, Alt+Enter", N_("fullscreen on and off")},
+    {"Ctrl+C", N_("end the run at once (status 130)")},
+};
+constexpr KeyRow kTerminalKeys[] = {
+    {"Ctrl+K", N_("kana mode on and off: romaji typed becomes kana")},
+    {"Ctrl+L", N_("kana mode in hiragana or katakana")},
+    {"Ctrl+Z", N_("suspend the run")},
+    {"Ctrl+C", N_("end the run at once (status 130)")},
+};
+
+template <size_t kCount>
+std::string KeyLines(const char* heading, const KeyRow (&rows)[kCount]) {
+  std::string text = std::string("\n") + Translated(heading) + "\n";
+  for (const KeyRow& row : rows) text += UsageRow(row.keys, Translated(row.help), kKeyHelpColumn);
   return text;
 }
 
@@ -573,26 +650,25 @@ std::string_view DisplayChoiceName(DisplayChoice display) { return EntryOf(displ
 
 bool BuildHasDisplay(DisplayChoice display) { return EntryOf(display).built; }
 
-// One example for each of the tools and the records, after the options.
-constexpr const char* kExamples =
-    "Examples:\n"
-    "  velk HERO SAMPLE                        play SAMPLE.VLK with HERO.KMB\n"
-    "  velk --check --format=json QUEST.VLK    the check's findings as JSON Lines\n"
-    "  velk --outline QUEST.VLK                the commands the run will read\n"
-    "  velk --convert quest.txt QUEST.VLK      a UTF-8 quest into Shift_JIS\n"
-    "  velk --record=PLAY.REC HERO SAMPLE      keep what replays this play\n"
-    "  velk --replay=PLAY.REC --display=window --speed=4   watch it at 4 times its pace\n";
-
 const char* UsageText() {
+  // Made once, after the messages' language is known.
   static const std::string text =
-      "usage: velk [OPTION...] [CHARACTER [SCENARIO]]\n"
-      "       velk --check SCENARIO.VLK...\n"
-      "       velk --show CHARACTER.KMB\n"
-      "       velk --outline [--format=text|json] SCENARIO.VLK\n"
-      "       velk --convert [--to=utf-8] [--replace=CHAR] IN OUT\n"
-      "       velk --make CHARACTER [--name=TEXT --techniques=FIRST,SECOND] [--portrait=IMAGE.png]\n"
-      "Runs a quest: CHARACTER.KMB plays SCENARIO.VLK (asked for when not given).\n" +
-      OptionLines() + kExamples;
+      // TRANSLATORS: the helps of the options that follow start at column 21 (the keys' and
+      // the examples' at 26): keep each of their lines within 80 columns, a Japanese
+      // character taking two, and break a longer one with \n.
+      std::string(_("usage: velk [OPTION...] [CHARACTER [QUEST]]\n"
+                    "       velk --check QUEST.VLK...\n"
+                    "       velk --show CHARACTER.KMB\n"
+                    "       velk --outline [--format=text|json] QUEST.VLK\n"
+                    "       velk --convert [--to=utf-8] [--replace=CHAR] IN OUT\n"
+                    "       velk --make CHARACTER [--name=TEXT --techniques=FIRST,SECOND] "
+                    "[--portrait=IMAGE.png]\n"
+                    "Plays a quest: CHARACTER.KMB plays QUEST.VLK (asked for when not "
+                    "given).\n")) +
+      OptionLines() + KeyLines(N_("Keys in the window:"), kWindowKeys) +
+      KeyLines(N_("Keys in the terminal:"), kTerminalKeys) + "\n" + _("Examples:") + "\n" +
+      UsageRow("velk HERO SAMPLE", _("play SAMPLE.VLK with HERO.KMB"), kKeyHelpColumn) +
+      UsageRow("velk --check QUEST.VLK", _("check a quest without playing it"), kKeyHelpColumn);
   return text.c_str();
 }
 
@@ -607,7 +683,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
   // --format says how a tool's report is written.
   if (line.formatGiven && line.tool != Tool::kCheck && line.tool != Tool::kOutline &&
       line.tool != Tool::kHelp && line.tool != Tool::kVersion) {
-    error = "--format goes with --check or --outline";
+    error = _("--format goes with --check or --outline");
     return std::nullopt;
   }
   if (Refusal refusal = CheckMakeOptions(line)) {
@@ -615,7 +691,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
     return std::nullopt;
   }
   if (line.speed && (line.tool != Tool::kRun || line.replayPath.empty())) {
-    error = "--speed goes with --replay";
+    error = _("--speed goes with --replay");
     return std::nullopt;
   }
   if (line.tool == Tool::kMake) {
@@ -632,12 +708,13 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
     return line;
   }
   if (line.convert.given && line.tool != Tool::kConvert) {
-    error = "--to and --replace go with --convert";
+    error = _("--to and --replace go with --convert");
     return std::nullopt;
   }
   if (line.tool == Tool::kConvert && line.convert.toUtf8 && line.convert.replacement) {
-    error = "--replace goes with --convert to Shift_JIS: every Shift_JIS character has a "
-            "UTF-8 form";
+    error =
+        _("--replace goes with --convert to Shift_JIS: every Shift_JIS character has a "
+          "UTF-8 form");
     return std::nullopt;
   }
   if (line.tool == Tool::kCheck || line.tool == Tool::kShow || line.tool == Tool::kOutline ||
@@ -686,12 +763,15 @@ bool TakeReplay(CommandLine& line, std::string& error) {
       if (candidate.name == name) entry = &candidate;
     }
     if (entry == nullptr) {
-      error = where + QuotedText(name) + " is no option a record holds (" + held + ")";
+      error = where + FormatMessage(_("%s is no option a record holds (%s)"),
+                                    QuotedText(name).c_str(), held.c_str());
       return false;
     }
     if ((entry->takes == Takes::kValue) != (equals != std::string::npos)) {
-      error = where + "the option " + QuotedText(name) + " " +
-              (entry->takes == Takes::kValue ? "needs a value" : "takes no value");
+      error =
+          where + FormatMessage(entry->takes == Takes::kValue ? _("the option %s needs a value")
+                                                              : _("the option %s takes no value"),
+                                QuotedText(name).c_str());
       return false;
     }
     if (Refusal refusal =

@@ -70,6 +70,8 @@ bool TakeReplay(CommandLine& line, std::string& error);
 // The --keys text: UTF-8 converted to CP932, with the escapes \r \n \e \b \t \\ \xHH.
 std::optional<std::string> ParseKeyScript(const std::string& text);
 
+// The --help text in the player's language (made at its first call, after StartMessages):
+// the options by group, the keys of each display and examples.
 const char* UsageText();
 
 // The display's name on the command line: "window" for --display=window.

@@ -13,6 +13,7 @@
 #include "console/services/file_digest.h"
 #include "console/services/file_hold.h"
 #include "console/services/host_files.h"
+#include "console/services/messages.h"
 #include "console/records/play_record.h"
 #include "console/services/run_end.h"
 
@@ -141,9 +142,13 @@ struct Output {
   const std::string* path;
 };
 
+// The refusal of an output: "--trace=PATH WHY; name another file".
 std::string Refusal(const Output& output, const std::string& why) {
-  return std::string(output.option) + "=" + Shown(*output.path) + " " + why + "; name another " +
-         (std::string_view(output.option) == "--snapshots" ? "folder" : "file");
+  const std::string given = std::string(output.option) + "=" + Shown(*output.path);
+  return FormatMessage(std::string_view(output.option) == "--snapshots"
+                           ? _("%s %s; name another folder")
+                           : _("%s %s; name another file"),
+                       given.c_str(), why.c_str());
 }
 
 [[noreturn]] void EndRefused(const std::string& refusal) {
@@ -166,9 +171,14 @@ std::optional<std::string> RefusedAsRecorded(const RunSettings& settings, const 
   if (recorded == nullptr) return std::nullopt;  // a record made before records held digests
   const std::optional<uint64_t> digest = DigestOfFile(path);
   if (digest && *digest == recorded->digest) return std::nullopt;
-  return Shown(settings.replayPath) + ":" + std::to_string(recorded->line) + ": " + Shown(path) +
-         " is not the " + role + " this play began with (its bytes differ); --force replays "
-         "it all the same";
+  const std::string where =
+      Shown(settings.replayPath) + ":" + std::to_string(recorded->line) + ": ";
+  return where + FormatMessage(role == "quest"
+                                   ? _("%s is not the quest this play began with (its bytes "
+                                       "differ); --force replays it all the same")
+                                   : _("%s is not the character this play began with (its bytes "
+                                       "differ); --force replays it all the same"),
+                               Shown(path).c_str());
 }
 
 // A play record notes the digest of each file its play begins with.
@@ -186,7 +196,7 @@ RunFiles FilesOfRun(const std::string& tail, const std::string& keysFile,
     std::string word;
     const char* extension;
     const char* role;
-  } named[] = {{words[0], "KMB", "the character file"}, {words[1], "VLK", "the quest"}};
+  } named[] = {{words[0], "KMB", N_("the character file")}, {words[1], "VLK", N_("the quest")}};
   for (const auto& file : named) {
     if (file.word.empty()) {
       files.askedExtensions.push_back(file.extension);
@@ -198,17 +208,17 @@ RunFiles FilesOfRun(const std::string& tail, const std::string& keysFile,
       files.files.push_back(RunFile{file.role, path, true});
     }
   }
-  if (!keysFile.empty()) files.files.push_back(RunFile{"the keys file", keysFile});
-  if (!replayPath.empty()) files.files.push_back(RunFile{"the record it replays", replayPath});
+  if (!keysFile.empty()) files.files.push_back(RunFile{N_("the keys file"), keysFile});
+  if (!replayPath.empty()) files.files.push_back(RunFile{N_("the record it replays"), replayPath});
   return files;
 }
 
 // Before anything is opened for writing: the refusal of an output that names one of the
 // files, or of another output; nothing when all is well.
 std::optional<std::string> RefusedOutputs(const RunSettings& settings, const RunFiles& files) {
-  const Output outputs[] = {{"--trace", "the trace", &settings.tracePath},
-                            {"--record", "the record", &settings.record.path},
-                            {"--transcript", "the transcript", &settings.transcriptPath}};
+  const Output outputs[] = {{"--trace", N_("the trace"), &settings.tracePath},
+                            {"--record", N_("the record"), &settings.record.path},
+                            {"--transcript", N_("the transcript"), &settings.transcriptPath}};
   const std::string& snapshots = settings.snapshotsDir;
   const SnapshotsFolder folder = SnapshotsFolderAt(snapshots);
   const std::string here = RealPathOr(".", ".");
@@ -217,31 +227,35 @@ std::optional<std::string> RefusedOutputs(const RunSettings& settings, const Run
     if (output.path->empty()) continue;
     for (const RunFile& file : files.files) {
       if (Writes(*output.path, file)) {
-        return Refusal(output, "names " + Shown(file.path) + ", " + file.role + " of this run");
+        return Refusal(output,
+                       FormatMessage(_("names %s, %s of this run"), Shown(file.path).c_str(),
+                                     Translated(file.role.c_str())));
       }
     }
     for (const std::string& extension : files.askedExtensions) {
       const Place place = EntryPlace(*output.path);
       if (place.folder == here && HasExtension(place.name, extension)) {
-        return Refusal(output, "could be chosen at the prompt for a ." + extension + " file");
+        return Refusal(output, FormatMessage(_("could be chosen at the prompt for a .%s file"),
+                                             extension.c_str()));
       }
     }
     for (size_t j = 0; j < i; ++j) {
       const RunFile other{outputs[j].role, *outputs[j].path};
       if (!other.path.empty() && Writes(*output.path, other)) {
-        return Refusal(output, std::string("names the file of ") + outputs[j].option + " too");
+        return Refusal(output, FormatMessage(_("names the file of %s too"), outputs[j].option));
       }
     }
     if (!snapshots.empty() && SnapshotsWrite(folder, RunFile{output.role, *output.path})) {
-      return Refusal(Output{"--snapshots", "the snapshots", &snapshots},
-                     std::string("would write over ") + output.role);
+      return Refusal(Output{"--snapshots", N_("the snapshots"), &snapshots},
+                     FormatMessage(_("would write over %s"), Translated(output.role)));
     }
   }
   if (!snapshots.empty()) {
     for (const RunFile& file : files.files) {
       if (SnapshotsWrite(folder, file)) {
-        return Refusal(Output{"--snapshots", "the snapshots", &snapshots},
-                       "would write over " + Shown(file.path) + ", " + file.role + " of this run");
+        return Refusal(Output{"--snapshots", N_("the snapshots"), &snapshots},
+                       FormatMessage(_("would write over %s, %s of this run"),
+                                     Shown(file.path).c_str(), Translated(file.role.c_str())));
       }
     }
   }
@@ -259,9 +273,9 @@ std::optional<std::string> RefusedInReplay(const RunSettings& settings, const st
       RealPathOr(DirectoryOf(settings.replayPath), DirectoryOf(settings.replayPath))) {
     return std::nullopt;
   }
-  return "the replay of " + Shown(settings.replayPath) + " would save " + Shown(path) +
-         ", which is not in the record's folder; replay it with --practice, or from a record "
-         "beside the character";
+  return FormatMessage(_("the replay of %s would save %s, which is not in the record's folder; "
+                         "replay it with --practice, or from a record beside the character"),
+                       Shown(settings.replayPath).c_str(), Shown(path).c_str());
 }
 
 // Holds the character file for this run, outside a practice run; the refusal when another
@@ -300,8 +314,8 @@ std::optional<std::string> PrepareGameFiles(const CommandLine& line) {
 
 std::optional<std::string> PrepareMakerFiles(const CommandLine& line, const std::string& path) {
   RunFiles files;
-  files.files.push_back(RunFile{"the character file it makes", path, true});
-  if (!line.keysFile.empty()) files.files.push_back(RunFile{"the keys file", line.keysFile});
+  files.files.push_back(RunFile{N_("the character file it makes"), path, true});
+  if (!line.keysFile.empty()) files.files.push_back(RunFile{N_("the keys file"), line.keysFile});
   if (std::optional<std::string> refusal = RefusedOutputs(line.settings, files)) return refusal;
   std::string found;
   if (LookUpHostPath(path, found) != 0) return std::nullopt;

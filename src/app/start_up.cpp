@@ -10,6 +10,7 @@
 #include "console/machine/fatal_error_stop.h"
 #include "console/machine/files.h"
 #include "console/services/host_files.h"
+#include "console/services/messages.h"
 #include "console/machine/keyboard.h"
 #include "console/machine/text_screen.h"
 #include "data/cell_picture.h"
@@ -37,13 +38,18 @@ void HintAtTypedExtension(const std::string& answer, const std::string& extensio
     return;
   }
   const std::string typed = EscapeControls(Utf8FromCp932(answer));
-  std::string hint = "velk: hint: the prompt adds ." + extension + " to the name typed: " + typed +
-                     "." + extension + " is not there, but " + typed + " is";
-  if (HasExtension(answer, extension)) {
-    const std::string base = answer.substr(0, answer.size() - extension.size() - 1);
-    hint += " (type " + EscapeControls(Utf8FromCp932(base)) + ")";
+  const char* ext = extension.c_str();
+  if (!HasExtension(answer, extension)) {
+    HintAtStop(FormatMessage(_("velk: hint: the prompt adds .%1$s to the name typed: %2$s.%1$s is "
+                               "not there, but %2$s is"),
+                             ext, typed.c_str()));
+    return;
   }
-  HintAtStop(hint);
+  const std::string base =
+      EscapeControls(Utf8FromCp932(answer.substr(0, answer.size() - extension.size() - 1)));
+  HintAtStop(FormatMessage(_("velk: hint: the prompt adds .%1$s to the name typed: %2$s.%1$s is "
+                             "not there, but %2$s is (type %3$s)"),
+                           ext, typed.c_str(), base.c_str()));
 }
 
 // The file name of a word (as FileOfWord finds it) or of an answer (the extension always

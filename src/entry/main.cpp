@@ -29,6 +29,11 @@
 
 namespace {
 
+// A message of velk's own (UTF-8) in the locale's character set.
+void Say(std::FILE* stream, const std::string& utf8) {
+  std::fputs(velk::LocaleFromUtf8(utf8).c_str(), stream);
+}
+
 std::unique_ptr<velk::Display> PickDisplay(const velk::CommandLine& line) {
   using velk::DisplayChoice;
 #ifdef VELK_HAVE_WINDOW
@@ -38,8 +43,8 @@ std::unique_ptr<velk::Display> PickDisplay(const velk::CommandLine& line) {
   if (line.tool == velk::Tool::kRun) windowOptions.title = "velk";
 #endif
   if (!velk::BuildHasDisplay(line.display)) {
-    std::fprintf(stderr, "velk: this build has no %s display\n",
-                 std::string(velk::DisplayChoiceName(line.display)).c_str());
+    Say(stderr, velk::FormatMessage(_("velk: this build has no %s display\n"),
+                                    std::string(velk::DisplayChoiceName(line.display)).c_str()));
     return nullptr;
   }
   switch (line.display) {
@@ -49,9 +54,10 @@ std::unique_ptr<velk::Display> PickDisplay(const velk::CommandLine& line) {
       std::string refusal;
       auto display = velk::MakeTerminalDisplay(line.displayOptions, &refusal);
       if (!display) {
-        std::fprintf(stderr, "%s\n",
-                     refusal.empty() ? "velk: standard input and output are not a terminal"
-                                     : velk::EscapeControls(refusal).c_str());
+        Say(stderr, (refusal.empty() ? std::string(_("velk: standard input and output are not a "
+                                                     "terminal"))
+                                     : velk::EscapeControls(refusal)) +
+                        "\n");
       }
       return display;
     }
@@ -61,10 +67,10 @@ std::unique_ptr<velk::Display> PickDisplay(const velk::CommandLine& line) {
       auto display = velk::MakeWindowDisplay(windowOptions, &why);
       if (!display) {
         if (why.empty()) {
-          std::fputs("velk: no window can be opened here\n", stderr);
+          Say(stderr, _("velk: no window can be opened here\n"));
         } else {
-          std::fprintf(stderr, "velk: no window can be opened here (%s)\n",
-                       velk::EscapeControls(why).c_str());
+          Say(stderr, velk::FormatMessage(_("velk: no window can be opened here (%s)\n"),
+                                          velk::EscapeControls(why).c_str()));
         }
       }
       return display;
@@ -84,11 +90,11 @@ std::unique_ptr<velk::Display> PickDisplay(const velk::CommandLine& line) {
     std::string refusal;
     if (auto display = velk::MakeTerminalDisplay(line.displayOptions, &refusal)) return display;
     if (!refusal.empty()) {
-      std::fprintf(stderr, "%s\n", velk::EscapeControls(refusal).c_str());
+      Say(stderr, velk::EscapeControls(refusal) + "\n");
       return nullptr;
     }
   }
-  std::fputs("velk: no window or terminal to show the screen; use --display=headless\n", stderr);
+  Say(stderr, _("velk: no window or terminal to show the screen; use --display=headless\n"));
   return nullptr;
 }
 
@@ -97,7 +103,7 @@ int MakeCharacter(const velk::CommandLine& line) {
   if (!request) return 2;
   if (std::optional<std::string> refusal =
           velk::PrepareMakerFiles(line, velk::HostPath(request->fileName))) {
-    std::fputs(velk::LocaleFromUtf8("velk: " + *refusal + "\n").c_str(), stderr);
+    Say(stderr, "velk: " + *refusal + "\n");
     return 2;
   }
   // The form for scripts asks nothing: it runs on the headless display without keys.
@@ -119,18 +125,16 @@ int main(int argc, char** argv) {
   std::string error;
   auto line = velk::ParseCommandLine(arguments, error);
   if (!line) {
-    std::fputs(velk::LocaleFromUtf8(velk::FormatMessage(_("velk: %s; try 'velk --help'\n"),
-                                                        velk::EscapeControls(error).c_str()))
-                   .c_str(),
-               stderr);
+    Say(stderr, velk::FormatMessage(_("velk: %s; try 'velk --help'\n"),
+                                    velk::EscapeControls(error).c_str()));
     return 2;
   }
   switch (line->tool) {
     case velk::Tool::kHelp:
-      std::fputs(velk::UsageText(), stdout);
+      Say(stdout, velk::UsageText());
       return 0;
     case velk::Tool::kVersion:
-      std::printf("velk %s\n", VELK_VERSION);
+      Say(stdout, velk::FormatMessage(_("velk %s\n"), VELK_VERSION));
       return 0;
     case velk::Tool::kCheck:
       return velk::CheckScenarios(line->files, line->format == velk::OutputFormat::kJson);
@@ -148,13 +152,13 @@ int main(int argc, char** argv) {
   }
   // A replay plays its record's words, options, keys and times, headless or watched.
   if (!line->replayPath.empty() && !velk::TakeReplay(*line, error)) {
-    std::fprintf(stderr, "velk: %s\n", velk::EscapeControls(error).c_str());
+    Say(stderr, "velk: " + velk::EscapeControls(error) + "\n");
     return 2;
   }
   // Refused before anything is opened for writing: an output that names a file of the run,
   // a character that another run plays.
   if (std::optional<std::string> refusal = velk::PrepareGameFiles(*line)) {
-    std::fputs(velk::LocaleFromUtf8("velk: " + *refusal + "\n").c_str(), stderr);
+    Say(stderr, "velk: " + *refusal + "\n");
     return 2;
   }
   auto display = PickDisplay(*line);

@@ -13,6 +13,7 @@
 #include "console/services/escaped_text.h"
 #include "console/machine/fatal_error_stop.h"
 #include "console/services/host_files.h"
+#include "console/services/messages.h"
 #include "console/services/run_end.h"
 
 namespace velk {
@@ -27,7 +28,7 @@ size_t LongestNameIn(const std::string& hostPath) {
 // The file name the save would refuse (no name before .KMB, a byte a DOS name cannot hold,
 // or longer than its folder takes), refused before the screens rather than after them.
 std::optional<std::string> RefusedFileName(const std::string& fileName, const std::string& base) {
-  if (base.empty()) return "no character name before .KMB";
+  if (base.empty()) return _("no character name before .KMB");
   try {
     CheckFileName(fileName);
   } catch (const FatalError& error) {
@@ -38,9 +39,9 @@ std::optional<std::string> RefusedFileName(const std::string& fileName, const st
   const size_t length = hostPath.size() - (slash == std::string::npos ? 0 : slash + 1);
   const size_t longest = LongestNameIn(hostPath);
   if (length > longest) {
-    return Utf8FromCp932(fileName) + ": the character's file name is " + std::to_string(length) +
-           " bytes long, and a file name there holds at most " + std::to_string(longest) + " (" +
-           std::to_string(longest - 4) + " before .KMB)";
+    return FormatMessage(_("%s: the character's file name is %zu bytes long, and a file name "
+                           "there holds at most %zu (%zu before .KMB)"),
+                         Utf8FromCp932(fileName).c_str(), length, longest, longest - 4);
   }
   return std::nullopt;
 }
@@ -66,22 +67,23 @@ std::optional<tools::MakerRequest> MakerRequestOf(const CommandLine& line) {
   }
   request.force = line.make.force;
   std::string error;
+  // `what` names the text in the messages: --name, the first or the second technique.
   auto text = [&](const std::string& utf8, const char* what,
                   size_t limit) -> std::optional<std::string> {
     std::string why;
     std::optional<std::string> cp932 = tools::StrictCp932(utf8, why);
     if (!cp932) {
-      error = std::string("bad ") + what + ": " + why;
+      error = FormatMessage(_("bad %s: %s"), Translated(what), why.c_str());
       return std::nullopt;
     }
     if (std::optional<std::string> refused = tools::RefusedText(*cp932, limit)) {
-      error = std::string("bad ") + what + " '" + utf8 + "': " + *refused;
+      error = FormatMessage(_("bad %s '%s': %s"), Translated(what), utf8.c_str(), refused->c_str());
       return std::nullopt;
     }
     return cp932;
   };
   if (line.make.name) {
-    request.name = text(*line.make.name, "--name", tools::kNameLimit);
+    request.name = text(*line.make.name, N_("--name"), tools::kNameLimit);
     if (!request.name) return Refused(error);
   }
   if (line.make.techniques) {
@@ -89,14 +91,15 @@ std::optional<tools::MakerRequest> MakerRequestOf(const CommandLine& line) {
     // which the file has no line for.
     const auto& [first, second] = *line.make.techniques;
     if (second.find(',') != std::string::npos) {
-      return Refused("bad --techniques '" + first + "," + second +
-                     "': a character has two techniques (FIRST,SECOND)");
+      return Refused(FormatMessage(_("bad --techniques '%s,%s': a character has two techniques "
+                                     "(FIRST,SECOND)"),
+                                   first.c_str(), second.c_str()));
     }
     request.firstTechnique =
-        text(line.make.techniques->first, "first technique", tools::kTechniqueLimit);
+        text(line.make.techniques->first, N_("first technique"), tools::kTechniqueLimit);
     if (!request.firstTechnique) return Refused(error);
     request.secondTechnique =
-        text(line.make.techniques->second, "second technique", tools::kTechniqueLimit);
+        text(line.make.techniques->second, N_("second technique"), tools::kTechniqueLimit);
     if (!request.secondTechnique) return Refused(error);
   }
   if (line.make.portrait) {
@@ -105,7 +108,8 @@ std::optional<tools::MakerRequest> MakerRequestOf(const CommandLine& line) {
   }
   // On the screen the player is asked before an existing file is written over.
   if (request.Complete() && !request.force && tools::FileExists(HostPath(request.fileName))) {
-    return Refused(Utf8FromCp932(request.fileName) + " is there already (--force writes over it)");
+    return Refused(FormatMessage(_("%s is there already (--force writes over it)"),
+                                 Utf8FromCp932(request.fileName).c_str()));
   }
   return request;
 }

@@ -275,7 +275,7 @@ struct Refused {
 
 TEST(ParseCommandLineTest, RefusedLinesSayWhy) {
   const std::string badEscape = "bad escape in --keys (use \\r \\n \\e \\b \\t \\\\ or \\xHH)";
-  const std::string badDisplay = " (auto, window, terminal or headless)";
+  const std::string badDisplay = " (auto|window|terminal|headless)";
   const KeysFile noKeys("");
   const std::vector<Refused> cases = {
       {{"--bogus"}, "unknown option '--bogus'"},
@@ -284,7 +284,7 @@ TEST(ParseCommandLineTest, RefusedLinesSayWhy) {
       {{"---fast"}, "unknown option '---fast'"},
       {{"-x"}, "unknown option '-x'"},
       {{"HERO", "-hx"}, "unknown option '-x'"},
-      {{"--f"}, "unknown option '--f'"},  // --fast or --fullscreen
+      {{"--f"}, "the option '--f' is ambiguous (--fast, --fullscreen, --format, --force)"},
       // A flag given a value, and a valued option given none.
       {{"--fast=1"}, "the option '--fast' takes no value"},
       {{"--help="}, "the option '--help' takes no value"},
@@ -298,8 +298,8 @@ TEST(ParseCommandLineTest, RefusedLinesSayWhy) {
       {{"--record"}, "the option '--record' needs a value"},
       {{"--replay"}, "the option '--replay' needs a value"},
       {{"--transcript"}, "the option '--transcript' needs a value"},
-      {{"--re=x"}, "unknown option '--re=x'"},  // --record or --replay
-      {{"--tr=x"}, "unknown option '--tr=x'"},  // --trace or --transcript
+      {{"--re=x"}, "the option '--re' is ambiguous (--record, --replay, --replace)"},
+      {{"--tr=x"}, "the option '--tr' is ambiguous (--trace, --transcript)"},
       // A replay takes the words, the keys, the time and the play from its record.
       {{"--replay=r.txt", "HERO"}, "--replay takes the words from the record"},
       {{"--replay=r.txt", "--display=headless", "--keys=x"},
@@ -364,12 +364,12 @@ TEST(ParseCommandLineTest, RefusedLinesSayWhy) {
        "--keys and --keys-file are for --display=headless"},
       {{"--keys="}, "--keys and --keys-file are for --display=headless"},
       {{"--keys-file=" + noKeys.path()}, "--keys and --keys-file are for --display=headless"},
-      {{"--check"}, "--check needs one or more scenario files"},
-      {{"--check", "--"}, "--check needs one or more scenario files"},
+      {{"--check"}, "--check needs one or more quest files"},
+      {{"--check", "--"}, "--check needs one or more quest files"},
       {{"--show"}, "--show needs one character file"},
       {{"--show", "A.KMB", "B.KMB"}, "--show needs one character file"},
-      {{"--outline"}, "--outline needs one scenario file"},
-      {{"--outline", "A.VLK", "B.VLK"}, "--outline needs one scenario file"},
+      {{"--outline"}, "--outline needs one quest file"},
+      {{"--outline", "A.VLK", "B.VLK"}, "--outline needs one quest file"},
       {{"--outline", "--format=xml", "A.VLK"}, "bad --format 'xml' (text or json)"},
       {{"--format=json", "HERO", "QUEST"}, "--format goes with --check or --outline"},
       {{"--format=json", "--show", "HERO.KMB"}, "--format goes with --check or --outline"},
@@ -529,21 +529,29 @@ TEST(ParseKeyScriptTest, EscapesAndTheirFaults) {
   }
 }
 
-TEST(UsageTextTest, ListsEveryOption) {
+// The whole text as a player reads it: the options under their groups, each help at its
+// column, then the keys of each display and the examples.
+TEST(UsageTextTest, ListsEveryOptionByGroupThenTheKeys) {
   EXPECT_STREQ(
       UsageText(),
-      "usage: velk [OPTION...] [CHARACTER [SCENARIO]]\n"
-      "       velk --check SCENARIO.VLK...\n"
+      "usage: velk [OPTION...] [CHARACTER [QUEST]]\n"
+      "       velk --check QUEST.VLK...\n"
       "       velk --show CHARACTER.KMB\n"
-      "       velk --outline [--format=text|json] SCENARIO.VLK\n"
+      "       velk --outline [--format=text|json] QUEST.VLK\n"
       "       velk --convert [--to=utf-8] [--replace=CHAR] IN OUT\n"
-      "       velk --make CHARACTER [--name=TEXT --techniques=FIRST,SECOND] [--portrait=IMAGE.png]\n"
-      "Runs a quest: CHARACTER.KMB plays SCENARIO.VLK (asked for when not given).\n"
-      "  --display=auto|window|terminal|headless  where the screen goes (default auto)\n"
-      "  --keys=TEXT        headless: the keys to type (\\r Return, \\e Esc, \\b Backspace,\n"
-      "                     \\t Tab, \\\\, \\xHH a byte)\n"
-      "  --keys-file=FILE   headless: the keys to type are the bytes of FILE\n"
+      "       velk --make CHARACTER [--name=TEXT --techniques=FIRST,SECOND] "
+      "[--portrait=IMAGE.png]\n"
+      "Plays a quest: CHARACTER.KMB plays QUEST.VLK (asked for when not given).\n"
+      "\n"
+      "Playing:\n"
+      "  --no-shell         do not run the quest's DOS lines\n"
+      "  --practice         play without ever writing the character file\n"
       "  --clock=HH:MM:SS[.hh]  the time of day is always this\n"
+      "  --fast             pauses and bells as short as possible\n"
+      "  --calm             each hit flash as one steady frame of the same length\n"
+      "  --mute             no sound\n"
+      "\n"
+      "Records of a play:\n"
       "  --trace=FILE       write a trace frame at every key wait and at the end\n"
       "  --snapshots=DIR    write a PNG of the screen at every trace frame\n"
       "  --record=FILE      write what replays this play: the command, every key and time\n"
@@ -551,21 +559,30 @@ TEST(UsageTextTest, ListsEveryOption) {
       "                     with --display, watch it there (Space pause, . step, + -, q end)\n"
       "  --speed=N          a watched replay at N times its pace (default 1; 0: paused)\n"
       "  --transcript=FILE  write every text the screen shows, as UTF-8 lines\n"
-      "  --fast             pauses and bells as short as possible\n"
-      "  --calm             each hit flash as one steady frame of the same length\n"
-      "  --mute             no sound\n"
-      "  --no-shell         do not run the scenario's DOS lines\n"
-      "  --practice         play without ever writing the character file\n"
+      "\n"
+      "Displays:\n"
+      "  --display=auto|window|terminal|headless  where the screen goes (default auto)\n"
+      "  --keys=TEXT        headless: the keys to type (\\r Return, \\e Esc, \\b Backspace,\n"
+      "                     \\t Tab, \\\\, \\xHH a byte)\n"
+      "  --keys-file=FILE   headless: the keys to type are the bytes of FILE\n"
       "  --scale=N          window: N window pixels per screen pixel (default 2)\n"
       "  --fullscreen       window: start in fullscreen\n"
       "  --ambiguous-width=auto|narrow|wide  terminal: width of ambiguous characters\n"
       "                     (auto, the default: the terminal is asked at the start)\n"
-      "  --check FILE...    report what a scenario holds, without running it\n"
-      "  --outline FILE     list a scenario's commands as the run reads them, each\n"
+      "\n"
+      "Tools for quest authors:\n"
+      "  --check FILE...    report what a quest holds, without running it\n"
+      "  --outline FILE     list a quest's commands as the run reads them, each\n"
       "                     with its line and its operands in short\n"
-      "  --format=text|json  --check, --outline: the report as text (default) or JSON\n"
-      "                     Lines\n"
+      "  --format=text|json  --check, --outline: the report as text (default)\n"
+      "                     or as JSON Lines\n"
       "  --show FILE        show a character file\n"
+      "  --convert IN OUT   UTF-8 IN to Shift_JIS (CP932) OUT with CR LF, refused when a\n"
+      "                     character has no code\n"
+      "  --to=utf-8         --convert: the other way, Shift_JIS to UTF-8 (LF)\n"
+      "  --replace=CHAR     --convert: CHAR stands for what Shift_JIS cannot hold\n"
+      "\n"
+      "Making a character:\n"
       "  --make CHARACTER   make CHARACTER.KMB: asked on the screen, or from these:\n"
       "  --name=TEXT        --make: the character's name\n"
       "  --techniques=FIRST,SECOND  --make: the two techniques\n"
@@ -573,18 +590,28 @@ TEST(UsageTextTest, ListsEveryOption) {
       "  --seed=N           --make: draw the values from this seed\n"
       "  --force            --make: write over an existing file;\n"
       "                     --replay: play on other files than the record's\n"
-      "  --convert IN OUT   UTF-8 IN to Shift_JIS (CP932) OUT with CR LF, refused when a\n"
-      "                     character has no code; e.g. velk --convert quest.txt QUEST.VLK\n"
-      "  --to=utf-8         --convert: the other way, Shift_JIS to UTF-8 (LF)\n"
-      "  --replace=CHAR     --convert: CHAR stands for what Shift_JIS cannot hold\n"
-      "  -h, --help, -V, --version\n"
+      "\n"
+      "The program:\n"
+      "  -h, --help         show this help\n"
+      "  -V, --version      show velk's version\n"
+      "\n"
+      "Keys in the window:\n"
+      "  F2                      kana mode on and off: romaji typed becomes kana\n"
+      "  F3                      kana mode in hiragana or katakana\n"
+      "  Ctrl+V, Shift+Insert    type the clipboard's text\n"
+      "  F12                     save a screenshot in the current folder\n"
+      "  F11, Alt+Enter          fullscreen on and off\n"
+      "  Ctrl+C                  end the run at once (status 130)\n"
+      "\n"
+      "Keys in the terminal:\n"
+      "  Ctrl+K                  kana mode on and off: romaji typed becomes kana\n"
+      "  Ctrl+L                  kana mode in hiragana or katakana\n"
+      "  Ctrl+Z                  suspend the run\n"
+      "  Ctrl+C                  end the run at once (status 130)\n"
+      "\n"
       "Examples:\n"
-      "  velk HERO SAMPLE                        play SAMPLE.VLK with HERO.KMB\n"
-      "  velk --check --format=json QUEST.VLK    the check's findings as JSON Lines\n"
-      "  velk --outline QUEST.VLK                the commands the run will read\n"
-      "  velk --convert quest.txt QUEST.VLK      a UTF-8 quest into Shift_JIS\n"
-      "  velk --record=PLAY.REC HERO SAMPLE      keep what replays this play\n"
-      "  velk --replay=PLAY.REC --display=window --speed=4   watch it at 4 times its pace\n");
+      "  velk HERO SAMPLE        play SAMPLE.VLK with HERO.KMB\n"
+      "  velk --check QUEST.VLK  check a quest without playing it\n");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string_view>
 
 namespace velk::testing {
 namespace {
@@ -34,7 +35,18 @@ Prepared Prepare(const ProgramCall& call) {
   prepared.words.insert(prepared.words.end(), call.arguments.begin(), call.arguments.end());
   for (std::string& word : prepared.words) prepared.argv.push_back(word.data());
   prepared.argv.push_back(nullptr);
-  prepared.settings = call.environment;
+  // velk's messages in English, whatever language the person running the tests has chosen;
+  // a call that names LANGUAGE or LC_MESSAGES itself has its own.
+  for (const char* language : {"LANGUAGE", "LC_MESSAGES=C"}) {
+    const std::string_view name(language, std::strcspn(language, "="));
+    bool named = false;
+    for (const std::string& setting : call.environment) {
+      named = named || setting.substr(0, setting.find('=')) == name;
+    }
+    if (!named) prepared.settings.push_back(language);
+  }
+  prepared.settings.insert(prepared.settings.end(), call.environment.begin(),
+                           call.environment.end());
   for (std::string& setting : prepared.settings) {
     (setting.find('=') == std::string::npos ? prepared.removed : prepared.added)
         .push_back(setting.data());

@@ -1,6 +1,7 @@
 #include "console/machine/console.h"
 
 #include "console/services/encoding.h"
+#include "console/services/messages.h"
 #include "console/machine/files.h"
 
 namespace velk {
@@ -36,7 +37,9 @@ void NameTheRun(const std::string& characterFile, const std::string& scenarioFil
     // The maker names its character alone.
     const std::string scenario = scenarioFile.empty() ? "" : " / " + Utf8FromCp932(scenarioFile);
     console.display->SetTitle("velk - " + Utf8FromCp932(characterFile) + scenario +
-                              (console.settings.practice ? " (practice: nothing is saved)" : ""));
+                              (console.settings.practice
+                                   ? std::string(" ") + _("(practice: nothing is saved)")
+                                   : std::string()));
   }
 }
 

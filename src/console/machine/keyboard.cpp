@@ -6,6 +6,7 @@
 
 #include "console/machine/console.h"
 #include "console/services/encoding.h"
+#include "console/services/messages.h"
 #include "console/machine/key_codes.h"
 #include "console/services/run_end.h"
 #include "console/machine/text_screen.h"
@@ -21,7 +22,7 @@ unsigned char TakeKey() {
   console.display->TakingKey();
   if (console.watch != nullptr) console.watch->TakesKey();
   if (console.keys.empty() && !console.display->WaitForKeys(console.keys)) {
-    std::fputs("velk: the scripted keys ran out\n", stderr);
+    std::fputs(LocaleFromUtf8(_("velk: the scripted keys ran out\n")).c_str(), stderr);
     throw RunEnded{3};
   }
   unsigned char byte = console.keys.front();

@@ -11,18 +11,22 @@
 #include "console/services/encoding.h"
 #include "console/services/file_digest.h"
 #include "console/services/escaped_text.h"
+#include "console/services/messages.h"
 #include "console/services/run_end.h"
 #include "console/machine/screen_image.h"
 
 namespace velk {
 namespace {
 
+constexpr const char* kTraceFailed = N_("velk: cannot write the trace %s: %s\n");
+constexpr const char* kSnapshotsFailed = N_("velk: cannot write the snapshots to %s: %s\n");
+
 std::FILE* trace = nullptr;
 std::string tracePathOpen;
 
 // Says why the trace or a snapshot cannot be written, and writes no more of either.
-bool Failed(const char* what, const std::string& path, int errorNumber) {
-  SayCannotWrite(what, path, errorNumber);
+bool Failed(const char* message, const std::string& path, int errorNumber) {
+  SayCannotWrite(message, path, errorNumber);
   console.settings.tracePath.clear();
   console.settings.snapshotsDir.clear();
   if (trace != nullptr) std::fclose(trace);
@@ -41,7 +45,7 @@ bool OpenTrace(std::FILE*& file) {
     if (trace != nullptr) std::fclose(trace);
     trace = std::fopen(path.c_str(), "wb");
     tracePathOpen = path;
-    if (trace == nullptr) return Failed("trace", path, errno);
+    if (trace == nullptr) return Failed(kTraceFailed, path, errno);
   }
   file = trace;
   return true;
@@ -61,9 +65,11 @@ const char* KindName(FrameKind kind) {
 
 }  // namespace
 
-void SayCannotWrite(const char* what, const std::string& path, int errorNumber) {
-  std::fprintf(stderr, "velk: cannot write the %s %s: %s\n", what, EscapeControls(path).c_str(),
-               std::strerror(errorNumber));
+void SayCannotWrite(const char* message, const std::string& path, int errorNumber) {
+  std::fputs(LocaleFromUtf8(FormatMessage(Translated(message), EscapeControls(path).c_str(),
+                                          std::strerror(errorNumber)))
+                 .c_str(),
+             stderr);
 }
 
 std::string PageHash(int page) {
@@ -97,10 +103,10 @@ bool MakeSnapshotFolder() {
   const std::string& folder = console.settings.snapshotsDir;
   struct stat info;
   if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-    return Failed("snapshots to", folder, errno);
+    return Failed(kSnapshotsFailed, folder, errno);
   }
   if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    return Failed("snapshots to", folder, ENOTDIR);
+    return Failed(kSnapshotsFailed, folder, ENOTDIR);
   }
   madeFolder = folder;
   return true;
@@ -122,7 +128,7 @@ bool WriteFrame(FrameKind kind, int status) {
     errno = 0;
     if (std::fwrite(frame.data(), 1, frame.size(), file) != frame.size() ||
         (kind == FrameKind::kEnd && std::fflush(file) != 0)) {
-      return Failed("trace", tracePathOpen, errno != 0 ? errno : EIO);
+      return Failed(kTraceFailed, tracePathOpen, errno != 0 ? errno : EIO);
     }
   }
   const std::string& folder = console.settings.snapshotsDir;
@@ -133,7 +139,8 @@ bool WriteFrame(FrameKind kind, int status) {
                   static_cast<unsigned long long>(console.frames));
     errno = 0;
     if (!SaveScreenPng(console, folder + name)) {
-      return Failed("snapshot", folder + name, errno != 0 ? errno : EIO);
+      return Failed(N_("velk: cannot write the snapshot %s: %s\n"), folder + name,
+                    errno != 0 ? errno : EIO);
     }
   }
   return true;
@@ -158,7 +165,7 @@ bool CloseTrace() {
   const bool closed = std::fclose(trace) == 0;
   const int errorNumber = errno;
   trace = nullptr;
-  if (!closed) return Failed("trace", tracePathOpen, errorNumber);
+  if (!closed) return Failed(kTraceFailed, tracePathOpen, errorNumber);
   tracePathOpen.clear();
   return true;
 }

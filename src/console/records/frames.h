@@ -11,9 +11,10 @@ enum class FrameKind { kKey, kLine, kEnd };
 // written.
 constexpr int kRecordFailedStatus = 4;
 
-// The one line on stderr for a record of the run that cannot be written: "velk: cannot
-// write the WHAT PATH: REASON".
-void SayCannotWrite(const char* what, const std::string& path, int errorNumber);
+// The one line on stderr for a record of the run that cannot be written: `message` is its
+// format in the catalogs (N_), "velk: cannot write the trace %s: %s\n" with the path and
+// the reason.
+void SayCannotWrite(const char* message, const std::string& path, int errorNumber);
 
 // Opens the trace and makes the snapshots' folder before the run starts, so that a record
 // that cannot be written stops it before anything happens; false (said on stderr) then.

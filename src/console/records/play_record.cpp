@@ -9,6 +9,7 @@
 #include "console/services/escaped_text.h"
 #include "console/records/frames.h"
 #include "console/services/input_file.h"
+#include "console/services/messages.h"
 #include "console/machine/key_text.h"
 #include "console/services/run_end.h"
 #include "console/records/record_output.h"
@@ -21,7 +22,7 @@ constexpr size_t kLongestRecordLine = size_t{64} << 10;
 
 // The record being written: its file, and what waits to be written.
 struct Writer {
-  RecordOutput file{"record"};
+  RecordOutput file{N_("velk: cannot write the record %s: %s\n")};
   std::string heldLead;                  // a lead byte taken, waiting for the byte after it
   std::optional<TimeReadings> heldTime;  // readings that gave one time, so far
 };
@@ -144,58 +145,62 @@ std::optional<std::string> ReadLine(const std::string& line, int number, PlayRec
   const std::string keyword = line.substr(0, blank);
   const std::string rest = blank == std::string::npos ? "" : line.substr(blank + 1);
   if (keyword == "words") {
-    if (hadWords) return "a second words line";
+    if (hadWords) return _("a second words line");
     std::optional<std::string> words = Unescaped(rest);
-    if (!words) return "bad escape in the words line (use \\\\ or \\xHH)";
+    if (!words) return _("bad escape in the words line (use \\\\ or \\xHH)");
     record.words = *words;
     hadWords = true;
   } else if (keyword == "option") {
-    if (rest.empty()) return "an option line with no option";
+    if (rest.empty()) return _("an option line with no option");
     record.options.push_back(RecordedOption{rest, number});
   } else if (keyword == "clock") {
-    if (record.clock) return "a second clock line";
-    if (!record.times.empty()) return "a clock line in a record with time lines";
+    if (record.clock) return _("a second clock line");
+    if (!record.times.empty()) return _("a clock line in a record with time lines");
     record.clock = ParseClock(rest);
-    if (!record.clock) return "bad clock " + QuotedText(rest) + " (HH:MM:SS.hh)";
+    if (!record.clock)
+      return FormatMessage(_("bad clock %s (HH:MM:SS.hh)"), QuotedText(rest).c_str());
   } else if (keyword == "character" || keyword == "quest") {
     for (const RecordedFile& file : record.files) {
-      if (file.role == keyword) return "a second " + keyword + " line";
+      if (file.role == keyword) return FormatMessage(_("a second %s line"), keyword.c_str());
     }
     // The name is there for the reader of the record; the digest alone is compared.
     const bool digits = rest.size() >= 17 && rest[16] == ' ' &&
                         rest.find_first_not_of("0123456789abcdef") >= 16;
     std::optional<std::string> name = digits ? Unescaped(rest.substr(17)) : std::nullopt;
     if (!digits || !name || name->empty()) {
-      return "bad " + keyword + " line (16 hexadecimal digits of its digest, then its name)";
+      return FormatMessage(_("bad %s line (16 hexadecimal digits of its digest, then its name)"),
+                           keyword.c_str());
     }
     const uint64_t digest = std::stoull(rest.substr(0, 16), nullptr, 16);
     record.files.push_back(RecordedFile{keyword, digest, number});
   } else if (keyword == "key") {
-    if (rest.empty()) return "a key line with no key";
+    if (rest.empty()) return _("a key line with no key");
     // Every character must stand for Shift_JIS bytes (an escape stands for any byte).
     if (Utf8FromCp932(Cp932FromUtf8(rest)) != rest) {
-      return "the key line holds a character with no Shift_JIS form";
+      return _("the key line holds a character with no Shift_JIS form");
     }
     std::optional<std::string> keys = KeysFromText(rest);
-    if (!keys) return "bad escape in the key line (use \\r \\n \\e \\b \\t \\\\ or \\xHH)";
+    if (!keys) return _("bad escape in the key line (use \\r \\n \\e \\b \\t \\\\ or \\xHH)");
     // One key a line, as the record writes them: a byte, or a lead byte and the one after it.
     if (keys->size() > 2 ||
         (keys->size() == 2 && !IsLeadByte(static_cast<unsigned char>((*keys)[0])))) {
-      return "the key line " + QuotedText(rest) +
-             " holds more than one key (one character or one escape a line)";
+      return FormatMessage(
+          _("the key line %s holds more than one key (one character or one escape a line)"),
+          QuotedText(rest).c_str());
     }
     record.keys += *keys;
   } else if (keyword == "time") {
-    if (record.clock) return "a time line in a record with a clock line";
+    if (record.clock) return _("a time line in a record with a clock line");
     std::optional<TimeReadings> readings = ParseReadings(rest);
     if (!readings) {
-      return "bad time " + QuotedText(rest) + " (HH:MM:SS.hh, then *COUNT for so many readings)";
+      return FormatMessage(_("bad time %s (HH:MM:SS.hh, then *COUNT for so many readings)"),
+                           QuotedText(rest).c_str());
     }
     record.times.push_back(*readings);
   } else {
-    return QuotedText(Escaped(keyword, true)) +
-           " is no line of a record (words, option, clock, character, quest, key, time, or # "
-           "for a comment)";
+    return FormatMessage(_("%s is no line of a record (words, option, clock, character, quest, "
+                           "key, time, or # for a comment)"),
+                         QuotedText(Escaped(keyword, true)).c_str());
   }
   return std::nullopt;
 }
@@ -285,7 +290,7 @@ std::optional<PlayRecord> ReadPlayRecord(const std::string& path, std::string& e
   InputLines file;
   std::string problem;
   if (!file.Open(path, problem)) {
-    error = "cannot read the record " + path + ": " + problem;
+    error = FormatMessage(_("cannot read the record %s: %s"), path.c_str(), problem.c_str());
     return std::nullopt;
   }
   PlayRecord record;
@@ -296,8 +301,9 @@ std::optional<PlayRecord> ReadPlayRecord(const std::string& path, std::string& e
   for (int number = 1; file.Next(line, kLongestRecordLine, cut, problem); ++number) {
     // A comment is passed over whatever its length (the command it holds may be long).
     if (cut && line[0] != '#') {
-      error = path + ":" + std::to_string(number) + ": a line longer than " +
-              std::to_string(kLongestRecordLine / 1024) + " KiB, the most a record's line holds";
+      error = path + ":" + std::to_string(number) + ": " +
+              FormatMessage(_("a line longer than %zu KiB, the most a record's line holds"),
+                            kLongestRecordLine / 1024);
       return std::nullopt;
     }
     if (std::optional<std::string> wrong = ReadLine(line, number, record, hadWords)) {
@@ -307,11 +313,11 @@ std::optional<PlayRecord> ReadPlayRecord(const std::string& path, std::string& e
     holdsAny = holdsAny || (!line.empty() && line[0] != '#');
   }
   if (!problem.empty()) {
-    error = "cannot read the record " + path + ": " + problem;
+    error = FormatMessage(_("cannot read the record %s: %s"), path.c_str(), problem.c_str());
     return std::nullopt;
   }
   if (!holdsAny) {
-    error = path + ": the record is empty (no words line, nothing but comments)";
+    error = path + ": " + _("the record is empty (no words line, nothing but comments)");
     return std::nullopt;
   }
   return record;

@@ -10,8 +10,9 @@ namespace velk {
 
 class RecordOutput {
  public:
-  // WHAT names the record in the messages: "velk: cannot write the WHAT PATH: REASON".
-  explicit RecordOutput(const char* what) : what_(what) {}
+  // `cannotWrite` is the message (N_) said when it cannot be written: "velk: cannot write
+  // the transcript %s: %s\n" with the path and the reason.
+  explicit RecordOutput(const char* cannotWrite) : what_(cannotWrite) {}
 
   // Makes PATH anew; false (said on stderr) when it cannot be made.
   bool Open(const std::string& path);

@@ -4,6 +4,7 @@
 
 #include "console/machine/console.h"
 #include "console/services/encoding.h"
+#include "console/services/messages.h"
 #include "console/records/frames.h"
 #include "console/services/run_end.h"
 #include "console/records/record_output.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr size_t kHeldLineBytes = 64 * 1024;
 
 struct Transcript {
-  RecordOutput file{"transcript"};
+  RecordOutput file{N_("velk: cannot write the transcript %s: %s\n")};
   std::string line;  // the line being printed, UTF-8
 };
 Transcript transcript;

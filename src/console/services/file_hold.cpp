@@ -14,6 +14,7 @@
 
 #include "console/services/escaped_text.h"
 #include "console/services/host_files.h"
+#include "console/services/messages.h"
 
 namespace velk {
 namespace {
@@ -120,10 +121,15 @@ void HoldMoved(int carried) {
 }
 
 std::string HeldFileRefusal(const std::string& hostPath, pid_t holder) {
-  const std::string who =
-      "another run of velk" + (holder > 0 ? " (process " + std::to_string(holder) + ")" : "");
-  return EscapeControls(Utf8OfHostName(hostPath)) + " is being played by " + who +
-         "; wait until that run ends, or play it with --practice (nothing is saved)";
+  const std::string name = EscapeControls(Utf8OfHostName(hostPath));
+  if (holder <= 0) {
+    return FormatMessage(_("%s is being played by another run of velk; wait until that run "
+                           "ends, or play it with --practice (nothing is saved)"),
+                         name.c_str());
+  }
+  return FormatMessage(_("%s is being played by another run of velk (process %ld); wait until "
+                         "that run ends, or play it with --practice (nothing is saved)"),
+                       name.c_str(), static_cast<long>(holder));
 }
 
 void ReleaseHold() {

@@ -8,10 +8,11 @@
 #include <cstring>
 
 #include "console/services/host_files.h"
+#include "console/services/messages.h"
 
 namespace velk {
 
-const char* const kInputFileTooLarge = "larger than 64 MiB, the most velk reads of such a file";
+const char* const kInputFileTooLarge = N_("larger than 64 MiB, the most velk reads of such a file");
 
 namespace {
 
@@ -25,11 +26,11 @@ int OpenInputFile(const std::string& path, std::string& reason) {
   struct stat info;
   const int fd = OpenRegularFile(path, info);
   if (fd == kNotRegularFile) {
-    reason = "not a regular file";
+    reason = _("not a regular file");
   } else if (fd < 0) {
     reason = std::strerror(errno);
   } else if (static_cast<unsigned long long>(info.st_size) > kLargestInputFile) {
-    reason = kInputFileTooLarge;
+    reason = Translated(kInputFileTooLarge);
     close(fd);
   } else {
     return fd;
@@ -59,7 +60,7 @@ bool ReadInputFile(const std::string& path, std::string& contents, std::string& 
     const ssize_t got = ReadSome(fd, contents.data() + held, contents.size() - held);
     contents.resize(held + static_cast<size_t>(got < 0 ? 0 : got));
     if (got < 0) reason = std::strerror(errno);
-    if (contents.size() > kLargestInputFile) reason = kInputFileTooLarge;
+    if (contents.size() > kLargestInputFile) reason = Translated(kInputFileTooLarge);
     if (got <= 0 || !reason.empty()) break;
   }
   close(fd);
@@ -85,7 +86,7 @@ bool InputLines::Fill(std::string& reason) {
   if (got < 0) {
     reason = std::strerror(errno);
   } else if (readSoFar_ > kLargestInputFile) {
-    reason = kInputFileTooLarge;  // it has grown since it was opened
+    reason = Translated(kInputFileTooLarge);  // it has grown since it was opened
   }
   ended_ = got <= 0 || !reason.empty();
   return !ended_;

@@ -10,8 +10,10 @@
 #include <cstring>
 #include <vector>
 
+#include "console/services/encoding.h"
 #include "console/services/escaped_text.h"
 #include "console/services/host_files.h"
+#include "console/services/messages.h"
 #include "console/services/run_end.h"
 
 namespace velk {
@@ -48,9 +50,9 @@ std::string ShellWord(const std::string& path) {
   return quoted + "'";
 }
 
-[[noreturn]] void Refuse(const std::string& link, const std::string& why) {
-  std::fprintf(stderr, "velk: %s is a symbolic link to %s\n", EscapeControls(link).c_str(),
-               EscapeControls(why).c_str());
+// Says the whole line (a message whose first value is the link) and stops the run.
+[[noreturn]] void Refuse(const std::string& line) {
+  std::fputs(LocaleFromUtf8(line).c_str(), stderr);
   RaiseFatal(75);
 }
 
@@ -62,18 +64,23 @@ std::string FollowLinkInItsFolder(const std::string& path) {
   std::string target, folder;
   if (!RealPath(path, target)) {
     const std::string reason = std::strerror(errno);
-    Refuse(path, LinkText(path) + ", which cannot be followed (" + reason + ")");
+    Refuse(FormatMessage(_("velk: %s is a symbolic link to %s, which cannot be followed (%s)\n"),
+                         EscapeControls(path).c_str(), EscapeControls(LinkText(path)).c_str(),
+                         reason.c_str()));
   }
   if (stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    Refuse(path, target + ", which is not a regular file: velk reads and saves a character "
-                          "only in a regular file");
+    Refuse(FormatMessage(_("velk: %s is a symbolic link to %s, which is not a regular file: velk "
+                           "reads and saves a character only in a regular file\n"),
+                         EscapeControls(path).c_str(), EscapeControls(target).c_str()));
   }
   if (!RealPath(DirectoryOf(path), folder) || !IsWithin(target, folder)) {
-    Refuse(path, target + ", outside the link's folder: velk saves the character after "
-                          "every won battle and writes through a link only to a file in the "
-                          "link's folder or below it; to play this character, copy the file "
-                          "in place of the link: cp --remove-destination " +
-                          ShellWord(target) + " " + ShellWord(path));
+    const std::string copy = "cp --remove-destination " + ShellWord(target) + " " + ShellWord(path);
+    Refuse(FormatMessage(_("velk: %s is a symbolic link to %s, outside the link's folder: velk "
+                           "saves the character after every won battle and writes through a link "
+                           "only to a file in the link's folder or below it; to play this "
+                           "character, copy the file in place of the link: %s\n"),
+                         EscapeControls(path).c_str(), EscapeControls(target).c_str(),
+                         EscapeControls(copy).c_str()));
   }
   return target;
 }

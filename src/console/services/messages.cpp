@@ -52,6 +52,9 @@ void StartMessages() {
   if (ProgramFolder().empty() || !IsFolder(folder)) folder = VELK_LOCALEDIR;
   bindtextdomain(kDomain, folder.c_str());
   bind_textdomain_codeset(kDomain, "UTF-8");
+  // The C library's own messages (strerror's reasons, which velk's messages quote) in UTF-8
+  // too: in the "C" character set of the rest of the locale, Japanese would come as "?".
+  bind_textdomain_codeset("libc", "UTF-8");
   textdomain(kDomain);
 #endif
 }

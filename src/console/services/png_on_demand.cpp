@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "console/services/library_on_demand.h"
+#include "console/services/messages.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ Function Find(const char* name) {
 int Missing(png_imagep image) {
   if (image != nullptr) {
     image->warning_or_error = PNG_IMAGE_ERROR;
-    std::strncpy(image->message, "the libpng library cannot be loaded", sizeof image->message - 1);
+    std::strncpy(image->message, _("the libpng library cannot be loaded"),
+                 sizeof image->message - 1);
     image->message[sizeof image->message - 1] = '\0';
   }
   return 0;

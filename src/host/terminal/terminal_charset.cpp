@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "console/services/encoding.h"
+#include "console/services/messages.h"
 
 namespace velk::terminal {
 namespace {
@@ -76,9 +77,10 @@ std::optional<Charset> CharsetOfCodeset(std::string_view codeset) {
 }
 
 std::string CharsetRefusal(std::string_view codeset) {
-  return "velk: the terminal's locale (character set " + std::string(codeset) +
-         ") cannot show Japanese; use a UTF-8, Shift_JIS or EUC-JP locale (LANG=C.UTF-8, say), "
-         "or --display=window or --display=headless";
+  return FormatMessage(_("velk: the terminal's locale (character set %s) cannot show Japanese; "
+                         "use a UTF-8, Shift_JIS or EUC-JP locale (LANG=C.UTF-8, say), or "
+                         "--display=window or --display=headless"),
+                       std::string(codeset).c_str());
 }
 
 std::string CharsetEncoder::Glyph(std::string_view utf8) {

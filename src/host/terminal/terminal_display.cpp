@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 
 #include "console/machine/console.h"
 #include "console/services/encoding.h"
+#include "console/services/messages.h"
 #include "console/services/run_end.h"
 #include "host/kit/typed_keys.h"
 #include "host/terminal/terminal_charset.h"
@@ -30,6 +32,21 @@ namespace terminal {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// As much of a UTF-8 notice as `columns` hold, whole characters only: ASCII takes one
+// column, anything else (the Japanese of a translation) two.
+std::string FirstColumns(const std::string& utf8, int columns) {
+  size_t end = 0;
+  int used = 0;
+  while (end < utf8.size()) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[end]);
+    const int width = lead < 0x80 ? 1 : 2;
+    if (used + width > columns) break;
+    used += width;
+    end += std::max<size_t>(Utf8SequenceLength(lead), 1);
+  }
+  return utf8.substr(0, std::min(end, utf8.size()));
+}
 
 bool displayActive = false;
 
@@ -369,10 +386,10 @@ void TerminalDisplay::CheckSize() {
   // Row 25 is never written by text: 24 rows are enough.
   const bool small = rows_ < kTextRows - 1 || columns_ < kTextColumns;
   if (small) {
-    std::string notice = "velk needs 80x24, this terminal is " + std::to_string(columns_) + "x" +
-                         std::to_string(rows_);
-    if (static_cast<int>(notice.size()) > columns_) notice.resize(static_cast<size_t>(columns_));
-    const std::string out = "\x1b[?25l\x1b[0m\x1b[H\x1b[2J" + notice;
+    const std::string notice =
+        FormatMessage(_("velk needs 80x24, this terminal is %dx%d"), columns_, rows_);
+    const std::string out =
+        "\x1b[?25l\x1b[0m\x1b[H\x1b[2J" + encoder_.Text(FirstColumns(notice, columns_));
     WriteRaw(outputFd_, out.data(), out.size());
     writer_.Invalidate();
   }

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include "console/services/library_on_demand.h"
+#include "console/services/messages.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ SDL_bool SDL_SetHint(const char* name, const char* value) {
   VELK_SDL(SDL_SetHint, SDL_FALSE, name, value);
 }
 Uint64 SDL_GetTicks64(void) { VELK_SDL(SDL_GetTicks64, 0, ); }
-const char* SDL_GetError(void) { VELK_SDL(SDL_GetError, "the SDL2 library cannot be loaded", ); }
+const char* SDL_GetError(void) { VELK_SDL(SDL_GetError, _("the SDL2 library cannot be loaded"), ); }
 const char* SDL_GetKeyName(SDL_Keycode key) { VELK_SDL(SDL_GetKeyName, "", key); }
 int SDL_PushEvent(SDL_Event* event) { VELK_SDL(SDL_PushEvent, -1, event); }
 

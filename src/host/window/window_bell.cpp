@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "console/services/encoding.h"
+#include "console/services/messages.h"
 #include "host/window/quiet_stderr.h"
 
 namespace velk {
@@ -33,7 +35,7 @@ bool WindowBell::Open() {
   }
   if (audio_ == 0) {
     noAudio_ = true;
-    std::fputs("velk: no sound device; the bell is silent\n", stderr);
+    std::fputs(LocaleFromUtf8(_("velk: no sound device; the bell is silent\n")).c_str(), stderr);
     return false;
   }
   SDL_PauseAudioDevice(audio_, 0);

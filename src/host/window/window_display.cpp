@@ -19,6 +19,8 @@
 #include "console/machine/console.h"
 #include "console/machine/key_codes.h"
 #include "console/machine/screen_image.h"
+#include "console/services/encoding.h"
+#include "console/services/messages.h"
 #include "console/services/run_end.h"
 #include "host/kit/blink_clock.h"
 #include "host/kit/kana_keys.h"
@@ -233,10 +235,11 @@ bool WindowDisplay::OpenOnce() {
     while (scale > 1 && (kImageWidth * scale > usable.w || kImageHeight * scale > usable.h)) --scale;
   }
   if (scale != options_.scale && !options_.fullscreen) {
-    std::fprintf(stderr,
-                 "velk: --scale=%d is larger than the screen allows; the window takes "
-                 "--scale=%d\n",
-                 options_.scale, scale);
+    std::fputs(LocaleFromUtf8(FormatMessage(_("velk: --scale=%d is larger than the screen allows; "
+                                              "the window takes --scale=%d\n"),
+                                            options_.scale, scale))
+                   .c_str(),
+               stderr);
   }
   // Hidden until its renderer is there: a renderer of another kind than the window was
   // made for makes the window anew, and the first one is never to be seen.

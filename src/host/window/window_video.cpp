@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "console/services/messages.h"
 #include "host/window/quiet_stderr.h"
 
 namespace velk {
@@ -57,7 +58,7 @@ bool StartDesktopVideo(std::string& error) {
   if (std::getenv("WAYLAND_DISPLAY") != nullptr) drivers.push_back("wayland");
   if (drivers.empty()) {
     if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
-      error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+      error = _("neither DISPLAY nor WAYLAND_DISPLAY is set");
       return false;
     }
     drivers.push_back(nullptr);  // the person's own choice

@@ -36,7 +36,7 @@ class FileSizeLimit {
 
 TEST(RecordOutputTest, WritesTheTextsInTurnAndClosesSilently) {
   ScratchDirectory folder;
-  RecordOutput output("transcript");
+  RecordOutput output("velk: cannot write the transcript %s: %s\n");
   ASSERT_TRUE(output.Open(folder / "t.txt"));
   output.Write("one\n");
   output.Write("");
@@ -56,7 +56,7 @@ TEST(RecordOutputTest, TheFirstWriteThatFailedIsSaidOnceAtTheNextFlush) {
   for (const bool closing : {false, true}) {
     SCOPED_TRACE(closing ? "closed" : "flushed");
     ScratchDirectory folder;
-    RecordOutput output("record");
+    RecordOutput output("velk: cannot write the record %s: %s\n");
     ASSERT_TRUE(output.Open(folder / "play.txt"));
     {
       const FileSizeLimit limit(100);
@@ -75,7 +75,7 @@ TEST(RecordOutputTest, TheFirstWriteThatFailedIsSaidOnceAtTheNextFlush) {
 
 TEST(RecordOutputTest, AFileThatCannotBeMadeIsSaidAtOnce) {
   ScratchDirectory folder;
-  RecordOutput output("transcript");
+  RecordOutput output("velk: cannot write the transcript %s: %s\n");
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(output.Open(folder / "no-folder/t.txt"));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "velk: cannot write the transcript " +

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <locale.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "console/machine/console.h"
+#include "console/services/messages.h"
 #include "console/services/run_end.h"
 #include "console/machine/display.h"
 #include "host/terminal/terminal_display.h"
@@ -834,6 +836,44 @@ TEST_F(PtyTest, TooSmallShowsANoticeAndWaits) {
   EXPECT_EQ(term.RowText(2), "READY");
   ASSERT_EQ(write(master_, "m", 1), 1);
   EXPECT_EQ(TakeKeys(1), std::vector<uint8_t>{'m'});
+  display_->Finish(0);
+}
+
+// The notice in the player's language (LANGUAGE=ja, from the build's catalog beside the
+// tests), cut where the terminal ends at a whole character: two columns for each Japanese
+// one.
+TEST_F(PtyTest, TheSmallTerminalsNoticeIsInThePlayersLanguageCutAtWholeCharacters) {
+  const char* language = getenv("LANGUAGE");
+  const std::optional<std::string> savedLanguage =
+      language != nullptr ? std::optional<std::string>(language) : std::nullopt;
+  setenv("LANGUAGE", "ja", 1);
+  StartMessages();
+  struct Restore {
+    const std::optional<std::string>& language;
+    ~Restore() {
+      if (language) {
+        setenv("LANGUAGE", language->c_str(), 1);
+      } else {
+        unsetenv("LANGUAGE");
+      }
+      setlocale(LC_MESSAGES, "C");
+    }
+  } restore{savedLanguage};
+  const char* english = "velk needs 80x24, this terminal is %dx%d";
+  if (Translated(english) == std::string(english)) GTEST_SKIP() << "no Japanese catalog here";
+  // 31 columns: "velk には 80x24 が必要です（こ" takes 30, the next character would end at 32.
+  SetSize(31, 20);
+  Open();
+  auto console = BlankConsole();
+  PutText(*console, 3, 1, "READY");
+  std::string got = ReadUntil("（こ");
+  std::thread show([&] { display_->Show(*console); });
+  SetSize(80, 25);
+  kill(getpid(), SIGWINCH);
+  show.join();
+  got += ReadUntil("READY");
+  EXPECT_NE(got.find("velk には 80x24 が必要です（こ"), std::string::npos);
+  EXPECT_EQ(got.find("の端末"), std::string::npos) << "more of the notice than the terminal holds";
   display_->Finish(0);
 }
 
