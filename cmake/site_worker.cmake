@@ -3,6 +3,7 @@
 # build is a new worker (which replaces the kept files) and an unchanged one is not.
 #   cmake -DSOURCE=web/service-worker.js -DSITE=site -DOUTPUT=site/service-worker.js
 #         "-DFILES=index.html;velk.js;..." -P site_worker.cmake
+cmake_minimum_required(VERSION 3.20)  # @VERSION@ is no variable here
 set(hashes "")
 foreach(file IN LISTS FILES)
   file(SHA256 ${SITE}/${file} hash)

@@ -2,8 +2,9 @@
 // plays with no network after it. While the site answers, its files come from it (checked
 // with it, so a new build is played at the next visit); when it does not, from the kept
 // ones. What is kept is one whole build, made at install: velk.js and velk.wasm always come
-// from the same one. The build writes its version, a hash of the site's files, over
-// @VERSION@, so a new build is a new worker that keeps its own files and drops the old ones.
+// from the same one. The build writes its version, a hash of the site's files, in place of
+// the marker below, so a new build is a new worker that keeps its own files and drops the
+// old ones.
 'use strict';
 
 const VERSION = '@VERSION@';
