@@ -13,9 +13,10 @@ const FILES = ['./', 'index.html', 'velk.js', 'velk.wasm', 'page-gothic.woff2',
                'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
 
 self.addEventListener('install', (event) => {
-  // Straight from the site, past the browser's own cache: the files of this build.
+  // The files as the site has them now: the browser's own copies only where the site says
+  // they are still the same (the first visit has just fetched them, and fetches no more).
   event.waitUntil(caches.open(CACHE)
-    .then((cache) => cache.addAll(FILES.map((file) => new Request(file, { cache: 'reload' }))))
+    .then((cache) => cache.addAll(FILES.map((file) => new Request(file, { cache: 'no-cache' }))))
     .then(() => self.skipWaiting()));
 });
 

@@ -21,6 +21,7 @@ size of what the service worker keeps.
 import functools
 import hashlib
 import http.server
+import json
 import os
 import re
 import shutil
@@ -112,7 +113,6 @@ def check_installable(driver, site_folder):
     errors = driver.execute_cdp_cmd('Page.getInstallabilityErrors', {}).get('installabilityErrors')
     if errors:
         fail('Chromium finds the page not installable: %s' % errors)
-    import json
     for icon in json.loads(page.read(os.path.join(site_folder, 'manifest.webmanifest')))['icons']:
         png = page.read(os.path.join(site_folder, icon['src']))
         width, height = struct.unpack('>II', png[16:24])
@@ -166,9 +166,7 @@ def offline(driver, site, folder, base):
     if not driver.execute_script(newer):
         fail('the next visit after a new build shows the old one')
     page.wait_for(driver, '''return caches.keys().then((names) =>
-        names.length === 1 && names[0] === "velk-site-second-build")''', 'the new build kept alone')
-    page.wait_for(driver, 'return caches.keys().then((n) => n.length === 1 && n[0].endsWith("second-build"))',
-                  'the old build dropped')
+        names.length === 1 && names[0] === "velk-site-second-build")''', 'the new build kept, the old one dropped')
     check_kept(driver, second)
     site.stop()
     page.open_page(driver, base)
