@@ -35,7 +35,7 @@ TEST_F(ShownTextTest, RowsHoldWhatWasPrinted) {
 
 TEST_F(ShownTextTest, AHalfLeftOfADoubleByteCharacterShowsAsABlank) {
   PrintText("\x0C" + Cp932FromUtf8("あい"), false);
-  PrintText("\x0B" "x", false);  // over the first half of あ
+  PrintText("\x0Bx", false);  // over the first half of あ
   EXPECT_EQ(ShownRow(console.text.cells[0]), "x い");
 }
 
