@@ -138,8 +138,8 @@ def offline(driver, site, folder, base):
     """The site kept, then played from a reload with the server stopped; a new build at the
     next visit."""
     page.open_page(driver, base)
-    check_installable(driver, folder)
     controlled(driver)
+    check_installable(driver, folder)
     size = check_kept(driver, folder)
     print('the service worker keeps %d bytes (%s)' % (size, ', '.join(KEPT)))
 
