@@ -154,7 +154,7 @@ def main():
     base = 'http://127.0.0.1:%d/' % server.server_address[1]
     rows = []
     try:
-        site = ('velk.wasm', 'velk.js', 'index.html', 'page-gothic.woff2')
+        site = ('velk.wasm', 'velk.js', 'index.html', 'page-gothic.woff2')  # the first frame's
         wasm, js, html, font = (sizes(os.path.join(SITE, n)) for n in site)
         native = stripped_sizes(NATIVE, work) if os.path.exists(NATIVE) else None
         total = (wasm[0] + js[0] + html[0] + font[0], wasm[1] + js[1] + html[1] + font[1])
@@ -179,6 +179,35 @@ def main():
         rows.append(('load to the first frame (median of %d first visits, the least to the most)' % VISITS,
                      spread(first), 'a page that draws one canvas frame: ' + spread(baseline_first),
                      '%.2fx' % (statistics.median(first) / statistics.median(baseline_first))))
+
+        # What the service worker keeps for offline play after a first visit, and the load
+        # to the first frame of the visits after it (the site still served, each file checked
+        # with it).
+        driver = browser(os.path.join(work, 'profile-kept'))
+        try:
+            driver.set_script_timeout(WAIT_SECONDS)
+            driver.get(base + 'index.html')
+            kept = driver.execute_async_script('''
+                const done = arguments[arguments.length - 1];
+                navigator.serviceWorker.ready.then(async () => {
+                  let bytes = 0;
+                  for (const name of await caches.keys()) {
+                    const cache = await caches.open(name);
+                    for (const request of await cache.keys()) {
+                      bytes += (await (await cache.match(request)).arrayBuffer()).byteLength;
+                    }
+                  }
+                  done(bytes);
+                });''')
+            again = []
+            for _ in range(5):
+                driver.get(base + 'index.html?character=HERO&quest=SAMPLE')
+                again.append(wait_for(driver, 'return window.velk && velk.figures.firstFrameMs', 'first frame'))
+        finally:
+            driver.quit()
+        rows.append(('kept by the service worker for offline play', '%.0f KB' % (kept / 1024),
+                     'the download: %.0f KB' % (total[0] / 1024)))
+        rows.append(('load to the first frame, a return visit (median of %d)' % len(again), spread(again), ''))
 
         if not LOAD_ONLY:
             # CPU while the run waits for a key, and a key's time to its frame.

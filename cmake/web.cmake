@@ -39,11 +39,12 @@ target_link_options(velk_web PRIVATE
   -sEXPORTED_RUNTIME_METHODS=ccall,FS,IDBFS
   "SHELL:--pre-js ${page}/page-texts.js"
   "SHELL:--pre-js ${page}/velk-page.js"
+  "SHELL:--pre-js ${page}/page-access.js"
   "SHELL:--embed-file ${examples}/HERO.KMB@/bundled/HERO.KMB"
   "SHELL:--embed-file ${examples}/SAMPLE.VLK@/bundled/SAMPLE.VLK")
 set_target_properties(velk_web PROPERTIES OUTPUT_NAME velk SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${VELK_SITE_DIR}
-  LINK_DEPENDS "${page}/page-texts.js;${page}/velk-page.js;${examples}/HERO.KMB;${examples}/SAMPLE.VLK")
+  LINK_DEPENDS "${page}/page-texts.js;${page}/velk-page.js;${page}/page-access.js;${examples}/HERO.KMB;${examples}/SAMPLE.VLK")
 add_custom_command(OUTPUT ${VELK_SITE_DIR}/index.html
   COMMAND ${CMAKE_COMMAND} -E copy ${page}/index.html ${VELK_SITE_DIR}/index.html
   DEPENDS ${page}/index.html
@@ -53,8 +54,27 @@ add_custom_command(OUTPUT ${VELK_SITE_DIR}/page-gothic.woff2
   COMMAND ${CMAKE_COMMAND} -E copy ${generated}/page-gothic.woff2 ${VELK_SITE_DIR}/page-gothic.woff2
   DEPENDS ${generated}/page-gothic.woff2
   VERBATIM)
+# The page installed and offline: its manifest and icons as they are, and the service
+# worker that keeps the site, versioned by a hash of its files (cmake/site_worker.cmake).
+set(site_kept index.html velk.js velk.wasm page-gothic.woff2 manifest.webmanifest
+  icon-192.png icon-512.png)
+set(site_copied)
+foreach(file manifest.webmanifest icon-192.png icon-512.png)
+  add_custom_command(OUTPUT ${VELK_SITE_DIR}/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${page}/${file} ${VELK_SITE_DIR}/${file}
+    DEPENDS ${page}/${file}
+    VERBATIM)
+  list(APPEND site_copied ${VELK_SITE_DIR}/${file})
+endforeach()
+add_custom_command(OUTPUT ${VELK_SITE_DIR}/service-worker.js
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${page}/service-worker.js -DSITE=${VELK_SITE_DIR}
+    -DOUTPUT=${VELK_SITE_DIR}/service-worker.js "-DFILES=${site_kept}"
+    -P ${CMAKE_CURRENT_LIST_DIR}/site_worker.cmake
+  DEPENDS ${page}/service-worker.js ${CMAKE_CURRENT_LIST_DIR}/site_worker.cmake velk_web
+    ${VELK_SITE_DIR}/index.html ${VELK_SITE_DIR}/page-gothic.woff2 ${site_copied}
+  VERBATIM)
 add_custom_target(velk_web_index ALL DEPENDS ${VELK_SITE_DIR}/index.html
-  ${VELK_SITE_DIR}/page-gothic.woff2)
+  ${VELK_SITE_DIR}/page-gothic.woff2 ${site_copied} ${VELK_SITE_DIR}/service-worker.js)
 
 # The number forms of many floats under node, to compare with the native build's
 # (tests/scripts/web_number_forms.sh); not part of the page.

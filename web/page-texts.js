@@ -14,7 +14,6 @@ const PAGE_TEXTS = {
     fast: 'fast',
     mute: 'mute',
     fullscreen: 'Fullscreen',
-    keyboard: 'keyboard',
     again: 'Play again',
     downloadCharacter: 'Download the character',
     downloadRecord: 'Download the record',
@@ -40,7 +39,7 @@ const PAGE_TEXTS = {
       'at the command line.',
     dosNote: 'A quest\'s `DOS` lines cannot run in a browser: they are passed over, as with ' +
       '`--no-shell`.',
-    keysNote: 'Keys: Return, Backspace, Tab, Esc, the arrows, letters; Japanese from your ' +
+    keysNote: 'Keys: Return, Backspace, Esc, the arrows, letters; Japanese from your ' +
       'input method, or F2 (kana mode) and F3 (hiragana / katakana). In a battle, Z, X and C ' +
       '(capitals).',
     messages: 'Messages',
@@ -81,6 +80,14 @@ const PAGE_TEXTS = {
     endError: 'The run stopped on an error (status {status}).',
     endErrorAt: 'The run stopped on an error (status {status}): {reason}.',
     leaving: 'A run is going on: leaving the page ends it.',
+    screenText: 'The screen as text',
+    screenKeys: 'The game\'s screen: keys typed here go to the game; Tab moves on to the ' +
+      'page\'s controls',
+    downloadNamed: 'Download {name}',
+    watchNamed: 'Watch {name}',
+    focusNote: 'Keyboard: Tab and Shift+Tab move between the screen and the page\'s controls ' +
+      '(the game needs no Tab); once a button or a switch is used, the keys go to the game ' +
+      'again. A screen reader reads the screen\'s text as it changes.',
   },
   ja: {
     language: '言語',
@@ -88,7 +95,6 @@ const PAGE_TEXTS = {
     fast: '高速',
     mute: '消音',
     fullscreen: '全画面',
-    keyboard: 'キー入力',
     again: 'もう一度プレイ',
     downloadCharacter: 'キャラクターをダウンロード',
     downloadRecord: 'プレイ記録をダウンロード',
@@ -115,7 +121,7 @@ const PAGE_TEXTS = {
       'ときと同じく、ゲームがフォルダーのファイルを一覧にして尋ねます。',
     dosNote: 'クエストの `DOS` 行はブラウザーでは実行できません。`--no-shell` のときと同じく' +
       '読み飛ばします。',
-    keysNote: 'キー: Return、Backspace、Tab、Esc、矢印キー、英字。日本語は入力メソッドから、' +
+    keysNote: 'キー: Return、Backspace、Esc、矢印キー、英字。日本語は入力メソッドから、' +
       'または F2（かな入力モード）と F3（ひらがな / カタカナ）で入力します。戦闘では Z、X、C' +
       '（大文字）を使います。',
     messages: 'メッセージ',
@@ -159,5 +165,13 @@ const PAGE_TEXTS = {
     endError: 'エラーでプレイが止まりました（終了ステータス {status}）。',
     endErrorAt: 'エラーでプレイが止まりました（終了ステータス {status}）: {reason}',
     leaving: 'プレイ中です。ページを離れるとプレイが終わります。',
+    screenText: '画面の文字',
+    screenKeys: 'ゲームの画面です。ここで打ったキーはゲームに送られます。Tab でページのボタンなどに' +
+      '移ります',
+    downloadNamed: '{name} をダウンロード',
+    watchNamed: '{name} を再生',
+    focusNote: 'キーボード: Tab と Shift+Tab で画面とページのボタンなどの間を移ります（ゲームは ' +
+      'Tab キーを使いません）。ボタンやスイッチを使うと、キーはまたゲームに送られます。' +
+      'スクリーンリーダーは画面の文字を変わるたびに読み上げます。',
   },
 };

@@ -186,7 +186,8 @@
 
   // Keys: those that type no character by name, characters as typed (Shift and Caps Lock
   // are the browser's), an input method's text when its composition ends.
-  const NAMED = new Set(['Enter', 'Backspace', 'Tab', 'Escape', 'ArrowUp', 'ArrowDown',
+  // Tab is the page's: it moves the focus on (the game waits for no Tab).
+  const NAMED = new Set(['Enter', 'Backspace', 'Escape', 'ArrowUp', 'ArrowDown',
                          'ArrowLeft', 'ArrowRight', 'F2', 'F3']);
   ime.addEventListener('keydown', (e) => {
     wantAudio();
@@ -343,6 +344,7 @@
           const button = document.createElement('button');
           button.type = 'button';
           button.textContent = text('download');
+          button.setAttribute('aria-label', text('downloadNamed', { name }));
           button.dataset.download = name;
           button.addEventListener('click', () => download(name));
           li.append(button);
@@ -361,6 +363,7 @@
         const button = document.createElement('button');
         button.type = 'button';
         button.textContent = text(b.label);
+        button.setAttribute('aria-label', text(b.label + 'Named', { name }));
         button.dataset[b.label] = name;
         button.addEventListener('click', b.act);
         li.append(button);
@@ -603,6 +606,7 @@
     velk.stopReason = null;
     stopEchoed = true;
     $('ended').hidden = true;
+    Module.page.screenText('');  // the new run's screen starts blank
     setState('running');
     for (const id of RUN_BUTTONS) $(id).disabled = true;
     $('stop').hidden = false;

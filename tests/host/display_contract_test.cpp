@@ -83,6 +83,7 @@ void PageBell(int toneMs) { page.bells.push_back(toneMs); }
 void PageTitle(const char*) {}
 void PageStopReason(const char*) {}
 void PageFinish(int status) { page.finished = status; }
+void PageScreenText(const char*) {}
 double PageNow() { return page.now; }
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/machine/console.h"
-#include "console/services/encoding.h"
+#include "console/machine/shown_text.h"
 #include "console/services/messages.h"
 #include "console/records/frames.h"
 #include "console/services/run_end.h"
@@ -51,17 +51,7 @@ bool OpenTranscript() {
 
 void TranscribeText(const char* bytes, size_t size) {
   std::string& line = transcript.line;
-  for (size_t i = 0; i < size; ++i) {
-    const unsigned char byte = static_cast<unsigned char>(bytes[i]);
-    if (byte >= 0x20 && byte < 0x7F) {
-      line.push_back(static_cast<char>(byte));
-    } else if (IsLeadByte(byte) && i + 1 < size) {
-      line += Utf8FromCp932Character(byte, static_cast<unsigned char>(bytes[i + 1]));
-      ++i;
-    } else {
-      line += Utf8FromCp932Character(byte);
-    }
-  }
+  AppendShownText(line, bytes, size);
   if (line.size() > kHeldLineBytes) {
     Write(line);
     line.clear();

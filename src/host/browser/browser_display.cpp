@@ -17,6 +17,7 @@
 #include "console/machine/console.h"
 #include "console/machine/key_codes.h"
 #include "console/machine/screen_image.h"
+#include "console/machine/shown_text.h"
 #include "console/services/run_end.h"
 #include "host/browser/browser_keys.h"
 #include "host/browser/page_bridge.h"
@@ -104,6 +105,7 @@ class BrowserDisplay final : public Display {
   void Finish(int status) override {
     if (!waitPicture_.empty()) {
       PageDraw(waitPicture_.data(), static_cast<int>(waitPicture_.size()));
+      HandText(waitText_);
     } else {
       dirty_ = shown_ != nullptr;
       Redraw();
@@ -116,6 +118,7 @@ class BrowserDisplay final : public Display {
     if (shown_ == nullptr) return;
     Redraw();  // composes the screen if it changed
     waitPicture_ = rgb_;
+    waitText_ = handedText_;
   }
 
   void SetTitle(const std::string& utf8Title) override {
@@ -212,6 +215,7 @@ class BrowserDisplay final : public Display {
       ComposeScreen(*shown_, blink, rgb_);
       dirty_ = false;
       blink_.Composed(blink, HasBlinkingText(*shown_));
+      HandText(WindowText(*shown_));
     }
     const EntryCursor& at = blink_.Cursor();
     // The cursor is the page's own: drawn into the picture it is handed, then taken out of
@@ -222,11 +226,31 @@ class BrowserDisplay final : public Display {
     blink_.Handed(cursor);
   }
 
+  // The text window's rows as the page's text region holds them.
+  static std::string WindowText(const Console& shown) {
+    std::string text;
+    for (int row = 0; row < kWindowRows; ++row) {
+      if (row > 0) text.push_back('\n');
+      text += ShownRow(shown.text.cells[static_cast<size_t>(row)]);
+    }
+    return text;
+  }
+
+  // The page hears of the text only when it changed: a blink or a graphics change is no
+  // news to a screen reader.
+  void HandText(const std::string& text) {
+    if (text == handedText_) return;
+    handedText_ = text;
+    PageScreenText(text.c_str());
+  }
+
   DisplayOptions options_;
   std::optional<ScriptedKeys> script_;
   const Console* shown_ = nullptr;
   std::vector<uint8_t> rgb_;
   std::vector<uint8_t> waitPicture_;  // the screen as the run took its last key
+  std::string waitText_;              // and its text
+  std::string handedText_;            // the text the page has
   bool dirty_ = false;
   BlinkClock blink_;
   TypedKeys typed_;

@@ -11,6 +11,7 @@ EM_JS(void, JsPageBell, (int toneMs), { Module.page.bell(toneMs); });
 EM_JS(void, JsPageTitle, (const char* utf8), { Module.page.title(UTF8ToString(utf8)); });
 EM_JS(void, JsPageStopReason, (const char* utf8), { Module.page.stopReason(UTF8ToString(utf8)); });
 EM_JS(void, JsPageFinish, (int status), { Module.page.finish(status); });
+EM_JS(void, JsPageScreenText, (const char* utf8), { Module.page.screenText(UTF8ToString(utf8)); });
 EM_JS(double, JsPageNow, (), { return performance.now(); });
 // clang-format on
 
@@ -24,6 +25,7 @@ void PageBell(int toneMs) { JsPageBell(toneMs); }
 void PageTitle(const char* utf8) { JsPageTitle(utf8); }
 void PageStopReason(const char* utf8) { JsPageStopReason(utf8); }
 void PageFinish(int status) { JsPageFinish(status); }
+void PageScreenText(const char* utf8) { JsPageScreenText(utf8); }
 double PageNow() { return JsPageNow(); }
 
 }  // namespace velk

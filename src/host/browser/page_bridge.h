@@ -19,6 +19,8 @@ void PageTitle(const char* utf8);
 // Where and why the run stops on an error, for the page's message area.
 void PageStopReason(const char* utf8);
 void PageFinish(int status);
+// The rows of the text window as UTF-8 text, one line each, for the page's text region.
+void PageScreenText(const char* utf8);
 // The page's clock, in milliseconds.
 double PageNow();
 
