@@ -72,8 +72,39 @@ bool CouldBeNearMiss(std::string_view text) {
   return true;
 }
 
+constexpr bool AllUpperCaseLetters() {
+  for (std::string_view keyword : kAsciiKeywords) {
+    for (char c : keyword) {
+      if (c < 'A' || c > 'Z') return false;
+    }
+  }
+  return true;
+}
+static_assert(AllUpperCaseLetters(), "a near miss starts with a letter, full-width or not");
+
+// Whether the first byte after a byte order mark and blanks could start a keyword: an
+// ASCII letter, a full-width one (lead byte 0x82) or the hidden command's first byte. Most
+// comment lines are told apart here, by their first byte.
+bool CouldStartKeyword(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == ' ' || text[i] == '\t') {
+      ++i;
+    } else if (text.substr(i, 2) == "\x81\x40") {
+      i += 2;
+    } else {
+      break;
+    }
+  }
+  if (i == text.size()) return false;
+  const char first = text[i];
+  return (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') || first == '\x82' ||
+         first == RowOf(Command::kHidden).keyword[0];
+}
+
 std::optional<NearMiss> FindNearMiss(const std::string& line) {
-  if (!CouldBeNearMiss(line)) return std::nullopt;
+  if (!CouldStartKeyword(line) || !CouldBeNearMiss(line)) return std::nullopt;
   std::string text = line;
   std::vector<std::string> reasons;
   if (text.rfind("\xEF\xBB\xBF", 0) == 0) {

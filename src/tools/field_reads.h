@@ -31,7 +31,13 @@ class FieldReads {
   // Reads a line or a number field; `role` names it in messages ("the victory text").
   // Null when the file has ended. A line is kept up to TextReader::kKeptBytes, in the
   // reader's line buffer, until the next read.
-  const std::string* Text(std::string_view role);
+  const std::string* Text(std::string_view role) {
+    const std::string* line = reader_.ReadLine();
+    if (rest_ || (line && !warnedLineFeeds_ && reader_.LastLineHoldsLineFeed())) {
+      SettleText(role, line);
+    }
+    return line;
+  }
   // `instead`, when given, may say what a field without a number is instead of the common
   // "holds no number" (empty: nothing to say of it).
   std::optional<NumberField> Number(
@@ -65,6 +71,8 @@ class FieldReads {
     std::string afterword;
   };
   void SettleRest(std::string_view nextRole, bool read);
+  // What Text says of the line just read (null: none was) besides giving it.
+  void SettleText(std::string_view role, const std::string* line);
 
   std::string tool_;
   std::optional<Rest> rest_;

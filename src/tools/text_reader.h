@@ -48,7 +48,11 @@ class TextReader {
   // with ERR=62). NUL bytes are dropped; a CR ends the line unless the byte before it in
   // the line is an LF. The line is held in the reader's one line buffer, whose room every
   // read uses again: it stands until the next read.
-  const std::string* ReadLine();
+  const std::string* ReadLine() {
+    if (!reader_.ReadLineKeeping(line_, kept_, lastLine_)) return nullptr;
+    lastReadLine_ = static_cast<int64_t>(reader_.LastStartLine());
+    return &line_;
+  }
   // The whole length of the last line read, and whether it holds an LF.
   uint64_t LastLineLength() const { return lastLine_.length; }
   bool LastLineCut() const { return lastLine_.length > kept_; }

@@ -10,6 +10,7 @@
 // caller's.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -36,6 +37,14 @@ class EditorLines {
   uint64_t LineOfLast() const { return 1 + ends_ - (last_ == '\n'); }
   // How many bytes have been passed.
   uint64_t Passed() const { return passed_; }
+
+  // Passes `count` bytes known to be text without a CR or an LF, then CR LF; `first` is
+  // the first of them (the CR when there is no text).
+  void PassTextAndLineEnd(int first, size_t count) {
+    ends_ += 1 + (last_ == '\r' && first != '\n');
+    last_ = '\n';
+    passed_ += count;
+  }
 
  private:
   uint64_t passed_ = 0;
@@ -125,7 +134,10 @@ class LineReader {
 
   // The next line as ReadLine reads it, of which only the first `keep` bytes are kept in
   // `kept`. False when no byte is left.
-  bool ReadLineKeeping(std::string& kept, size_t keep, LineExtent& extent);
+  bool ReadLineKeeping(std::string& kept, size_t keep, LineExtent& extent) {
+    if (ReadCrLfLineInWindow(kept, keep, extent)) return true;
+    return ReadLineKeepingSlowly(kept, keep, extent);
+  }
 
   // The next number field as ReadField reads it, of which only the first `keep` bytes are
   // kept in `kept`; `length` is the whole field's.
@@ -143,7 +155,7 @@ class LineReader {
 
   // The line of the last read's first byte, of the next read's first byte (the one at the
   // position), and of the last byte read (1 before any).
-  uint64_t LastStartLine();
+  uint64_t LastStartLine() { return startLineOf_ == lastStart_ ? startLine_ : CountStartLine(); }
   uint64_t PositionLine();
   uint64_t LastByteLine();
 
@@ -157,9 +169,14 @@ class LineReader {
   int Peek();
   void SkipNulBytes();
   bool ReadLineSlowly(std::string& line, size_t longest);
+  bool ReadLineKeepingSlowly(std::string& kept, size_t keep, LineExtent& extent);
   bool ReadLinePieceSlowly(std::string& piece, size_t most, bool& ended);
   bool ReadRestOfPiece(std::string& piece, size_t most);
-  void CountTo(uint64_t offset);
+  void CountTo(uint64_t offset) {
+    if (countingLines_ && offset > lines_.Passed()) CountOn(offset);
+  }
+  void CountOn(uint64_t offset);
+  uint64_t CountStartLine();
 
   // The index of the next CR, NUL or 0x1A in the window at or after the position, or
   // filled_. The mask of the block scanned last is kept, so that the lines of one block
@@ -216,6 +233,42 @@ class LineReader {
       return false;
     } else {
       line.clear();
+    }
+    PassWholeLine(cr);
+    return true;
+  }
+
+  // Whether the bytes from `from` up to `to` hold an LF, eight at a time: a line of the
+  // tools' quick way is short, and a call of memchr would cost more than the search.
+  bool HoldsLineFeed(size_t from, size_t to) const {
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+    for (; to - from >= 8; from += 8) {
+      uint64_t eight;
+      std::memcpy(&eight, data_ + from, sizeof eight);
+      eight ^= '\n' * kOnes;
+      if (((eight - kOnes) & ~eight & kHigh) != 0) return true;
+    }
+    for (; from < to; ++from) {
+      if (data_[from] == '\n') return true;
+    }
+    return false;
+  }
+
+  // The tools' common case: a whole line as WholeLineEnd finds it, with no LF in its text
+  // and an LF after its CR, so that it holds one line end as an editor counts them and the
+  // count goes on over it without looking at its bytes again.
+  bool ReadCrLfLineInWindow(std::string& kept, size_t keep, LineExtent& extent) {
+    const size_t cr = WholeLineEnd();
+    if (cr == filled_ || data_[cr + 1] != '\n' || HoldsLineFeed(position_, cr)) return false;
+    const size_t length = cr - position_;
+    kept.assign(data_ + position_, std::min(length, keep));
+    extent.length = length;
+    extent.lineFeeds = false;
+    if (countingLines_) {
+      CountTo(Offset());
+      startLine_ = lines_.LineOfNext(static_cast<unsigned char>(data_[position_]));
+      startLineOf_ = Offset();
+      lines_.PassTextAndLineEnd(static_cast<unsigned char>(data_[position_]), length + 2);
     }
     PassWholeLine(cr);
     return true;
