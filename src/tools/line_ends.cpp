@@ -29,6 +29,15 @@ const char *NextLineEndByte(const char *from, const char *end) {
 #ifdef __SSE2__
 constexpr size_t kBlock = 64;
 
+// The bits set, counted in the register: without a processor instruction for it, which
+// x86-64 does not promise, the compiler would call a library function.
+uint64_t Ones(uint64_t bits) {
+  bits -= (bits >> 1) & 0x5555555555555555u;
+  bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return (bits * 0x0101010101010101u) >> 56;
+}
+
 // Bit i: the byte at block + i is `byte`.
 uint64_t MaskOf(const char *block, char byte) {
   const __m128i wanted = _mm_set1_epi8(byte);
@@ -57,7 +66,7 @@ const char *LineEndCount::PassCrLfBlocks(const char *at, const char *end) {
   for (; end - at >= static_cast<std::ptrdiff_t>(kBlock); at += kBlock) {
     const uint64_t crs = MaskOf(at, '\r');
     if ((crs >> 63) != 0 || MaskOf(at, '\n') != crs << 1) break;
-    lines += static_cast<uint64_t>(__builtin_popcountll(crs));
+    lines += Ones(crs);
   }
   ends_.kinds[static_cast<size_t>(LineEnd::kCrLf)].count += lines;
   line_ += static_cast<int64_t>(lines);
