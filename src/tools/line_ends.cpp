@@ -38,16 +38,18 @@ uint64_t Ones(uint64_t bits) {
   return (bits * 0x0101010101010101u) >> 56;
 }
 
-// Bit i: the byte at block + i is `byte`.
-uint64_t MaskOf(const char *block, char byte) {
-  const __m128i wanted = _mm_set1_epi8(byte);
-  uint64_t mask = 0;
+// Bit i of `crs` and of `lfs`: the byte at block + i is a CR, an LF.
+void MasksOf(const char *block, uint64_t &crs, uint64_t &lfs) {
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  crs = lfs = 0;
   for (int part = 0; part < 4; ++part) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 16 * part));
-    mask |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted)))}
-            << (16 * part);
+    crs |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))}
+           << (16 * part);
+    lfs |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))}
+           << (16 * part);
   }
-  return mask;
 }
 #endif
 
@@ -64,8 +66,9 @@ const char *LineEndCount::PassCrLfBlocks(const char *at, const char *end) {
   }
   uint64_t lines = 0;
   for (; end - at >= static_cast<std::ptrdiff_t>(kBlock); at += kBlock) {
-    const uint64_t crs = MaskOf(at, '\r');
-    if ((crs >> 63) != 0 || MaskOf(at, '\n') != crs << 1) break;
+    uint64_t crs, lfs;
+    MasksOf(at, crs, lfs);
+    if ((crs >> 63) != 0 || lfs != crs << 1) break;
     lines += Ones(crs);
   }
   ends_.kinds[static_cast<size_t>(LineEnd::kCrLf)].count += lines;

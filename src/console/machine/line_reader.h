@@ -193,7 +193,7 @@ class LineReader {
       }
     }
     if (from >= filled_) return filled_;
-    scanBase_ = ScanLineBytes(data_, from, filled_, scanMask_);
+    scanBase_ = scan_(data_, from, filled_, scanMask_);
     scanned_ = true;
     return scanMask_ != 0 ? scanBase_ + LowestBit(scanMask_) : filled_;
   }
@@ -261,7 +261,10 @@ class LineReader {
     const size_t cr = WholeLineEnd();
     if (cr == filled_ || data_[cr + 1] != '\n' || HoldsLineFeed(position_, cr)) return false;
     const size_t length = cr - position_;
-    kept.assign(data_ + position_, std::min(length, keep));
+    // Cleared, then appended to: the room stays, and the copy needs no check that the bytes
+    // overlap the string's own.
+    kept.clear();
+    kept.append(data_ + position_, std::min(length, keep));
     extent.length = length;
     extent.lineFeeds = false;
     if (countingLines_) {
@@ -291,6 +294,7 @@ class LineReader {
   // The block the window was scanned to last: its start and the mask of its CR, NUL and
   // 0x1A bytes; no such byte lies between the position and its start.
   bool scanned_ = false;
+  LineScan scan_ = ChosenLineScan();
   size_t scanBase_ = 0;
   uint64_t scanMask_ = 0;
   // The line count, when it is on: the bytes before lines_.Passed() are counted, and the

@@ -137,6 +137,8 @@ LineScan ChosenScan() {
 
 }  // namespace
 
+LineScan ChosenLineScan() { return ChosenScan(); }
+
 size_t ScanLineBytes(const char *bytes, size_t from, size_t end, uint64_t &mask) {
   return ChosenScan()(bytes, from, end, mask);
 }
