@@ -198,7 +198,9 @@ class Walk : public FieldReads {
                  " would not be recognised; save it as Shift_JIS"
              " (velk --convert IN OUT converts it and names what Shift_JIS cannot hold)");
     }
-    ReportLineEnds(ends.Finish());
+    const LineEnds lineEnds = ends.Finish();
+    if (lineEnds.of(LineEnd::kLineFeed).count == 0) reader_.NoLoneLineFeeds();
+    ReportLineEnds(lineEnds);
     Outcome outcome = Outcome::kGoOn;
     while (outcome == Outcome::kGoOn) {
       const std::string* line = Text("the next command line");

@@ -79,6 +79,10 @@ class TextReader {
   // The number of the last line that holds a byte the runner can read (1 for no byte).
   int64_t LastLine() const;
 
+  // Every LF of the file stands directly after a CR (as the file's first pass has found):
+  // the reads need not look for an LF in a line.
+  void NoLoneLineFeeds() { reader_.NoLoneLineFeeds(); }
+
   const ByteSource& source() const { return source_; }
   // The most of a line or field a read keeps.
   size_t kept() const { return kept_; }

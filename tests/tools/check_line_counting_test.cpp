@@ -74,6 +74,13 @@ class LockstepTest : public ::testing::Test {
     plain_.ReadFrom(plainFd_);
     tool_.ReadFrom(toolFd_);
     tool_.CountLines();
+    // Where every LF stands directly after a CR, the tool's reader is told so, as --check
+    // tells it: it must read alike.
+    bool loneLineFeeds = false;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) loneLineFeeds = true;
+    }
+    if (!loneLineFeeds) tool_.NoLoneLineFeeds();
     end_ = std::min(bytes.find('\x1A'), bytes.size());
   }
   void TearDown() override { Close(); }

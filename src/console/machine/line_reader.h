@@ -162,6 +162,11 @@ class LineReader {
   // The count as it stands, for counting on from it over bytes not read yet.
   const EditorLines& CountedLines() const { return lines_; }
 
+  // For a caller that has found every LF of the bytes directly after a CR: then no line
+  // holds one (the CR before it ends the line, and the LF goes with the line end), and the
+  // quick read need not look for one.
+  void NoLoneLineFeeds() { loneLineFeeds_ = false; }
+
  private:
   static constexpr int kEnd = -1;
 
@@ -259,7 +264,9 @@ class LineReader {
   // count goes on over it without looking at its bytes again.
   bool ReadCrLfLineInWindow(std::string& kept, size_t keep, LineExtent& extent) {
     const size_t cr = WholeLineEnd();
-    if (cr == filled_ || data_[cr + 1] != '\n' || HoldsLineFeed(position_, cr)) return false;
+    if (cr == filled_ || data_[cr + 1] != '\n' || (loneLineFeeds_ && HoldsLineFeed(position_, cr))) {
+      return false;
+    }
     const size_t length = cr - position_;
     // Cleared, then appended to: the room stays, and the copy needs no check that the bytes
     // overlap the string's own.
@@ -300,6 +307,7 @@ class LineReader {
   // The line count, when it is on: the bytes before lines_.Passed() are counted, and the
   // line of the last read's first byte is kept once the count has gone past it.
   bool countingLines_ = false;
+  bool loneLineFeeds_ = true;  // an LF may stand other than directly after a CR
   EditorLines lines_;
   uint64_t startLineOf_ = static_cast<uint64_t>(-1);  // the offset startLine_ is for
   uint64_t startLine_ = 1;
