@@ -252,7 +252,8 @@ class Walk : public FieldReads {
   Outcome CommandLine(const std::string& line, int64_t at) {
     const std::optional<Command> command = reader_.LastLineCut() ? std::nullopt : FindCommand(line);
     if (!command) {
-      PassOver(line, at);
+      // Most comment lines start with no letter, and there is nothing to say of them.
+      if (afterPicture_ || reader_.LastLineCut() || CouldStartKeyword(line)) PassOver(line, at);
       afterPicture_.reset();
       return Outcome::kGoOn;
     }

@@ -268,10 +268,11 @@ class LineReader {
       return false;
     }
     const size_t length = cr - position_;
-    // Cleared, then appended to: the room stays, and the copy needs no check that the bytes
-    // overlap the string's own.
-    kept.clear();
-    kept.append(data_ + position_, std::min(length, keep));
+    // Sized, then copied into: the room stays, a line as long as the last is no change of
+    // size at all, and the window's bytes never overlap the string's own.
+    const size_t taken = std::min(length, keep);
+    kept.resize(taken);
+    std::memcpy(kept.data(), data_ + position_, taken);
     extent.length = length;
     extent.lineFeeds = false;
     if (countingLines_) {
