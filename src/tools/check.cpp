@@ -85,7 +85,16 @@ static_assert(AllUpperCaseLetters(), "a near miss starts with a letter, full-wid
 // Whether the first byte after a byte order mark and blanks could start a keyword: an
 // ASCII letter, a full-width one (lead byte 0x82) or the hidden command's first byte. Most
 // comment lines are told apart here, by their first byte.
+bool IsKeywordStart(char first) {
+  return (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') || first == '\x82' ||
+         first == RowOf(Command::kHidden).keyword[0];
+}
+
 bool CouldStartKeyword(std::string_view text) {
+  if (text.empty()) return false;
+  // The first byte alone tells, but for a byte order mark or a blank.
+  if (IsKeywordStart(text[0])) return true;
+  if (text[0] != ' ' && text[0] != '\t' && text[0] != '\x81' && text[0] != '\xEF') return false;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   size_t i = 0;
   while (i < text.size()) {
@@ -97,10 +106,7 @@ bool CouldStartKeyword(std::string_view text) {
       break;
     }
   }
-  if (i == text.size()) return false;
-  const char first = text[i];
-  return (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') || first == '\x82' ||
-         first == RowOf(Command::kHidden).keyword[0];
+  return i < text.size() && IsKeywordStart(text[i]);
 }
 
 std::optional<NearMiss> FindNearMiss(const std::string& line) {
