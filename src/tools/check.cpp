@@ -1,6 +1,7 @@
 #include "tools/check.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -90,11 +91,16 @@ bool IsKeywordStart(char first) {
          first == RowOf(Command::kHidden).keyword[0];
 }
 
+// A blank, the lead byte of a full-width blank or the first of a byte order mark.
+bool MayStartBlanks(char first) {
+  return first == ' ' || first == '\t' || first == '\x81' || first == '\xEF';
+}
+
 bool CouldStartKeyword(std::string_view text) {
   if (text.empty()) return false;
   // The first byte alone tells, but for a byte order mark or a blank.
   if (IsKeywordStart(text[0])) return true;
-  if (text[0] != ' ' && text[0] != '\t' && text[0] != '\x81' && text[0] != '\xEF') return false;
+  if (!MayStartBlanks(text[0])) return false;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   size_t i = 0;
   while (i < text.size()) {
@@ -108,6 +114,17 @@ bool CouldStartKeyword(std::string_view text) {
   }
   return i < text.size() && IsKeywordStart(text[i]);
 }
+
+// The first bytes of a comment line longer than any keyword of which nothing is said: no
+// near miss starts so.
+const std::array<bool, 256> kPlainFirstBytes = [] {
+  std::array<bool, 256> plain{};
+  for (size_t byte = 0; byte < plain.size(); ++byte) {
+    const char first = static_cast<char>(byte);
+    plain[byte] = !IsKeywordStart(first) && !MayStartBlanks(first);
+  }
+  return plain;
+}();
 
 std::optional<NearMiss> FindNearMiss(const std::string& line) {
   if (!CouldStartKeyword(line) || !CouldBeNearMiss(line)) return std::nullopt;
@@ -209,6 +226,8 @@ class Walk : public FieldReads {
     ReportLineEnds(lineEnds);
     Outcome outcome = Outcome::kGoOn;
     while (outcome == Outcome::kGoOn) {
+      // Comment lines of which nothing is said are passed over in the reader.
+      if (!afterPicture_) PassPlainLines(kLongestCommand + 1, kPlainFirstBytes.data());
       const std::string* line = Text("the next command line");
       if (!line) {
         std::string message =

@@ -44,6 +44,12 @@ class FieldReads {
       std::string_view role,
       const std::function<std::string(const NumberField&)>& instead = nullptr);
 
+  // TextReader::PassPlainLines, unless the rest of a number line waits to be read as the
+  // next line.
+  void PassPlainLines(size_t shortest, const bool* passable) {
+    if (!rest_) reader_.PassPlainLines(shortest, passable);
+  }
+
   // The line where the last read began.
   int64_t LastReadLine() const { return reader_.LastReadLine(); }
 

@@ -79,6 +79,14 @@ class TextReader {
   // The number of the last line that holds a byte the runner can read (1 for no byte).
   int64_t LastLine() const;
 
+  // Passes over the lines ahead that are empty, or at least `shortest` bytes long and kept
+  // whole with a first byte for which `passable` (256 entries) holds, as far as the reader
+  // can tell them at once (see LineReader::PassPlainLines): lines a walk has nothing to say
+  // of. The line of the last read stays as it was.
+  void PassPlainLines(size_t shortest, const bool* passable) {
+    reader_.PassPlainLines(shortest, kept_, passable);
+  }
+
   // Every LF of the file stands directly after a CR (as the file's first pass has found):
   // the reads need not look for an LF in a line.
   void NoLoneLineFeeds() { reader_.NoLoneLineFeeds(); }

@@ -207,6 +207,24 @@ void LineReader::PassLinesOutside(size_t shortest, size_t longest) {
   }
 }
 
+void LineReader::PassPlainLines(size_t shortest, size_t longest, const bool* passable) {
+  CountTo(Offset());
+  for (;;) {
+    const size_t cr = WholeLineEnd();
+    if (cr == filled_ || data_[cr + 1] != '\n') return;
+    const size_t length = cr - position_;
+    const auto first = static_cast<unsigned char>(data_[position_]);
+    if (length != 0 && !(length >= shortest && length <= longest && passable[first])) return;
+    if (loneLineFeeds_ && HoldsLineFeed(position_, cr)) return;
+    if (countingLines_) {
+      startLine_ = lines_.LineOfNext(first);
+      startLineOf_ = Offset();
+      lines_.PassTextAndLineEnd(first, length + 2);
+    }
+    PassWholeLine(cr);
+  }
+}
+
 bool LineReader::ReadField(std::string& field, bool& endedLine) {
   uint64_t length;
   return ReadFieldKeeping(field, static_cast<size_t>(-1), length, endedLine);

@@ -162,6 +162,12 @@ class LineReader {
   // The count as it stands, for counting on from it over bytes not read yet.
   const EditorLines& CountedLines() const { return lines_; }
 
+  // Passes over the lines ahead that ReadLineKeeping would take whole at once, that are
+  // empty or from `shortest` to `longest` bytes long with a first byte for which
+  // `passable` (256 entries) holds, counting their lines: for a tool to which such a line
+  // means nothing. It stops before any other line.
+  void PassPlainLines(size_t shortest, size_t longest, const bool* passable);
+
   // For a caller that has found every LF of the bytes directly after a CR: then no line
   // holds one (the CR before it ends the line, and the LF goes with the line end), and the
   // quick read need not look for one.
