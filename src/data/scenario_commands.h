@@ -204,6 +204,7 @@ inline constexpr size_t kLongestCommand =
 
 // The command a line is, comparing it with the keywords in the table's order.
 constexpr std::optional<Command> FindCommand(std::string_view line) {
+  if (line.size() > kLongestCommand) return std::nullopt;  // most comment lines
   for (const CommandRow& row : kCommands) {
     if (line == row.keyword) return row.command;
   }

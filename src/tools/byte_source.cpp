@@ -9,7 +9,9 @@
 namespace velk::tools {
 namespace {
 
-constexpr size_t kPiece = 1 << 20;
+// A piece small enough to be looked at while the processor's cache still holds it from
+// the copy.
+constexpr size_t kPiece = size_t{256} << 10;
 
 }  // namespace
 

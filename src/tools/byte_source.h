@@ -27,7 +27,7 @@ class ByteSource {
   const std::string& bytes() const { return bytes_; }
 
   // Hands the bytes from `from` to the end to `visit` in pieces, in order, until it gives
-  // false. A descriptor is read a piece of 1 MB at a time; a failed read throws
+  // false. A descriptor is read a piece of 256 KB at a time; a failed read throws
   // UnreadableFile.
   void Scan(uint64_t from, const std::function<bool(std::string_view piece)>& visit) const;
 

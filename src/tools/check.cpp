@@ -1,6 +1,7 @@
 #include "tools/check.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -72,8 +73,61 @@ bool CouldBeNearMiss(std::string_view text) {
   return true;
 }
 
+constexpr bool AllUpperCaseLetters() {
+  for (std::string_view keyword : kAsciiKeywords) {
+    for (char c : keyword) {
+      if (c < 'A' || c > 'Z') return false;
+    }
+  }
+  return true;
+}
+static_assert(AllUpperCaseLetters(), "a near miss starts with a letter, full-width or not");
+
+// Whether the first byte after a byte order mark and blanks could start a keyword: an
+// ASCII letter, a full-width one (lead byte 0x82) or the hidden command's first byte. Most
+// comment lines are told apart here, by their first byte.
+bool IsKeywordStart(char first) {
+  return (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') || first == '\x82' ||
+         first == RowOf(Command::kHidden).keyword[0];
+}
+
+// A blank, the lead byte of a full-width blank or the first of a byte order mark.
+bool MayStartBlanks(char first) {
+  return first == ' ' || first == '\t' || first == '\x81' || first == '\xEF';
+}
+
+bool CouldStartKeyword(std::string_view text) {
+  if (text.empty()) return false;
+  // The first byte alone tells, but for a byte order mark or a blank.
+  if (IsKeywordStart(text[0])) return true;
+  if (!MayStartBlanks(text[0])) return false;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == ' ' || text[i] == '\t') {
+      ++i;
+    } else if (text.substr(i, 2) == "\x81\x40") {
+      i += 2;
+    } else {
+      break;
+    }
+  }
+  return i < text.size() && IsKeywordStart(text[i]);
+}
+
+// The first bytes of a comment line longer than any keyword of which nothing is said: no
+// near miss starts so.
+const std::array<bool, 256> kPlainFirstBytes = [] {
+  std::array<bool, 256> plain{};
+  for (size_t byte = 0; byte < plain.size(); ++byte) {
+    const char first = static_cast<char>(byte);
+    plain[byte] = !IsKeywordStart(first) && !MayStartBlanks(first);
+  }
+  return plain;
+}();
+
 std::optional<NearMiss> FindNearMiss(const std::string& line) {
-  if (!CouldBeNearMiss(line)) return std::nullopt;
+  if (!CouldStartKeyword(line) || !CouldBeNearMiss(line)) return std::nullopt;
   std::string text = line;
   std::vector<std::string> reasons;
   if (text.rfind("\xEF\xBB\xBF", 0) == 0) {
@@ -167,9 +221,13 @@ class Walk : public FieldReads {
                  " would not be recognised; save it as Shift_JIS"
              " (velk --convert IN OUT converts it and names what Shift_JIS cannot hold)");
     }
-    ReportLineEnds(ends.Finish());
+    const LineEnds lineEnds = ends.Finish();
+    if (lineEnds.of(LineEnd::kLineFeed).count == 0) reader_.NoLoneLineFeeds();
+    ReportLineEnds(lineEnds);
     Outcome outcome = Outcome::kGoOn;
     while (outcome == Outcome::kGoOn) {
+      // Comment lines of which nothing is said are passed over in the reader.
+      if (!afterPicture_) PassPlainLines(kLongestCommand + 1, kPlainFirstBytes.data());
       const std::string* line = Text("the next command line");
       if (!line) {
         std::string message =
@@ -219,7 +277,8 @@ class Walk : public FieldReads {
   Outcome CommandLine(const std::string& line, int64_t at) {
     const std::optional<Command> command = reader_.LastLineCut() ? std::nullopt : FindCommand(line);
     if (!command) {
-      PassOver(line, at);
+      // Most comment lines start with no letter, and there is nothing to say of them.
+      if (afterPicture_ || reader_.LastLineCut() || CouldStartKeyword(line)) PassOver(line, at);
       afterPicture_.reset();
       return Outcome::kGoOn;
     }

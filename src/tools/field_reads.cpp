@@ -40,8 +40,7 @@ void FieldReads::SettleRest(std::string_view nextRole, bool read) {
   rest_.reset();
 }
 
-const std::string* FieldReads::Text(std::string_view role) {
-  const std::string* line = reader_.ReadLine();
+void FieldReads::SettleText(std::string_view role, const std::string* line) {
   SettleRest(role, line != nullptr);
   if (line && !warnedLineFeeds_ && reader_.LastLineHoldsLineFeed()) {
     warnedLineFeeds_ = true;
@@ -53,7 +52,6 @@ const std::string* FieldReads::Text(std::string_view role) {
                "so it reads them as one line (" +
                std::string(role) + "); end every line with CR LF");
   }
-  return line;
 }
 
 std::optional<NumberField> FieldReads::Number(

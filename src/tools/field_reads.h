@@ -31,12 +31,24 @@ class FieldReads {
   // Reads a line or a number field; `role` names it in messages ("the victory text").
   // Null when the file has ended. A line is kept up to TextReader::kKeptBytes, in the
   // reader's line buffer, until the next read.
-  const std::string* Text(std::string_view role);
+  const std::string* Text(std::string_view role) {
+    const std::string* line = reader_.ReadLine();
+    if (rest_ || (line && !warnedLineFeeds_ && reader_.LastLineHoldsLineFeed())) {
+      SettleText(role, line);
+    }
+    return line;
+  }
   // `instead`, when given, may say what a field without a number is instead of the common
   // "holds no number" (empty: nothing to say of it).
   std::optional<NumberField> Number(
       std::string_view role,
       const std::function<std::string(const NumberField&)>& instead = nullptr);
+
+  // TextReader::PassPlainLines, unless the rest of a number line waits to be read as the
+  // next line.
+  void PassPlainLines(size_t shortest, const bool* passable) {
+    if (!rest_) reader_.PassPlainLines(shortest, passable);
+  }
 
   // The line where the last read began.
   int64_t LastReadLine() const { return reader_.LastReadLine(); }
@@ -65,6 +77,8 @@ class FieldReads {
     std::string afterword;
   };
   void SettleRest(std::string_view nextRole, bool read);
+  // What Text says of the line just read (null: none was) besides giving it.
+  void SettleText(std::string_view role, const std::string* line);
 
   std::string tool_;
   std::optional<Rest> rest_;

@@ -20,8 +20,14 @@ class Utf8Look {
 
   void Pass(std::string_view piece, uint64_t offset) {
     for (size_t i = 0; i < piece.size() && valid_; ++i) {
-      // ASCII, the most of any quest, eight bytes at a time.
+      // ASCII, the most of any quest, 32 then eight bytes at a time.
       uint64_t eight;
+      while (continuations_ == 0 && i + 4 * sizeof eight <= piece.size()) {
+        uint64_t four[4];
+        std::memcpy(four, piece.data() + i, sizeof four);
+        if (((four[0] | four[1] | four[2] | four[3]) & kHighBits) != 0) break;
+        i += sizeof four;
+      }
       while (continuations_ == 0 && i + sizeof eight <= piece.size() &&
              (std::memcpy(&eight, piece.data() + i, sizeof eight), (eight & kHighBits) == 0)) {
         i += sizeof eight;

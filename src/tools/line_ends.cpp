@@ -1,7 +1,12 @@
 #include "tools/line_ends.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace velk::tools {
 namespace {
@@ -21,11 +26,72 @@ const char *NextLineEndByte(const char *from, const char *end) {
   return from;
 }
 
+#ifdef __SSE2__
+constexpr size_t kBlock = 64;
+
+// The bits set, counted in the register: without a processor instruction for it, which
+// x86-64 does not promise, the compiler would call a library function.
+uint64_t Ones(uint64_t bits) {
+  bits -= (bits >> 1) & 0x5555555555555555u;
+  bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return (bits * 0x0101010101010101u) >> 56;
+}
+
+// Bit i of `crs` and of `lfs`: the byte at block + i is a CR, an LF.
+void MasksOf(const char *block, uint64_t &crs, uint64_t &lfs) {
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  crs = lfs = 0;
+  for (int part = 0; part < 4; ++part) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 16 * part));
+    crs |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))}
+           << (16 * part);
+    lfs |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))}
+           << (16 * part);
+  }
+}
+#endif
+
 }  // namespace
+
+// Where the count would only add CR LF after CR LF, blocks of 64 bytes in which every
+// line end is CR LF are counted at once; the first other block is left to Pass byte by
+// byte.
+const char *LineEndCount::PassCrLfBlocks(const char *at, const char *end) {
+#ifdef __SSE2__
+  const Kind &crLf = ends_.kinds[static_cast<size_t>(LineEnd::kCrLf)];
+  if (crs_ != 0 || last_ != LineEnd::kCrLf || crLf.firstLines.size() < LineEnds::kKeptLines) {
+    return at;
+  }
+  uint64_t lines = 0;
+  for (; end - at >= static_cast<std::ptrdiff_t>(kBlock); at += kBlock) {
+    uint64_t crs, lfs;
+    MasksOf(at, crs, lfs);
+    if ((crs >> 63) != 0 || lfs != crs << 1) break;
+    lines += Ones(crs);
+  }
+  ends_.kinds[static_cast<size_t>(LineEnd::kCrLf)].count += lines;
+  line_ += static_cast<int64_t>(lines);
+#else
+  (void)end;
+#endif
+  return at;
+}
 
 void LineEndCount::Pass(std::string_view piece) {
   const char *at = piece.data();
   const char *const end = at + piece.size();
+  while (at < end) {
+    at = PassCrLfBlocks(at, end);
+    if (at == end) break;
+    const char *const stop = end - at > 64 ? at + 64 : end;
+    PassBytes(at, stop);
+    at = stop;
+  }
+}
+
+void LineEndCount::PassBytes(const char *at, const char *end) {
   while (at < end) {
     const char *next = NextLineEndByte(at, end);
     if (next != at) {

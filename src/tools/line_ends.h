@@ -51,6 +51,9 @@ class LineEndCount {
     for (; crs_ > 0; --crs_) Count(LineEnd::kCr, 1);
   }
   void Count(LineEnd end, int64_t lines);
+  void PassBytes(const char *at, const char *end);
+  const char *PassCrLfBlocks(const char *at, const char *end);
+  using Kind = LineEnds::Kind;
 
   LineEnds ends_;
   int crs_ = 0;

@@ -5,8 +5,7 @@
 
 namespace velk::tools {
 
-void ReportOrder::HandOnBefore(int64_t line) {
-  if (waiting_.empty()) return;
+void ReportOrder::HandOnWaiting(int64_t line) {
   std::stable_sort(waiting_.begin(), waiting_.end(),
                    [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
   auto due = waiting_.begin();

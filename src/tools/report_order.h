@@ -21,10 +21,14 @@ class ReportOrder {
   void Add(Diagnostic diagnostic) { waiting_.push_back(std::move(diagnostic)); }
 
   // No report to come is for a line before this one: those before it are handed on.
-  void HandOnBefore(int64_t line);
+  void HandOnBefore(int64_t line) {
+    if (!waiting_.empty()) HandOnWaiting(line);
+  }
   void HandOnAll();
 
  private:
+  void HandOnWaiting(int64_t line);
+
   Sink sink_;
   std::vector<Diagnostic> waiting_;
 };

@@ -17,12 +17,6 @@ TextReader::TextReader(int fd, size_t kept) : source_(fd), kept_(kept) {
   reader_.CountLines();
 }
 
-const std::string* TextReader::ReadLine() {
-  if (!reader_.ReadLineKeeping(line_, kept_, lastLine_)) return nullptr;
-  lastReadLine_ = static_cast<int64_t>(reader_.LastStartLine());
-  return &line_;
-}
-
 std::optional<NumberField> TextReader::ReadNumberField() {
   NumberField field;
   bool endedLine;

@@ -48,7 +48,11 @@ class TextReader {
   // with ERR=62). NUL bytes are dropped; a CR ends the line unless the byte before it in
   // the line is an LF. The line is held in the reader's one line buffer, whose room every
   // read uses again: it stands until the next read.
-  const std::string* ReadLine();
+  const std::string* ReadLine() {
+    if (!reader_.ReadLineKeeping(line_, kept_, lastLine_)) return nullptr;
+    lastReadLine_ = static_cast<int64_t>(reader_.LastStartLine());
+    return &line_;
+  }
   // The whole length of the last line read, and whether it holds an LF.
   uint64_t LastLineLength() const { return lastLine_.length; }
   bool LastLineCut() const { return lastLine_.length > kept_; }
@@ -74,6 +78,18 @@ class TextReader {
   int64_t LineOf(uint64_t offset) const;
   // The number of the last line that holds a byte the runner can read (1 for no byte).
   int64_t LastLine() const;
+
+  // Passes over the lines ahead that are empty, or at least `shortest` bytes long and kept
+  // whole with a first byte for which `passable` (256 entries) holds, as far as the reader
+  // can tell them at once (see LineReader::PassPlainLines): lines a walk has nothing to say
+  // of. The line of the last read stays as it was.
+  void PassPlainLines(size_t shortest, const bool* passable) {
+    reader_.PassPlainLines(shortest, kept_, passable);
+  }
+
+  // Every LF of the file stands directly after a CR (as the file's first pass has found):
+  // the reads need not look for an LF in a line.
+  void NoLoneLineFeeds() { reader_.NoLoneLineFeeds(); }
 
   const ByteSource& source() const { return source_; }
   // The most of a line or field a read keeps.

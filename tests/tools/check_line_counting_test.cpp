@@ -74,13 +74,38 @@ class LockstepTest : public ::testing::Test {
     plain_.ReadFrom(plainFd_);
     tool_.ReadFrom(toolFd_);
     tool_.CountLines();
+    // Where every LF stands directly after a CR, the tool's reader is told so, as --check
+    // tells it: it must read alike.
+    bool loneLineFeeds = false;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) loneLineFeeds = true;
+    }
+    if (!loneLineFeeds) tool_.NoLoneLineFeeds();
     end_ = std::min(bytes.find('\x1A'), bytes.size());
   }
   void TearDown() override { Close(); }
 
-  // One step, 'L' a line, 'F' a number field, 'P' a look at the rest of the line; false
-  // when the file has ended. `query` asks the line numbers after it.
+  // One step, 'L' a line, 'F' a number field, 'P' a look at the rest of the line, 'S' a
+  // pass over plain lines (empty, or of 2 bytes or more starting with 'a' or a blank);
+  // false when the file has ended. `query` asks the line numbers after it.
   bool Step(char kind, size_t keep, bool query, const std::string& context) {
+    if (kind == 'S') {
+      bool passable[256] = {};
+      passable[static_cast<unsigned char>('a')] = passable[static_cast<unsigned char>(' ')] = true;
+      tool_.PassPlainLines(2, keep, passable);
+      // The plain reader reads the lines passed over, each one such a line.
+      std::string line;
+      while (plain_.Offset() < tool_.Offset()) {
+        EXPECT_TRUE(plain_.ReadLine(line)) << context;
+        EXPECT_TRUE(line.empty() || (line.size() >= 2 && line.size() <= keep &&
+                                     (line[0] == 'a' || line[0] == ' ')))
+            << context << ": " << line;
+        if (HasFailure()) return false;
+      }
+      EXPECT_EQ(plain_.Offset(), tool_.Offset()) << context;
+      if (query) ExpectLines(context);
+      return !plain_.AtEnd();
+    }
     if (kind == 'P') {
       std::string ahead;
       tool_.PeekLine(ahead, keep);
@@ -176,7 +201,7 @@ TEST_F(LockstepTest, AtTheEdgesOfTheWindow) {
       {"a 0x1A", "ab\r\ncd\x1A\r\nef\r\n"},
       {"a CR before a 0x1A", "ab\r\x1A\nef"},
   };
-  const std::vector<std::string> kinds = {"L", "F", "LF", "FFL", "LPF", "PLPF"};
+  const std::vector<std::string> kinds = {"L", "F", "LF", "FFL", "LPF", "PLPF", "SL", "SFS"};
   for (const Tail& tail : tails) {
     for (size_t before : {0, 1, 2, 3, 5}) {
       // The filler line ends with its CR right where the tail is to begin.
@@ -232,7 +257,7 @@ TEST_F(LockstepTest, RandomFilesAndReads) {
       Open(bytes);
       const std::string name = "alphabet " + std::to_string(a) + ", seed " + std::to_string(seed);
       for (size_t step = 0;; ++step) {
-        const char kind = "LLFP"[random() % 4];
+        const char kind = "LLFPS"[random() % 5];
         const size_t keep = random() % 2 == 0 ? random() % 8 : 100000;
         const bool query = random() % 3 == 0;
         if (!Step(kind, keep, query, name + ", step " + std::to_string(step))) break;

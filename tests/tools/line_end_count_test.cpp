@@ -119,5 +119,22 @@ TEST(LineEndCountTest, AsTheBytesTellThemOneByOne) {
   }
 }
 
+// A file of CR LF lines, counted many bytes at a time, with one other line end put at
+// every place among them: the count is the plain one however the bytes around it fall.
+TEST(LineEndCountTest, OtherEndsAmongManyCrLfLines) {
+  std::string lines;
+  for (int i = 0; i < 40; ++i) lines += std::string(i % 7, 'a') + "\r\n";
+  for (const std::string odd : {"\r", "\n", "\r\r\n", "\n\r", "\r\r", "\n\n"}) {
+    for (size_t at = 0; at <= lines.size(); ++at) {
+      const std::string bytes = lines.substr(0, at) + odd + lines.substr(at) + lines;
+      EXPECT_EQ(Whole(bytes), Model(bytes)) << at;
+      LineEndCount count;  // cut where the odd end begins
+      count.Pass(std::string_view(bytes).substr(0, at));
+      count.Pass(std::string_view(bytes).substr(at));
+      EXPECT_EQ(Of(count.Finish()), Model(bytes)) << at;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velk::tools

@@ -207,13 +207,31 @@ void LineReader::PassLinesOutside(size_t shortest, size_t longest) {
   }
 }
 
+void LineReader::PassPlainLines(size_t shortest, size_t longest, const bool* passable) {
+  CountTo(Offset());
+  for (;;) {
+    const size_t cr = WholeLineEnd();
+    if (cr == filled_ || data_[cr + 1] != '\n') return;
+    const size_t length = cr - position_;
+    const auto first = static_cast<unsigned char>(data_[position_]);
+    if (length != 0 && !(length >= shortest && length <= longest && passable[first])) return;
+    if (loneLineFeeds_ && HoldsLineFeed(position_, cr)) return;
+    if (countingLines_) {
+      startLine_ = lines_.LineOfNext(first);
+      startLineOf_ = Offset();
+      lines_.PassTextAndLineEnd(first, length + 2);
+    }
+    PassWholeLine(cr);
+  }
+}
+
 bool LineReader::ReadField(std::string& field, bool& endedLine) {
   uint64_t length;
   return ReadFieldKeeping(field, static_cast<size_t>(-1), length, endedLine);
 }
 
 // ReadLineSlowly's rule, with a bound on the bytes kept.
-bool LineReader::ReadLineKeeping(std::string& kept, size_t keep, LineExtent& extent) {
+bool LineReader::ReadLineKeepingSlowly(std::string& kept, size_t keep, LineExtent& extent) {
   SkipNulBytes();
   if (Peek() == kEnd) return false;
   lastStart_ = Offset();
@@ -302,9 +320,8 @@ void LineReader::PeekLine(std::string& ahead, size_t most) {
 
 // Counts the window's bytes up to the offset, which is at most the position; on the way,
 // notes the line of the last read's first byte, which may not stay in the window.
-void LineReader::CountTo(uint64_t offset) {
+void LineReader::CountOn(uint64_t offset) {
   uint64_t from = lines_.Passed();
-  if (!countingLines_ || offset <= from) return;
   if (lastStart_ >= from && lastStart_ < offset && startLineOf_ != lastStart_) {
     lines_.Pass(data_ + (from - windowStart_), static_cast<size_t>(lastStart_ - from));
     startLine_ = lines_.LineOfNext(static_cast<unsigned char>(data_[lastStart_ - windowStart_]));
@@ -314,13 +331,11 @@ void LineReader::CountTo(uint64_t offset) {
   lines_.Pass(data_ + (from - windowStart_), static_cast<size_t>(offset - from));
 }
 
-uint64_t LineReader::LastStartLine() {
-  if (startLineOf_ != lastStart_) {
-    CountTo(lastStart_);
-    const uint64_t at = lastStart_ - windowStart_;
-    startLine_ = lines_.LineOfNext(at < filled_ ? static_cast<unsigned char>(data_[at]) : kEnd);
-    startLineOf_ = lastStart_;
-  }
+uint64_t LineReader::CountStartLine() {
+  CountTo(lastStart_);
+  const uint64_t at = lastStart_ - windowStart_;
+  startLine_ = lines_.LineOfNext(at < filled_ ? static_cast<unsigned char>(data_[at]) : kEnd);
+  startLineOf_ = lastStart_;
   return startLine_;
 }
 

@@ -10,6 +10,7 @@
 // caller's.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -36,6 +37,14 @@ class EditorLines {
   uint64_t LineOfLast() const { return 1 + ends_ - (last_ == '\n'); }
   // How many bytes have been passed.
   uint64_t Passed() const { return passed_; }
+
+  // Passes `count` bytes known to be text without a CR or an LF, then CR LF; `first` is
+  // the first of them (the CR when there is no text).
+  void PassTextAndLineEnd(int first, size_t count) {
+    ends_ += 1 + (last_ == '\r' && first != '\n');
+    last_ = '\n';
+    passed_ += count;
+  }
 
  private:
   uint64_t passed_ = 0;
@@ -125,7 +134,10 @@ class LineReader {
 
   // The next line as ReadLine reads it, of which only the first `keep` bytes are kept in
   // `kept`. False when no byte is left.
-  bool ReadLineKeeping(std::string& kept, size_t keep, LineExtent& extent);
+  bool ReadLineKeeping(std::string& kept, size_t keep, LineExtent& extent) {
+    if (ReadCrLfLineInWindow(kept, keep, extent)) return true;
+    return ReadLineKeepingSlowly(kept, keep, extent);
+  }
 
   // The next number field as ReadField reads it, of which only the first `keep` bytes are
   // kept in `kept`; `length` is the whole field's.
@@ -143,12 +155,23 @@ class LineReader {
 
   // The line of the last read's first byte, of the next read's first byte (the one at the
   // position), and of the last byte read (1 before any).
-  uint64_t LastStartLine();
+  uint64_t LastStartLine() { return startLineOf_ == lastStart_ ? startLine_ : CountStartLine(); }
   uint64_t PositionLine();
   uint64_t LastByteLine();
 
   // The count as it stands, for counting on from it over bytes not read yet.
   const EditorLines& CountedLines() const { return lines_; }
+
+  // Passes over the lines ahead that ReadLineKeeping would take whole at once, that are
+  // empty or from `shortest` to `longest` bytes long with a first byte for which
+  // `passable` (256 entries) holds, counting their lines: for a tool to which such a line
+  // means nothing. It stops before any other line.
+  void PassPlainLines(size_t shortest, size_t longest, const bool* passable);
+
+  // For a caller that has found every LF of the bytes directly after a CR: then no line
+  // holds one (the CR before it ends the line, and the LF goes with the line end), and the
+  // quick read need not look for one.
+  void NoLoneLineFeeds() { loneLineFeeds_ = false; }
 
  private:
   static constexpr int kEnd = -1;
@@ -157,9 +180,14 @@ class LineReader {
   int Peek();
   void SkipNulBytes();
   bool ReadLineSlowly(std::string& line, size_t longest);
+  bool ReadLineKeepingSlowly(std::string& kept, size_t keep, LineExtent& extent);
   bool ReadLinePieceSlowly(std::string& piece, size_t most, bool& ended);
   bool ReadRestOfPiece(std::string& piece, size_t most);
-  void CountTo(uint64_t offset);
+  void CountTo(uint64_t offset) {
+    if (countingLines_ && offset > lines_.Passed()) CountOn(offset);
+  }
+  void CountOn(uint64_t offset);
+  uint64_t CountStartLine();
 
   // The index of the next CR, NUL or 0x1A in the window at or after the position, or
   // filled_. The mask of the block scanned last is kept, so that the lines of one block
@@ -176,7 +204,7 @@ class LineReader {
       }
     }
     if (from >= filled_) return filled_;
-    scanBase_ = ScanLineBytes(data_, from, filled_, scanMask_);
+    scanBase_ = scan_(data_, from, filled_, scanMask_);
     scanned_ = true;
     return scanMask_ != 0 ? scanBase_ + LowestBit(scanMask_) : filled_;
   }
@@ -221,6 +249,48 @@ class LineReader {
     return true;
   }
 
+  // Whether the bytes from `from` up to `to` hold an LF, eight at a time: a line of the
+  // tools' quick way is short, and a call of memchr would cost more than the search.
+  bool HoldsLineFeed(size_t from, size_t to) const {
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+    for (; to - from >= 8; from += 8) {
+      uint64_t eight;
+      std::memcpy(&eight, data_ + from, sizeof eight);
+      eight ^= '\n' * kOnes;
+      if (((eight - kOnes) & ~eight & kHigh) != 0) return true;
+    }
+    for (; from < to; ++from) {
+      if (data_[from] == '\n') return true;
+    }
+    return false;
+  }
+
+  // The tools' common case: a whole line as WholeLineEnd finds it, with no LF in its text
+  // and an LF after its CR, so that it holds one line end as an editor counts them and the
+  // count goes on over it without looking at its bytes again.
+  bool ReadCrLfLineInWindow(std::string& kept, size_t keep, LineExtent& extent) {
+    const size_t cr = WholeLineEnd();
+    if (cr == filled_ || data_[cr + 1] != '\n' || (loneLineFeeds_ && HoldsLineFeed(position_, cr))) {
+      return false;
+    }
+    const size_t length = cr - position_;
+    // Sized, then copied into: the room stays, a line as long as the last is no change of
+    // size at all, and the window's bytes never overlap the string's own.
+    const size_t taken = std::min(length, keep);
+    kept.resize(taken);
+    std::memcpy(kept.data(), data_ + position_, taken);
+    extent.length = length;
+    extent.lineFeeds = false;
+    if (countingLines_) {
+      CountTo(Offset());
+      startLine_ = lines_.LineOfNext(static_cast<unsigned char>(data_[position_]));
+      startLineOf_ = Offset();
+      lines_.PassTextAndLineEnd(static_cast<unsigned char>(data_[position_]), length + 2);
+    }
+    PassWholeLine(cr);
+    return true;
+  }
+
   int fd_ = -1;        // -1: the whole file is in the window
   ReadWindow window_;  // of a descriptor
   const char* data_ = nullptr;
@@ -238,11 +308,13 @@ class LineReader {
   // The block the window was scanned to last: its start and the mask of its CR, NUL and
   // 0x1A bytes; no such byte lies between the position and its start.
   bool scanned_ = false;
+  LineScan scan_ = ChosenLineScan();
   size_t scanBase_ = 0;
   uint64_t scanMask_ = 0;
   // The line count, when it is on: the bytes before lines_.Passed() are counted, and the
   // line of the last read's first byte is kept once the count has gone past it.
   bool countingLines_ = false;
+  bool loneLineFeeds_ = true;  // an LF may stand other than directly after a CR
   EditorLines lines_;
   uint64_t startLineOf_ = static_cast<uint64_t>(-1);  // the offset startLine_ is for
   uint64_t startLine_ = 1;

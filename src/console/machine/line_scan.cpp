@@ -3,6 +3,12 @@
 #if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
 #define VELK_SCAN_X86 1
 #include <immintrin.h>
+// glibc has asked the processor already, at its own start: its answer costs no cpuid
+// instruction, which a virtual machine makes slow, nor the compiler's start-up code for it.
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define VELK_GLIBC_FEATURES 1
+#endif
 #endif
 
 namespace velk {
@@ -94,6 +100,17 @@ __attribute__((target("avx2"))) size_t ScanAvx2(const char *bytes, size_t from, 
 
 #endif
 
+#ifdef VELK_SCAN_X86
+bool HasAvx2() {
+#ifdef VELK_GLIBC_FEATURES
+  return CPU_FEATURE_ACTIVE(AVX2);
+#else
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+#endif
+}
+#endif
+
 struct Ways {
   LineScanWay ways[3];
   size_t count = 0;
@@ -102,8 +119,7 @@ struct Ways {
     ways[count++] = {"portable", ScanPortable};
 #ifdef VELK_SCAN_X86
     ways[count++] = {"sse2", ScanSse2};
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) ways[count++] = {"avx2", ScanAvx2};
+    if (HasAvx2()) ways[count++] = {"avx2", ScanAvx2};
 #endif
   }
 };
@@ -120,6 +136,8 @@ LineScan ChosenScan() {
 }
 
 }  // namespace
+
+LineScan ChosenLineScan() { return ChosenScan(); }
 
 size_t ScanLineBytes(const char *bytes, size_t from, size_t end, uint64_t &mask) {
   return ChosenScan()(bytes, from, end, mask);

@@ -30,4 +30,8 @@ struct LineScanWay {
 // how many.
 const LineScanWay *LineScanWays(size_t &count);
 
+// The way ScanLineBytes uses, for a reader that keeps it at hand: a call through it skips
+// the check that the choice has been made.
+LineScan ChosenLineScan();
+
 }  // namespace velk
