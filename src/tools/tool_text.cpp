@@ -12,6 +12,15 @@ std::string Quote(std::string_view cp932, size_t longest) {
 
 std::string Printable(std::string_view cp932) { return EscapeControls(Utf8FromCp932(cp932)); }
 
+ReportCharset::ReportCharset() {
+  const std::string codeset = LocaleCodeset();
+  convert_ = codeset != "UTF-8" && codeset != "ANSI_X3.4-1968";
+}
+
+std::string ReportCharset::operator()(std::string utf8) const {
+  return convert_ ? LocaleFromUtf8(utf8) : utf8;
+}
+
 std::string NumberText(float value) {
   std::string form = NumberForm(value);
   if (!form.empty() && form.back() == ' ') form.pop_back();
