@@ -130,15 +130,18 @@ struct CommandRow {
 namespace operands {
 
 inline constexpr std::span<const Operand> kNone;
-inline constexpr Operand kPass[] = {{OperandKind::kPassword, N_("the password"), N_("the password line")}};
+inline constexpr Operand kPass[] = {
+    {OperandKind::kPassword, N_("the password"), N_("the password line")}};
 inline constexpr Operand kCg[] = {
     {OperandKind::kPictureSize, N_("the picture size of CG"), N_("the picture size")},
     {OperandKind::kCellSide, N_("the cell side of CG"), N_("the cell side")},
     {OperandKind::kPictureRows, "CG", ""}};
 inline constexpr Operand kLvl[] = {
     {OperandKind::kRequiredLevel, N_("the required level of LVL"), N_("the required level")}};
-inline constexpr Operand kPrint[] = {{OperandKind::kShownText, N_("the text of PRINT"), N_("its text")}};
-inline constexpr Operand kCls[] = {{OperandKind::kClearMode, N_("the mode of CLS"), N_("the mode")}};
+inline constexpr Operand kPrint[] = {
+    {OperandKind::kShownText, N_("the text of PRINT"), N_("its text")}};
+inline constexpr Operand kCls[] = {
+    {OperandKind::kClearMode, N_("the mode of CLS"), N_("the mode")}};
 // The definition of the opponent; the portrait is a 16 x 16 cell picture of its own.
 inline constexpr Operand kVs[] = {
     {OperandKind::kOpponentName, N_("the opponent's name"), N_("the opponent's name")},

@@ -212,10 +212,11 @@ class Walk : public FieldReads {
 
  private:
   Outcome CutShort(int64_t at, std::string_view command, const std::string& missing) {
-    Report(at, Severity::kError,
-           FormatMessage(_("the file ends inside the operand lines of %1$s: %2$s is missing, and "
-                           "the run stops with %3$s"),
-                         std::string(command).c_str(), missing.c_str(), FatalErrorText(62).c_str()));
+    Report(
+        at, Severity::kError,
+        FormatMessage(_("the file ends inside the operand lines of %1$s: %2$s is missing, and "
+                        "the run stops with %3$s"),
+                      std::string(command).c_str(), missing.c_str(), FatalErrorText(62).c_str()));
     return Outcome::kCutShort;
   }
 
@@ -320,15 +321,15 @@ class Walk : public FieldReads {
         const std::string of =
             picture ? NumberText(std::floor(read.size.value)) : Translated(operand.missing.data());
         const std::string command(read.row.name);
-        RowShapes shapes{
-            .of = picture ? Where(read) : SlotOf(operand, read),
-            .command = command,
-            .count = picture ? FormatMessage(_("N = %lld rows"), rows)
-                             : FormatMessage(_("%d portrait rows"), kPortraitRows),
-            .width = picture ? rows : kPortraitRows};
+        RowShapes shapes{.of = picture ? Where(read) : SlotOf(operand, read),
+                         .command = command,
+                         .count = picture ? FormatMessage(_("N = %lld rows"), rows)
+                                          : FormatMessage(_("%d portrait rows"), kPortraitRows),
+                         .width = picture ? rows : kPortraitRows};
         // One room for the role of every row: the words before and after its number, as the
         // player's language puts them.
-        const std::string rowWords = FormatMessage(PictureRowOf(), "\x01", std::string(role).c_str());
+        const std::string rowWords =
+            FormatMessage(PictureRowOf(), "\x01", std::string(role).c_str());
         const size_t number = rowWords.find('\x01');
         const std::string_view before = std::string_view(rowWords).substr(0, number);
         const std::string_view after = std::string_view(rowWords).substr(number + 1);
@@ -338,7 +339,8 @@ class Walk : public FieldReads {
           const std::string* text = Text(rowRole);
           if (!text) {
             FinishRows(shapes);
-            return Missing(read, FormatMessage(PictureRowOf(), std::to_string(r).c_str(), of.c_str()));
+            return Missing(read,
+                           FormatMessage(PictureRowOf(), std::to_string(r).c_str(), of.c_str()));
           }
           ++read.lines;
           if (!reader_.LastLineCut()) {
@@ -394,7 +396,8 @@ class Walk : public FieldReads {
                                       "line of the definition comes one line later, and line "
                                       "%2$lld, meant as the last picture row, is read as the next "
                                       "command line"),
-                                    static_cast<long long>(next), static_cast<long long>(next + 17)));
+                                    static_cast<long long>(next),
+                                    static_cast<long long>(next + 17)));
         return;
       }
       case OperandKind::kTextColour:
@@ -793,10 +796,9 @@ class Walk : public FieldReads {
     }
     if (others > 0) {
       const unsigned char byte = static_cast<unsigned char>(row[first - 1]);
-      const std::string shown =
-          byte >= 0x20 && byte < 0x7F
-              ? "'" + std::string(1, static_cast<char>(byte)) + "'"
-              : FormatMessage(_("the byte %s"), HexByte(byte).c_str());
+      const std::string shown = byte >= 0x20 && byte < 0x7F
+                                    ? "'" + std::string(1, static_cast<char>(byte)) + "'"
+                                    : FormatMessage(_("the byte %s"), HexByte(byte).c_str());
       Hold(shapes.heldShapes, shapes.fitting, line,
            FormatMessage(TranslatedPlural("%1$s holds %2$zu byte that is no colour digit (the "
                                           "first, %3$s, at cell %4$zu): the run draws colour 0 "
@@ -853,11 +855,11 @@ class Walk : public FieldReads {
     }
     const LineEnds::Kind& cr = ends.of(LineEnd::kCr);
     if (cr.count > 0) {
-      Report(cr.firstLines.front(), Severity::kNote,
-             FormatMessage(_("%1$s: the runner ends a line there as at CR LF, but most editors "
-                             "and tools of today see no line end%2$s; end every line with CR LF"),
-                           LinesEndingSo(cr, _("a carriage return alone")).c_str(),
-                           others.c_str()));
+      Report(
+          cr.firstLines.front(), Severity::kNote,
+          FormatMessage(_("%1$s: the runner ends a line there as at CR LF, but most editors "
+                          "and tools of today see no line end%2$s; end every line with CR LF"),
+                        LinesEndingSo(cr, _("a carriage return alone")).c_str(), others.c_str()));
     }
   }
 
@@ -982,8 +984,7 @@ int CheckScenarioFiles(const std::vector<std::string>& files, std::ostream& out,
   for (const std::string& file : files) {
     std::string reason;
     if (!CheckScenarioFile(file, out, format, errors, warnings, reason)) {
-      const std::string message =
-          FormatMessage(_("the file cannot be read: %s"), reason.c_str());
+      const std::string message = FormatMessage(_("the file cannot be read: %s"), reason.c_str());
       if (format == ReportFormat::kJson) {
         WriteJson(out, file, Diagnostic{0, Severity::kError, message}, false);
       } else {
@@ -1001,8 +1002,7 @@ int CheckScenarioFiles(const std::vector<std::string>& files, std::ostream& out,
         TranslatedPlural("%lld warning", "%lld warnings", static_cast<unsigned long>(warnings)),
         static_cast<long long>(warnings));
     // TRANSLATORS: the summary of a check, "2 errors, 1 warning".
-    out << charset(FormatMessage(_("%1$s, %2$s"), errorCount.c_str(), warningCount.c_str()) +
-                   "\n");
+    out << charset(FormatMessage(_("%1$s, %2$s"), errorCount.c_str(), warningCount.c_str()) + "\n");
   }
   out.flush();
   if (unreadable) return 2;

@@ -29,10 +29,10 @@ void FieldReads::SettleRest(std::string_view nextRole, bool read) {
                               "line, %2$s, is left unread when the file ends"),
                             rest_->role.c_str(), rest.c_str());
   } else if (!rest_->afterword.empty()) {
-    message = FormatMessage(_("the line for %1$s holds more than the number: the rest of the "
-                              "line, %2$s, is read as %3$s%4$s"),
-                            rest_->role.c_str(), rest.c_str(), next.c_str(),
-                            rest_->afterword.c_str());
+    message =
+        FormatMessage(_("the line for %1$s holds more than the number: the rest of the "
+                        "line, %2$s, is read as %3$s%4$s"),
+                      rest_->role.c_str(), rest.c_str(), next.c_str(), rest_->afterword.c_str());
   } else {
     message = FormatMessage(_("the line for %1$s holds more than the number: the rest of the "
                               "line, %2$s, is read as %3$s, and every later line comes one read "

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/services/encoding.h"
+#include "console/services/messages.h"
 #include "console/services/run_end.h"
 #include "data/cell_picture.h"
 #include "tools/field_reads.h"
@@ -111,11 +112,15 @@ class OutlineWalk {
         // A row is named by its number and by what it is a row of: "picture row 3 of 12",
         // "portrait row 5 of 16".
         outline_.missing = std::string(operand.missing);
+        outline_.missingSaid = Translated(operand.missing.data());
         if (FormOf(operand.kind) == OperandForm::kRows) {
           const bool picture = operand.kind == OperandKind::kPictureRows;
-          outline_.missing = std::string(picture ? "picture" : "portrait") + " row " +
-                             std::to_string(read.rows + 1) + " of " +
-                             std::to_string(picture ? CellsPerSide(size) : kPortraitRows);
+          const char* format =
+              picture ? N_("picture row %1$lld of %2$lld") : N_("portrait row %1$lld of %2$lld");
+          const long long row = read.rows + 1;
+          const long long rows = picture ? CellsPerSide(size) : kPortraitRows;
+          outline_.missing = FormatMessage(format, row, rows);
+          outline_.missingSaid = FormatMessage(Translated(format), row, rows);
           entry.operands.push_back(std::move(read));  // the rows it has
         }
         entry.cut = true;
@@ -196,7 +201,7 @@ std::string FitText(std::string_view text, size_t columns) {
 // A part of an operand column: words of the outline's own, and perhaps a quoted
 // text of the quest's.
 struct Piece {
-  std::string words;                // ASCII
+  std::string words;                // UTF-8, in the player's language
   std::optional<std::string> text;  // Shift_JIS, shown between single quotes
   bool glued = false;               // follows the piece before it without a blank
 };
@@ -206,7 +211,8 @@ Piece Quoted(std::string words, const std::string& text) { return Piece{std::mov
 
 std::string Number(const OutlineOperand& read) {
   return read.value ? NumberText(*read.value)
-                    : "'" + Printable(read.text) + "' (too large: " + ErrorCode(kTooLarge) + ")";
+                    : FormatMessage(_("'%1$s' (too large: %2$s)"), Printable(read.text).c_str(),
+                                    ErrorCode(kTooLarge).c_str());
 }
 
 // The JSON name of an operand, and the word the text form puts before a quoted
@@ -253,15 +259,15 @@ bool IsModifier(std::string_view text) { return text == "+" || text == "-" || te
 
 // The rows a command cut short has read.
 std::string RowsRead(const OutlineOperand& read, long long rows) {
-  return "(" + std::to_string(read.rows) + " of " + std::to_string(rows) + " rows read)";
+  return FormatMessage(_("(%1$lld of %2$lld rows read)"), read.rows, rows);
 }
 
 // The word before a shown text: none for a command's only text, a short one for
 // the battle's outcomes, which the line has little room for.
 std::string TextWord(const std::string& key) {
   if (key == "text") return "";
-  if (key == "victory") return "won ";
-  if (key == "defeat") return "lost ";
+  if (key == "victory") return std::string(_("won")) + " ";
+  if (key == "defeat") return std::string(_("lost")) + " ";
   return key + " ";
 }
 
@@ -275,34 +281,34 @@ std::vector<Piece> PiecesOf(const OutlineEntry& entry) {
     modifier = false;
     switch (operand.kind) {
       case OperandKind::kPassword:
-        pieces.push_back(Quoted("password ", read.text));
+        pieces.push_back(Quoted(std::string(_("password")) + " ", read.text));
         break;
       case OperandKind::kPictureSize: {
         cells = read.value ? CellsPerSide(*read.value) : 0;
-        const std::string n = std::to_string(cells);
-        pieces.push_back(Words(read.value ? n + "x" + n + " cells" : "size " + Number(read)));
+        pieces.push_back(Words(read.value ? FormatMessage(_("%1$lldx%1$lld cells"), cells)
+                                          : FormatMessage(_("size %s"), Number(read).c_str())));
         break;
       }
       case OperandKind::kCellSide:
-        pieces.push_back(Words("side " + Number(read)));
+        pieces.push_back(Words(FormatMessage(_("side %s"), Number(read).c_str())));
         break;
       case OperandKind::kPictureRows:
         // The size says how many rows a whole picture has.
         if (entry.cut) pieces.push_back(Words(RowsRead(read, cells)));
         break;
       case OperandKind::kRequiredLevel:
-        pieces.push_back(Words("level " + Number(read) + " or more"));
+        pieces.push_back(Words(FormatMessage(_("level %s or more"), Number(read).c_str())));
         break;
       case OperandKind::kShownText:
         pieces.push_back(Quoted(TextWord(KeyOf(operand)), read.text));
         break;
       case OperandKind::kClearMode: {
         const float mode = read.value.value_or(-1);
-        const char* clears = mode == 0   ? " (the text)"
-                             : mode == 1 ? " (the graphics)"
-                             : mode == 2 ? " (both)"
-                                         : " (nothing)";
-        pieces.push_back(Words(Number(read) + clears));
+        const char* clears = mode == 0   ? _("%s (the text)")
+                             : mode == 1 ? _("%s (the graphics)")
+                             : mode == 2 ? _("%s (both)")
+                                         : _("%s (nothing)");
+        pieces.push_back(Words(FormatMessage(clears, Number(read).c_str())));
         break;
       }
       case OperandKind::kOpponentName:
@@ -313,20 +319,20 @@ std::vector<Piece> PiecesOf(const OutlineEntry& entry) {
           pieces.push_back(Words(read.text));
           modifier = true;
         } else {
-          pieces.push_back(Quoted("modifier ", read.text));
+          pieces.push_back(Quoted(std::string(_("modifier")) + " ", read.text));
         }
         break;
       case OperandKind::kModifierAmount:
         pieces.push_back(Piece{Number(read), std::nullopt, glue});
         break;
       case OperandKind::kPortrait:
-        pieces.push_back(Words(entry.cut ? "portrait " + RowsRead(read, kPortraitRows)
-                                         : "portrait " + std::to_string(kPortraitRows) + "x" +
-                                               std::to_string(kPortraitRows)));
+        pieces.push_back(
+            Words(entry.cut ? FormatMessage(_("portrait %s"), RowsRead(read, kPortraitRows).c_str())
+                            : FormatMessage(_("portrait %1$dx%1$d"), kPortraitRows)));
         break;
       case OperandKind::kShellLine:
         if (read.text.empty()) {
-          pieces.push_back(Words("(the command shell)"));
+          pieces.push_back(Words(_("(the command shell)")));
         } else {
           pieces.push_back(Quoted("", read.text));
         }
@@ -345,7 +351,7 @@ std::string FitPieces(const std::vector<Piece>& pieces, size_t room) {
   size_t fixed = 0;
   std::vector<size_t> texts;  // the pieces with a text, shortest first
   for (size_t i = 0; i < pieces.size(); ++i) {
-    fixed += pieces[i].words.size() + (i > 0 && !pieces[i].glued ? 1 : 0);
+    fixed += MessageColumns(pieces[i].words) + (i > 0 && !pieces[i].glued ? 1 : 0);
     if (pieces[i].text) {
       fixed += 2;  // the quotes
       texts.push_back(i);
@@ -370,10 +376,6 @@ std::string FitPieces(const std::vector<Piece>& pieces, size_t room) {
     if (pieces[i].text) column += "'" + FitText(*pieces[i].text, given[i]) + "'";
   }
   return column;
-}
-
-std::string Plural(int64_t count, const char* singular) {
-  return std::to_string(count) + " " + singular + (count == 1 ? "" : "s");
 }
 
 // The command's name in a column as wide as the longest keyword: a keyword's
@@ -436,33 +438,48 @@ void WriteOutlineText(const QuestOutline& outline, std::ostream& out, size_t col
     return std::string(numbers - number.size(), ' ') + number + "  ";
   };
   const size_t prefix = numbers + 2 + kLongestCommand + 2;
+  const ReportCharset charset;
   for (const OutlineEntry& entry : outline.entries) {
     if (!entry.command) {
-      out << lead(entry.line) << "... " << Plural(entry.comments, "comment line") << "\n";
+      const auto comments = static_cast<unsigned long>(entry.comments);
+      out << charset(
+          lead(entry.line) +
+          FormatMessage(TranslatedPlural("... %lu comment line", "... %lu comment lines", comments),
+                        comments) +
+          "\n");
       continue;
     }
     std::string line = lead(entry.line) + CommandColumn(*entry.command);
     const std::vector<Piece> pieces = PiecesOf(entry);
     if (!pieces.empty()) line += "  " + FitPieces(pieces, columns > prefix ? columns - prefix : 0);
     while (!line.empty() && line.back() == ' ') line.pop_back();
-    out << line << "\n";
+    out << charset(line + "\n");
   }
   switch (outline.end) {
     case QuestOutline::End::kEnd:
       if (outline.linesAfterEnd > 0) {
-        out << lead(outline.firstAfterEnd) << "... " << Plural(outline.linesAfterEnd, "line")
-            << " after END, never read\n";
+        const auto lines = static_cast<unsigned long>(outline.linesAfterEnd);
+        out << charset(lead(outline.firstAfterEnd) +
+                       FormatMessage(TranslatedPlural("... %lu line after END, never read",
+                                                      "... %lu lines after END, never read", lines),
+                                     lines) +
+                       "\n");
       }
       break;
     case QuestOutline::End::kEndOfFile:
-      out << lead(outline.endLine) << "end of file without END: the run stops with "
-          << ErrorCode(kPastTheEnd) << "\n";
+      out << charset(lead(outline.endLine) +
+                     FormatMessage(_("end of file without END: the run stops with %s"),
+                                   ErrorCode(kPastTheEnd).c_str()) +
+                     "\n");
       break;
     case QuestOutline::End::kCut: {
       const OutlineEntry& last = outline.entries.back();
-      out << lead(outline.endLine) << "end of file in the " << RowOf(*last.command).name
-          << " of line " << last.line << ": " << outline.missing << " missing, "
-          << ErrorCode(kPastTheEnd) << "\n";
+      out << charset(lead(outline.endLine) +
+                     FormatMessage(_("end of file in the %1$s of line %2$lld: %3$s missing, %4$s"),
+                                   std::string(RowOf(*last.command).name).c_str(),
+                                   static_cast<long long>(last.line), outline.missingSaid.c_str(),
+                                   ErrorCode(kPastTheEnd).c_str()) +
+                     "\n");
       break;
     }
   }
@@ -524,7 +541,9 @@ int OutlineQuestFile(const std::string& file, bool json, std::ostream& out, std:
   std::string reason;
   if (!ReadToolFile(file, reason,
                     [&](TextReader& reader) { outline = OutlineWalk(reader).Run(); })) {
-    errors << EscapeControls(file) << ": error: the file cannot be read: " << reason << "\n";
+    errors << ReportCharset()(EscapeControls(file) + ": " + _("error") + ": " +
+                              FormatMessage(_("the file cannot be read: %s"), reason.c_str()) +
+                              "\n");
     errors.flush();
     return 2;
   }

@@ -137,23 +137,12 @@ void WritePortrait(const Character& character, std::ostream& out, PortraitColour
   }
 }
 
-// The columns a label takes on a terminal: a double-width character takes two.
-size_t Columns(std::string_view utf8) {
-  size_t columns = 0;
-  for (size_t i = 0; i < utf8.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(utf8[i]);
-    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte
-    columns += byte >= 0xE0 ? 2 : 1;      // the scripts of three or four bytes are wide here
-  }
-  return columns;
-}
-
 void WriteSheet(const Character& character, std::ostream& out, PortraitColours colours,
                 const ReportCharset& charset) {
   // The labels are padded to one column; the values are the character's own.
   auto field = [&](const char* label, const std::string& value) {
     const std::string said = Translated(label);
-    const size_t columns = Columns(said);
+    const size_t columns = MessageColumns(said);
     out << charset("  " + said + std::string(columns < 14 ? 14 - columns : 1, ' ') + value + "\n");
   };
   field(N_("name"), Printable(character.name));

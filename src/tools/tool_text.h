@@ -33,6 +33,10 @@ class ReportCharset {
   bool convert_;
 };
 
+// The columns a message (UTF-8) takes on a terminal: two for a character of the scripts
+// written in three or four bytes (Japanese), one for any other.
+size_t MessageColumns(std::string_view utf8);
+
 // A game number in the number form, without the sign place's blank and the trailing one.
 std::string NumberText(float value);
 
