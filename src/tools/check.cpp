@@ -339,8 +339,11 @@ class Walk : public FieldReads {
           const std::string* text = Text(rowRole);
           if (!text) {
             FinishRows(shapes);
-            return Missing(read,
-                           FormatMessage(PictureRowOf(), std::to_string(r).c_str(), of.c_str()));
+            // TRANSLATORS: "picture row 3 of 5": %2$s is how many rows the picture has.
+            return Missing(
+                read, picture
+                          ? FormatMessage(_("picture row %1$lld of %2$s"), r, of.c_str())
+                          : FormatMessage(PictureRowOf(), std::to_string(r).c_str(), of.c_str()));
           }
           ++read.lines;
           if (!reader_.LastLineCut()) {
@@ -841,7 +844,7 @@ class Walk : public FieldReads {
                              "an empty line after it, so the operand lines of a command come one "
                              "line late, and lines meant as operands are read as comments or "
                              "commands%2$s; end every line with CR LF"),
-                           LinesEndingSo(crCrLf, "CR CR LF").c_str(), others.c_str()));
+                           LinesEndingSo(crCrLf, _("CR CR LF")).c_str(), others.c_str()));
     }
     const LineEnds::Kind& lineFeed = ends.of(LineEnd::kLineFeed);
     // One run of them the walk tells of where it reads it; more are counted here.

@@ -146,9 +146,10 @@ void WriteSheet(const Character& character, std::ostream& out, PortraitColours c
     out << charset("  " + said + std::string(columns < 14 ? 14 - columns : 1, ' ') + value + "\n");
   };
   field(N_("name"), Printable(character.name));
-  field(N_("hit points"), NumberText(character.hitPoints) + "   (体力)");
-  field(N_("attack"), NumberText(character.attack) + "   (攻撃力)");
-  field(N_("defence"), NumberText(character.defence) + "   (防御力)");
+  // The game's own names of the values follow them, where the labels are not already those.
+  field(N_("hit points"), FormatMessage(_("%s   (体力)"), NumberText(character.hitPoints).c_str()));
+  field(N_("attack"), FormatMessage(_("%s   (攻撃力)"), NumberText(character.attack).c_str()));
+  field(N_("defence"), FormatMessage(_("%s   (防御力)"), NumberText(character.defence).c_str()));
   field(N_("techniques"), "(Z) " + Printable(character.firstTechnique) + "   (X) " +
                               Printable(character.secondTechnique));
   field(N_("experience"), NumberText(character.experience));
