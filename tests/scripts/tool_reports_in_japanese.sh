@@ -116,6 +116,13 @@ cat >"$work/outline.ja" <<'EOF'
   2  PRINT   'Hello'
   3  END なしでファイルが終わっています: 実行は「ERR=62」で止まります
 EOF
+# A password too long for the line: cut so that the line, wide words and all, takes 80
+# columns.
+crlf "PASS" "$(printf 'abcdefghij%.0s' $(seq 10))" "END" >"$work/PASS.VLK"
+cat >"$work/outline-cut.ja" <<'EOF'
+  1  PASS    パスワード 'abcdefghijabcdefghijabcdefghijabcdefghijabcdefghija...'
+  3  END
+EOF
 
 expect "--check under ja_JP.UTF-8" 1 "$work/check.ja" in_locale ja_JP.UTF-8 --check Q.VLK
 expect "--check under C.UTF-8" 1 "$work/check.en" in_locale C.UTF-8 --check Q.VLK
@@ -125,6 +132,8 @@ expect "--check --format=json under ja_JP.UTF-8" 1 "$work/check.json" \
 expect "--show under ja_JP.UTF-8" 0 "$work/show.ja" in_locale ja_JP.UTF-8 --show HERO.KMB
 expect "--show under C.UTF-8" 0 "$work/show.en" in_locale C.UTF-8 --show HERO.KMB
 expect "--outline under ja_JP.UTF-8" 1 "$work/outline.ja" in_locale ja_JP.UTF-8 --outline Q.VLK
+expect "--outline of a long line under ja_JP.UTF-8" 0 "$work/outline-cut.ja" \
+  in_locale ja_JP.UTF-8 --outline PASS.VLK
 
 # Under Shift_JIS the same words in the terminal's own bytes; the JSON stays UTF-8.
 for report in check show outline; do
