@@ -157,7 +157,9 @@ enum class Outcome { kGoOn, kEnded, kCutShort };
 class Walk : public FieldReads {
  public:
   Walk(TextReader& reader, ReportOrder& order, ScenarioOutline* outline)
-      : FieldReads(reader, order, "--check"), outline_(outline) {}
+      : FieldReads(reader, order, "--check"),
+        outline_(outline),
+        nextCommandLine_(_("the next command line")) {}
 
   void Run() {
     LineEndCount ends;
@@ -173,7 +175,7 @@ class Walk : public FieldReads {
     ReportLineEnds(ends.Finish());
     Outcome outcome = Outcome::kGoOn;
     while (outcome == Outcome::kGoOn) {
-      const std::string* line = Text(_("the next command line"));
+      const std::string* line = Text(nextCommandLine_);
       if (!line) {
         std::string message = FormatMessage(
             _("the scenario ends without END: the run stops with %s"), FatalErrorText(62).c_str());
@@ -287,7 +289,7 @@ class Walk : public FieldReads {
   // Reads one operand by its form and says what is to be said of it by its kind: false
   // when the file ends before it, with the report.
   bool ReadOperand(OperandReads& read, const Operand& operand) {
-    const std::string_view role = Translated(operand.role.data());
+    const std::string_view role = RoleOf(operand);
     switch (FormOf(operand.kind)) {
       case OperandForm::kNumberField: {
         // The slot's name, made only for what is said of it.
@@ -318,13 +320,9 @@ class Walk : public FieldReads {
         const bool picture = operand.kind == OperandKind::kPictureRows;
         const long long rows =
             picture ? Picture(read.row.name, read.size, read.side) : kPortraitRows;
-        const std::string of =
-            picture ? NumberText(std::floor(read.size.value)) : Translated(operand.missing.data());
-        const std::string command(read.row.name);
-        RowShapes shapes{.of = picture ? Where(read) : SlotOf(operand, read),
-                         .command = command,
-                         .count = picture ? FormatMessage(_("N = %lld rows"), rows)
-                                          : FormatMessage(_("%d portrait rows"), kPortraitRows),
+        RowShapes shapes{.operand = &operand,
+                         .at = read.at,
+                         .command = std::string(read.row.name),
                          .width = picture ? rows : kPortraitRows};
         // One room for the role of every row: the words before and after its number, as the
         // player's language puts them.
@@ -340,10 +338,11 @@ class Walk : public FieldReads {
           if (!text) {
             FinishRows(shapes);
             // TRANSLATORS: "picture row 3 of 5": %2$s is how many rows the picture has.
-            return Missing(
-                read, picture
-                          ? FormatMessage(_("picture row %1$lld of %2$s"), r, of.c_str())
-                          : FormatMessage(PictureRowOf(), std::to_string(r).c_str(), of.c_str()));
+            return Missing(read,
+                           picture ? FormatMessage(_("picture row %1$lld of %2$s"), r,
+                                                   NumberText(std::floor(read.size.value)).c_str())
+                                   : FormatMessage(PictureRowOf(), std::to_string(r).c_str(),
+                                                   Translated(operand.missing.data())));
           }
           ++read.lines;
           if (!reader_.LastLineCut()) {
@@ -453,8 +452,8 @@ class Walk : public FieldReads {
              FormatMessage(_("this line looks like picture row %1$lld of %2$s, but the %3$s reads "
                              "%4$s: the run passes this line over as a comment and does not draw "
                              "it"),
-                           afterPicture_->nextRow, shapes.of.c_str(), shapes.command.c_str(),
-                           shapes.count.c_str()));
+                           afterPicture_->nextRow, shapes.Of().c_str(), shapes.command.c_str(),
+                           shapes.Count().c_str()));
       readingCommand_ = 0;
       return;
     }
@@ -666,17 +665,31 @@ class Walk : public FieldReads {
   // --- Operand shapes: lines that do not fit the slot the command reads them into.
 
   // "the CG at line 3": the command whose operands are read.
-  static std::string Where(const OperandReads& read) {
-    return FormatMessage(_("the %1$s at line %2$lld"), std::string(read.row.name).c_str(),
-                         static_cast<long long>(read.at));
+  static std::string Where(std::string_view command, int64_t at) {
+    return FormatMessage(_("the %1$s at line %2$lld"), std::string(command).c_str(),
+                         static_cast<long long>(at));
   }
+  static std::string Where(const OperandReads& read) { return Where(read.row.name, read.at); }
 
   // "the picture size of the CG at line 3": an operand of the command being read. Its
   // name is what a file that ends before it lacks ("its text" said of the command).
-  static std::string SlotOf(const Operand& operand, const OperandReads& read) {
+  static std::string SlotOf(const Operand& operand, std::string_view command, int64_t at) {
     std::string name = Translated(operand.missing.data());
     if (name.starts_with("its ")) name.replace(0, 4, "the ");
-    return FormatMessage(_("%1$s of %2$s"), name.c_str(), Where(read).c_str());
+    return FormatMessage(_("%1$s of %2$s"), name.c_str(), Where(command, at).c_str());
+  }
+  static std::string SlotOf(const Operand& operand, const OperandReads& read) {
+    return SlotOf(operand, read.row.name, read.at);
+  }
+
+  // What messages call an operand's line, in the player's language: looked up once a walk,
+  // for the walk reads a role for every operand and says it only in a message.
+  std::string_view RoleOf(const Operand& operand) {
+    for (const auto& [known, said] : roles_) {
+      if (known == &operand) return said;
+    }
+    roles_.emplace_back(&operand, Translated(operand.role.data()));
+    return roles_.back().second;
   }
 
   // What is said of a keyword read into an operand: what the run does with the line, and
@@ -716,14 +729,25 @@ class Walk : public FieldReads {
   // exactly the width in digits has come (rows all shorter than the width are a way of
   // writing colour 0 at the right).
   struct RowShapes {
-    std::string of;       // "the CG at line 3", "the portrait of the VS at line 3"
-    std::string command;  // "CG"
-    std::string count;    // "N = 3 rows"
-    long long width = 0;  // the cells of a row
+    const Operand* operand = nullptr;  // the rows
+    int64_t at = 0;                    // the command's line
+    std::string command;               // "CG"
+    long long width = 0;               // the cells of a row
     bool onlyKeywords = true;
     bool fitting = false;
     long long lastRowLength = 0;  // of the last row, when it is all colour digits
     std::vector<Diagnostic> heldKeywords{}, heldShapes{};
+
+    bool Picture() const { return operand->kind == OperandKind::kPictureRows; }
+    // "the CG at line 3", "the portrait of the VS at line 3": made only for a message.
+    std::string Of() const {
+      return Picture() ? Where(command, at) : SlotOf(*operand, command, at);
+    }
+    // "N = 3 rows", "16 portrait rows"
+    std::string Count() const {
+      return Picture() ? FormatMessage(_("N = %lld rows"), width)
+                       : FormatMessage(_("%d portrait rows"), kPortraitRows);
+    }
   };
   static constexpr size_t kHeldRows = 16;  // what waits at most: the first such rows
 
@@ -747,7 +771,7 @@ class Walk : public FieldReads {
 
   // "picture row 3 of the CG at line 1"
   static std::string RowName(const RowShapes& shapes, long long r) {
-    return FormatMessage(PictureRowOf(), std::to_string(r).c_str(), shapes.of.c_str());
+    return FormatMessage(PictureRowOf(), std::to_string(r).c_str(), shapes.Of().c_str());
   }
 
   void LookAtRow(RowShapes& shapes, long long r, const std::string& row) {
@@ -759,7 +783,7 @@ class Walk : public FieldReads {
            KeywordEaten(name(), row, shapes.command,
                         FormatMessage(_("the %1$s reads %2$s, so the run draws this line as cells "
                                         "of colour 0"),
-                                      shapes.command.c_str(), shapes.count.c_str())));
+                                      shapes.command.c_str(), shapes.Count().c_str())));
       return;
     }
     if (shapes.onlyKeywords) {
@@ -901,6 +925,8 @@ class Walk : public FieldReads {
   };
 
   ScenarioOutline* outline_;
+  const char* nextCommandLine_;  // the role of a command line, in the player's language
+  std::vector<std::pair<const Operand*, std::string_view>> roles_;
   FileFacts facts_;
   int64_t lastCommandLine_ = 0;
   std::optional<EatenEnd> eatenEnd_;

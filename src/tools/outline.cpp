@@ -262,16 +262,36 @@ std::string RowsRead(const OutlineOperand& read, long long rows) {
   return FormatMessage(_("(%1$lld of %2$lld rows read)"), read.rows, rows);
 }
 
+// The outline's own words in the player's language, looked up once for a whole outline
+// (a line for every command says some of them), and the pieces that are always the same.
+struct OutlineWords {
+  const char* password = _("password");
+  const char* won = _("won");
+  const char* lost = _("lost");
+  const char* modifier = _("modifier");
+  const char* cells = _("%lldx%lld cells");  // the same count twice
+  const char* size = _("size %s");
+  const char* side = _("side %s");
+  const char* level = _("level %s or more");
+  const char* clearsNothing = _("%s (nothing)");
+  const char* commandShell = _("(the command shell)");
+  // What CLS clears by its mode 0, 1 and 2.
+  std::string clears[3] = {FormatMessage(_("%s (the text)"), "0"),
+                           FormatMessage(_("%s (the graphics)"), "1"),
+                           FormatMessage(_("%s (both)"), "2")};
+  std::string portrait = FormatMessage(_("portrait %1$dx%1$d"), kPortraitRows);
+};
+
 // The word before a shown text: none for a command's only text, a short one for
 // the battle's outcomes, which the line has little room for.
-std::string TextWord(const std::string& key) {
+std::string TextWord(const std::string& key, const OutlineWords& said) {
   if (key == "text") return "";
-  if (key == "victory") return std::string(_("won")) + " ";
-  if (key == "defeat") return std::string(_("lost")) + " ";
+  if (key == "victory") return std::string(said.won) + " ";
+  if (key == "defeat") return std::string(said.lost) + " ";
   return key + " ";
 }
 
-std::vector<Piece> PiecesOf(const OutlineEntry& entry) {
+std::vector<Piece> PiecesOf(const OutlineEntry& entry, const OutlineWords& said) {
   std::vector<Piece> pieces;
   long long cells = 0;
   bool modifier = false;  // a well-formed modifier stands just before
@@ -281,34 +301,32 @@ std::vector<Piece> PiecesOf(const OutlineEntry& entry) {
     modifier = false;
     switch (operand.kind) {
       case OperandKind::kPassword:
-        pieces.push_back(Quoted(std::string(_("password")) + " ", read.text));
+        pieces.push_back(Quoted(std::string(said.password) + " ", read.text));
         break;
       case OperandKind::kPictureSize: {
         cells = read.value ? CellsPerSide(*read.value) : 0;
-        pieces.push_back(Words(read.value ? FormatMessage(_("%1$lldx%1$lld cells"), cells)
-                                          : FormatMessage(_("size %s"), Number(read).c_str())));
+        pieces.push_back(Words(read.value ? FormatMessage(said.cells, cells, cells)
+                                          : FormatMessage(said.size, Number(read).c_str())));
         break;
       }
       case OperandKind::kCellSide:
-        pieces.push_back(Words(FormatMessage(_("side %s"), Number(read).c_str())));
+        pieces.push_back(Words(FormatMessage(said.side, Number(read).c_str())));
         break;
       case OperandKind::kPictureRows:
         // The size says how many rows a whole picture has.
         if (entry.cut) pieces.push_back(Words(RowsRead(read, cells)));
         break;
       case OperandKind::kRequiredLevel:
-        pieces.push_back(Words(FormatMessage(_("level %s or more"), Number(read).c_str())));
+        pieces.push_back(Words(FormatMessage(said.level, Number(read).c_str())));
         break;
       case OperandKind::kShownText:
-        pieces.push_back(Quoted(TextWord(KeyOf(operand)), read.text));
+        pieces.push_back(Quoted(TextWord(KeyOf(operand), said), read.text));
         break;
       case OperandKind::kClearMode: {
         const float mode = read.value.value_or(-1);
-        const char* clears = mode == 0   ? _("%s (the text)")
-                             : mode == 1 ? _("%s (the graphics)")
-                             : mode == 2 ? _("%s (both)")
-                                         : _("%s (nothing)");
-        pieces.push_back(Words(FormatMessage(clears, Number(read).c_str())));
+        pieces.push_back(Words(mode == 0 || mode == 1 || mode == 2
+                                   ? said.clears[static_cast<int>(mode)]
+                                   : FormatMessage(said.clearsNothing, Number(read).c_str())));
         break;
       }
       case OperandKind::kOpponentName:
@@ -319,7 +337,7 @@ std::vector<Piece> PiecesOf(const OutlineEntry& entry) {
           pieces.push_back(Words(read.text));
           modifier = true;
         } else {
-          pieces.push_back(Quoted(std::string(_("modifier")) + " ", read.text));
+          pieces.push_back(Quoted(std::string(said.modifier) + " ", read.text));
         }
         break;
       case OperandKind::kModifierAmount:
@@ -328,11 +346,11 @@ std::vector<Piece> PiecesOf(const OutlineEntry& entry) {
       case OperandKind::kPortrait:
         pieces.push_back(
             Words(entry.cut ? FormatMessage(_("portrait %s"), RowsRead(read, kPortraitRows).c_str())
-                            : FormatMessage(_("portrait %1$dx%1$d"), kPortraitRows)));
+                            : said.portrait));
         break;
       case OperandKind::kShellLine:
         if (read.text.empty()) {
-          pieces.push_back(Words(_("(the command shell)")));
+          pieces.push_back(Words(said.commandShell));
         } else {
           pieces.push_back(Quoted("", read.text));
         }
@@ -439,6 +457,7 @@ void WriteOutlineText(const QuestOutline& outline, std::ostream& out, size_t col
   };
   const size_t prefix = numbers + 2 + kLongestCommand + 2;
   const ReportCharset charset;
+  const OutlineWords said;
   for (const OutlineEntry& entry : outline.entries) {
     if (!entry.command) {
       const auto comments = static_cast<unsigned long>(entry.comments);
@@ -450,7 +469,7 @@ void WriteOutlineText(const QuestOutline& outline, std::ostream& out, size_t col
       continue;
     }
     std::string line = lead(entry.line) + CommandColumn(*entry.command);
-    const std::vector<Piece> pieces = PiecesOf(entry);
+    const std::vector<Piece> pieces = PiecesOf(entry, said);
     if (!pieces.empty()) line += "  " + FitPieces(pieces, columns > prefix ? columns - prefix : 0);
     while (!line.empty() && line.back() == ' ') line.pop_back();
     out << charset(line + "\n");
