@@ -129,6 +129,8 @@ expect "--check under C.UTF-8" 1 "$work/check.en" in_locale C.UTF-8 --check Q.VL
 expect "--check under LANGUAGE=ja" 1 "$work/check.ja" in_language_ja --check Q.VLK
 expect "--check --format=json under ja_JP.UTF-8" 1 "$work/check.json" \
   in_locale ja_JP.UTF-8 --check --format=json Q.VLK
+expect "--check --format=json under LANGUAGE=ja" 1 "$work/check.json" \
+  in_language_ja --check --format=json Q.VLK
 expect "--show under ja_JP.UTF-8" 0 "$work/show.ja" in_locale ja_JP.UTF-8 --show HERO.KMB
 expect "--show under C.UTF-8" 0 "$work/show.en" in_locale C.UTF-8 --show HERO.KMB
 expect "--outline under ja_JP.UTF-8" 1 "$work/outline.ja" in_locale ja_JP.UTF-8 --outline Q.VLK
