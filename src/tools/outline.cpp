@@ -111,9 +111,10 @@ class OutlineWalk {
       if (!complete) {
         // A row is named by its number and by what it is a row of: "picture row 3 of 12",
         // "portrait row 5 of 16".
-        outline_.missing = std::string(operand.missing);
-        outline_.missingSaid = Translated(operand.missing.data());
-        if (FormOf(operand.kind) == OperandForm::kRows) {
+        if (FormOf(operand.kind) != OperandForm::kRows) {
+          outline_.missing = std::string(operand.missing);
+          outline_.missingSaid = Translated(operand.missing.data());
+        } else {
           const bool picture = operand.kind == OperandKind::kPictureRows;
           const char* format =
               picture ? N_("picture row %1$lld of %2$lld") : N_("portrait row %1$lld of %2$lld");
