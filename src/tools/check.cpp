@@ -31,10 +31,10 @@ constexpr int kScreenRight = 639;
 constexpr int kScreenBottom = 399;
 
 // What a line would be but for its case, the blanks around it, full-width letters or a
-// byte order mark: the keyword and the reasons it is none.
+// byte order mark: the keyword and the reasons it is none (in English, said by JoinReasons).
 struct NearMiss {
   std::string keyword;  // UTF-8
-  std::vector<std::string> reasons;
+  std::vector<const char*> reasons;
 };
 
 // How many of eight ASCII bytes are neither a blank nor a tab.
@@ -77,10 +77,10 @@ bool CouldBeNearMiss(std::string_view text) {
 std::optional<NearMiss> FindNearMiss(const std::string& line) {
   if (!CouldBeNearMiss(line)) return std::nullopt;
   std::string text = line;
-  std::vector<std::string> reasons;
+  std::vector<const char*> reasons;
   if (text.rfind("\xEF\xBB\xBF", 0) == 0) {
     text.erase(0, 3);
-    reasons.push_back(_("starts with a UTF-8 byte order mark"));
+    reasons.push_back(N_("starts with a UTF-8 byte order mark"));
   }
   // Blanks: 0x20, tabs and the full-width blank, before and after.
   auto blankAt = [&](size_t i) -> size_t {
@@ -99,7 +99,7 @@ std::optional<NearMiss> FindNearMiss(const std::string& line) {
   }
   if (start != 0 || stop != text.size()) {
     text = text.substr(start, stop - start);
-    reasons.push_back(_("has blanks around it"));
+    reasons.push_back(N_("has blanks around it"));
   }
   const CommandRow& hidden = RowOf(Command::kHidden);
   if (text == hidden.keyword) return NearMiss{std::string(hidden.name), reasons};
@@ -129,22 +129,30 @@ std::optional<NearMiss> FindNearMiss(const std::string& line) {
   }
   for (std::string_view keyword : kAsciiKeywords) {
     if (folded != keyword) continue;
-    if (fullWidth) reasons.push_back(_("is written in full-width letters"));
-    if (lowerCase) reasons.push_back(_("is not all upper case"));
+    if (fullWidth) reasons.push_back(N_("is written in full-width letters"));
+    if (lowerCase) reasons.push_back(N_("is not all upper case"));
     return NearMiss{std::string(keyword), reasons};
   }
   return std::nullopt;
 }
 
 // "a, b and c", joined from the right so that a language may put its words either side.
-std::string JoinReasons(const std::vector<std::string>& reasons) {
-  if (reasons.empty()) return "";
-  std::string out = reasons.back();
-  for (size_t i = reasons.size() - 1; i > 0; --i) {
-    out = FormatMessage(i + 1 == reasons.size() ? _("%1$s and %2$s") : _("%1$s, %2$s"),
-                        reasons[i - 1].c_str(), out.c_str());
+std::string JoinWords(const std::vector<std::string>& words) {
+  if (words.empty()) return "";
+  std::string out = words.back();
+  for (size_t i = words.size() - 1; i > 0; --i) {
+    out = FormatMessage(i + 1 == words.size() ? _("%1$s and %2$s") : _("%1$s, %2$s"),
+                        words[i - 1].c_str(), out.c_str());
   }
   return out;
+}
+
+// The reasons, listed in English where they are found, said in the player's language only
+// for the message: most lines that might be near misses are none.
+std::string JoinReasons(const std::vector<const char*>& reasons) {
+  std::vector<std::string> said;
+  for (const char* reason : reasons) said.emplace_back(Translated(reason));
+  return JoinWords(said);
 }
 
 // "picture row 3 of the CG at line 1": the row's number, then what it is a row of.
@@ -497,10 +505,10 @@ class Walk : public FieldReads {
     }
     const bool control = std::any_of(text.begin(), text.end(),
                                      [](char c) { return static_cast<unsigned char>(c) < 0x20; });
-    std::vector<std::string> quotedOnly;
-    if (!text.empty() && text.front() == ' ') quotedOnly.push_back(_("starts with a blank"));
-    if (!text.empty() && text.back() == ' ') quotedOnly.push_back(_("ends with a blank"));
-    if (text.find(',') != std::string::npos) quotedOnly.push_back(_("holds a comma"));
+    std::vector<const char*> quotedOnly;
+    if (!text.empty() && text.front() == ' ') quotedOnly.push_back(N_("starts with a blank"));
+    if (!text.empty() && text.back() == ' ') quotedOnly.push_back(N_("ends with a blank"));
+    if (text.find(',') != std::string::npos) quotedOnly.push_back(N_("holds a comma"));
     const bool startsWithQuote = !text.empty() && text.front() == '"';
     const bool holdsQuote = text.find('"') != std::string::npos;
     if (control) {
@@ -508,9 +516,9 @@ class Walk : public FieldReads {
              _("the password holds a control character, which cannot be typed: no answer can "
                "match it, so every run ends at this gate"));
     } else if (startsWithQuote || (!quotedOnly.empty() && holdsQuote)) {
-      std::vector<std::string> reasons = quotedOnly;
-      reasons.push_back(startsWithQuote ? _("starts with a double quote")
-                                        : _("holds a double quote"));
+      std::vector<const char*> reasons = quotedOnly;
+      reasons.push_back(startsWithQuote ? N_("starts with a double quote")
+                                        : N_("holds a double quote"));
       Report(line, Severity::kWarning,
              FormatMessage(_("the password %s: no answer can match it, so every run ends at this "
                              "gate"),
@@ -903,7 +911,7 @@ class Walk : public FieldReads {
         lines = FormatMessage(_("%1$s, %2$s"), named[i - 1].c_str(), lines.c_str());
       }
     } else {
-      lines = JoinReasons(named);
+      lines = JoinWords(named);
     }
     return kind.count == 1
                ? FormatMessage(_("line %1$s ends with %2$s"), lines.c_str(), end.c_str())
