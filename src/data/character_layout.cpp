@@ -1,10 +1,12 @@
 #include "data/character_layout.h"
 
+#include "console/services/messages.h"
+
 namespace velk {
 namespace {
 
 constexpr CharacterLine Header() {
-  return {CharacterLineKind::kHeader, "the header line", nullptr, nullptr};
+  return {CharacterLineKind::kHeader, N_("the header line"), nullptr, nullptr};
 }
 constexpr CharacterLine TextLine(const char* role, std::string Character::*member) {
   return {CharacterLineKind::kText, role, member, nullptr};
@@ -17,17 +19,17 @@ constexpr CharacterLine NumberLine(const char* role, float Character::*member) {
 
 constinit const std::array<CharacterLine, kCharacterValueLines> kCharacterLines = {{
     Header(),
-    TextLine("the name", &Character::name),
-    NumberLine("the hit points", &Character::hitPoints),
-    NumberLine("extra value 1", &Character::extra1),
-    NumberLine("extra value 2", &Character::extra2),
-    TextLine("the first technique", &Character::firstTechnique),
-    TextLine("the second technique", &Character::secondTechnique),
-    NumberLine("the attack", &Character::attack),
-    NumberLine("the defence", &Character::defence),
-    NumberLine("extra value 3", &Character::extra3),
-    NumberLine("the experience", &Character::experience),
-    NumberLine("the level", &Character::level),
+    TextLine(N_("the name"), &Character::name),
+    NumberLine(N_("the hit points"), &Character::hitPoints),
+    NumberLine(N_("extra value 1"), &Character::extra1),
+    NumberLine(N_("extra value 2"), &Character::extra2),
+    TextLine(N_("the first technique"), &Character::firstTechnique),
+    TextLine(N_("the second technique"), &Character::secondTechnique),
+    NumberLine(N_("the attack"), &Character::attack),
+    NumberLine(N_("the defence"), &Character::defence),
+    NumberLine(N_("extra value 3"), &Character::extra3),
+    NumberLine(N_("the experience"), &Character::experience),
+    NumberLine(N_("the level"), &Character::level),
 }};
 
 }  // namespace velk

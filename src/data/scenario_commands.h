@@ -18,6 +18,7 @@
 #include <span>
 #include <string_view>
 
+#include "console/services/messages.h"
 #include "data/game.h"
 
 namespace velk {
@@ -96,6 +97,8 @@ struct Operand {
   // What a file that ends before the line lacks ("the cell side"); for rows, what they
   // are rows of, or nothing when the count says it ("picture row 3 of 5").
   std::string_view missing;
+  // Both are literals in English, listed for the catalogs: a message says them through
+  // Translated(role.data()).
 };
 
 // The lines an operand takes when their count is fixed; a picture's rows, whose count the
@@ -127,27 +130,30 @@ struct CommandRow {
 namespace operands {
 
 inline constexpr std::span<const Operand> kNone;
-inline constexpr Operand kPass[] = {{OperandKind::kPassword, "the password", "the password line"}};
+inline constexpr Operand kPass[] = {
+    {OperandKind::kPassword, N_("the password"), N_("the password line")}};
 inline constexpr Operand kCg[] = {
-    {OperandKind::kPictureSize, "the picture size of CG", "the picture size"},
-    {OperandKind::kCellSide, "the cell side of CG", "the cell side"},
+    {OperandKind::kPictureSize, N_("the picture size of CG"), N_("the picture size")},
+    {OperandKind::kCellSide, N_("the cell side of CG"), N_("the cell side")},
     {OperandKind::kPictureRows, "CG", ""}};
 inline constexpr Operand kLvl[] = {
-    {OperandKind::kRequiredLevel, "the required level of LVL", "the required level"}};
-inline constexpr Operand kPrint[] = {{OperandKind::kShownText, "the text of PRINT", "its text"}};
-inline constexpr Operand kCls[] = {{OperandKind::kClearMode, "the mode of CLS", "the mode"}};
+    {OperandKind::kRequiredLevel, N_("the required level of LVL"), N_("the required level")}};
+inline constexpr Operand kPrint[] = {
+    {OperandKind::kShownText, N_("the text of PRINT"), N_("its text")}};
+inline constexpr Operand kCls[] = {
+    {OperandKind::kClearMode, N_("the mode of CLS"), N_("the mode")}};
 // The definition of the opponent; the portrait is a 16 x 16 cell picture of its own.
 inline constexpr Operand kVs[] = {
-    {OperandKind::kOpponentName, "the opponent's name", "the opponent's name"},
-    {OperandKind::kModifier, "the modifier line", "the modifier line"},
-    {OperandKind::kModifierAmount, "the modifier amount", "the modifier amount"},
-    {OperandKind::kShownText, "the victory text", "the victory text"},
-    {OperandKind::kShownText, "the defeat text", "the defeat text"},
-    {OperandKind::kPortrait, "the opponent's portrait", "the portrait"}};
+    {OperandKind::kOpponentName, N_("the opponent's name"), N_("the opponent's name")},
+    {OperandKind::kModifier, N_("the modifier line"), N_("the modifier line")},
+    {OperandKind::kModifierAmount, N_("the modifier amount"), N_("the modifier amount")},
+    {OperandKind::kShownText, N_("the victory text"), N_("the victory text")},
+    {OperandKind::kShownText, N_("the defeat text"), N_("the defeat text")},
+    {OperandKind::kPortrait, N_("the opponent's portrait"), N_("the portrait")}};
 inline constexpr Operand kDos[] = {
-    {OperandKind::kShellLine, "the shell command of DOS", "the shell command"}};
+    {OperandKind::kShellLine, N_("the shell command of DOS"), N_("the shell command")}};
 inline constexpr Operand kColor[] = {
-    {OperandKind::kTextColour, "the colour of COLOR", "the colour"}};
+    {OperandKind::kTextColour, N_("the colour of COLOR"), N_("the colour")}};
 
 }  // namespace operands
 

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "console/services/encoding.h"
+#include "console/services/messages.h"
 #include "console/machine/number_form.h"
 #include "console/services/run_end.h"
 #include "console/machine/shell.h"
 #include "data/cell_picture.h"
 #include "data/scenario_commands.h"
+#include "tools/english_messages.h"
 #include "tools/field_reads.h"
 #include "tools/file_facts.h"
 #include "tools/json_text.h"
@@ -30,10 +32,10 @@ constexpr int kScreenRight = 639;
 constexpr int kScreenBottom = 399;
 
 // What a line would be but for its case, the blanks around it, full-width letters or a
-// byte order mark: the keyword and the reasons it is none.
+// byte order mark: the keyword and the reasons it is none (in English, said by JoinReasons).
 struct NearMiss {
   std::string keyword;  // UTF-8
-  std::vector<std::string> reasons;
+  std::vector<const char*> reasons;
 };
 
 // How many of eight ASCII bytes are neither a blank nor a tab.
@@ -129,10 +131,10 @@ const std::array<bool, 256> kPlainFirstBytes = [] {
 std::optional<NearMiss> FindNearMiss(const std::string& line) {
   if (!CouldStartKeyword(line) || !CouldBeNearMiss(line)) return std::nullopt;
   std::string text = line;
-  std::vector<std::string> reasons;
+  std::vector<const char*> reasons;
   if (text.rfind("\xEF\xBB\xBF", 0) == 0) {
     text.erase(0, 3);
-    reasons.push_back("starts with a UTF-8 byte order mark");
+    reasons.push_back(N_("starts with a UTF-8 byte order mark"));
   }
   // Blanks: 0x20, tabs and the full-width blank, before and after.
   auto blankAt = [&](size_t i) -> size_t {
@@ -151,7 +153,7 @@ std::optional<NearMiss> FindNearMiss(const std::string& line) {
   }
   if (start != 0 || stop != text.size()) {
     text = text.substr(start, stop - start);
-    reasons.push_back("has blanks around it");
+    reasons.push_back(N_("has blanks around it"));
   }
   const CommandRow& hidden = RowOf(Command::kHidden);
   if (text == hidden.keyword) return NearMiss{std::string(hidden.name), reasons};
@@ -181,25 +183,34 @@ std::optional<NearMiss> FindNearMiss(const std::string& line) {
   }
   for (std::string_view keyword : kAsciiKeywords) {
     if (folded != keyword) continue;
-    if (fullWidth) reasons.push_back("is written in full-width letters");
-    if (lowerCase) reasons.push_back("is not all upper case");
+    if (fullWidth) reasons.push_back(N_("is written in full-width letters"));
+    if (lowerCase) reasons.push_back(N_("is not all upper case"));
     return NearMiss{std::string(keyword), reasons};
   }
   return std::nullopt;
 }
 
-std::string JoinReasons(const std::vector<std::string>& reasons) {
-  std::string out;
-  for (size_t i = 0; i < reasons.size(); ++i) {
-    if (i > 0) out += i + 1 == reasons.size() ? " and " : ", ";
-    out += reasons[i];
+// "a, b and c", joined from the right so that a language may put its words either side.
+std::string JoinWords(const std::vector<std::string>& words) {
+  if (words.empty()) return "";
+  std::string out = words.back();
+  for (size_t i = words.size() - 1; i > 0; --i) {
+    out = FormatMessage(i + 1 == words.size() ? _("%1$s and %2$s") : _("%1$s, %2$s"),
+                        words[i - 1].c_str(), out.c_str());
   }
   return out;
 }
 
-std::string Counted(int64_t count, const char* singular) {
-  return std::to_string(count) + " " + singular + (count == 1 ? "" : "s");
+// The reasons, listed in English where they are found, said in the player's language only
+// for the message: most lines that might be near misses are none.
+std::string JoinReasons(const std::vector<const char*>& reasons) {
+  std::vector<std::string> said;
+  for (const char* reason : reasons) said.emplace_back(Translated(reason));
+  return JoinWords(said);
 }
+
+// "picture row 3 of the CG at line 1": the row's number, then what it is a row of.
+const char* PictureRowOf() { return _("picture row %1$s of %2$s"); }
 
 enum class Outcome { kGoOn, kEnded, kCutShort };
 
@@ -208,18 +219,20 @@ enum class Outcome { kGoOn, kEnded, kCutShort };
 class Walk : public FieldReads {
  public:
   Walk(TextReader& reader, ReportOrder& order, ScenarioOutline* outline)
-      : FieldReads(reader, order, "--check"), outline_(outline) {}
+      : FieldReads(reader, order, "--check"),
+        outline_(outline),
+        nextCommandLine_(_("the next command line")) {}
 
   void Run() {
     LineEndCount ends;
     facts_ = ScanFile(reader_.source(), &ends);
     if (facts_.utf8Start) {
       Report(reader_.LineOf(*facts_.utf8Start), Severity::kWarning,
-             "the file looks like UTF-8 text, but the runner reads Shift_JIS (CP932): its "
-             "Japanese texts would show garbled and " +
-                 std::string(RowOf(Command::kHidden).name) +
-                 " would not be recognised; save it as Shift_JIS"
-             " (velk --convert IN OUT converts it and names what Shift_JIS cannot hold)");
+             FormatMessage(_("the file looks like UTF-8 text, but the runner reads Shift_JIS "
+                             "(CP932): its Japanese texts would show garbled and %s would not be "
+                             "recognised; save it as Shift_JIS (velk --convert IN OUT converts "
+                             "it and names what Shift_JIS cannot hold)"),
+                           std::string(RowOf(Command::kHidden).name).c_str()));
     }
     const LineEnds lineEnds = ends.Finish();
     if (lineEnds.of(LineEnd::kLineFeed).count == 0) reader_.NoLoneLineFeeds();
@@ -228,15 +241,17 @@ class Walk : public FieldReads {
     while (outcome == Outcome::kGoOn) {
       // Comment lines of which nothing is said are passed over in the reader.
       if (!afterPicture_) PassPlainLines(kLongestCommand + 1, kPlainFirstBytes.data());
-      const std::string* line = Text("the next command line");
+      const std::string* line = Text(nextCommandLine_);
       if (!line) {
-        std::string message =
-            "the scenario ends without END: the run stops with " + FatalErrorText(62);
+        std::string message = FormatMessage(
+            _("the scenario ends without END: the run stops with %s"), FatalErrorText(62).c_str());
         if (eatenEnd_) {
           readingCommand_ = eatenEnd_->commandLine;
-          message += "; the last " + std::string(RowOf(Command::kEnd).name) + ", at line " +
-                     std::to_string(eatenEnd_->line) + ", is read as " + eatenEnd_->slot +
-                     ", not as a command";
+          message = FormatMessage(_("the scenario ends without END: the run stops with %1$s; the "
+                                    "last %2$s, at line %3$lld, is read as %4$s, not as a command"),
+                                  FatalErrorText(62).c_str(),
+                                  std::string(RowOf(Command::kEnd).name).c_str(),
+                                  static_cast<long long>(eatenEnd_->line), eatenEnd_->slot.c_str());
         }
         Report(reader_.LastLine(), Severity::kError, message);
         readingCommand_ = 0;
@@ -265,9 +280,11 @@ class Walk : public FieldReads {
 
  private:
   Outcome CutShort(int64_t at, std::string_view command, const std::string& missing) {
-    Report(at, Severity::kError,
-           "the file ends inside the operand lines of " + std::string(command) + ": " + missing +
-               " is missing, and the run stops with " + FatalErrorText(62));
+    Report(
+        at, Severity::kError,
+        FormatMessage(_("the file ends inside the operand lines of %1$s: %2$s is missing, and "
+                        "the run stops with %3$s"),
+                      std::string(command).c_str(), missing.c_str(), FatalErrorText(62).c_str()));
     return Outcome::kCutShort;
   }
 
@@ -302,9 +319,9 @@ class Walk : public FieldReads {
     switch (command) {
       case Command::kHidden:
         Report(at, Severity::kNote,
-               std::string(RowOf(command).name) +
-                   " sets the experience multiplier to 100: every battle won after this line "
-                   "gives ten times the experience");
+               FormatMessage(_("%s sets the experience multiplier to 100: every battle won after "
+                               "this line gives ten times the experience"),
+                             std::string(RowOf(command).name).c_str()));
         return Outcome::kGoOn;
       case Command::kEnd:
         return Outcome::kEnded;
@@ -339,14 +356,14 @@ class Walk : public FieldReads {
   // Reads one operand by its form and says what is to be said of it by its kind: false
   // when the file ends before it, with the report.
   bool ReadOperand(OperandReads& read, const Operand& operand) {
-    const std::string_view role = operand.role;
+    const std::string_view role = RoleOf(operand);
     switch (FormOf(operand.kind)) {
       case OperandForm::kNumberField: {
         // The slot's name, made only for what is said of it.
         const auto slot = [&] { return SlotOf(operand, read); };
         std::optional<NumberField> field = Number(
             role, [&](const NumberField& f) { return KeywordInField(f, slot(), read.row.name); });
-        if (!field) return Missing(read, std::string(operand.missing));
+        if (!field) return Missing(read, Translated(operand.missing.data()));
         ++read.lines;
         if (field->restOnLine) read.shifted = true;
         if (field->numberLength == 0 && field->length == field->text.size()) {
@@ -357,7 +374,7 @@ class Walk : public FieldReads {
       }
       case OperandForm::kLine: {
         const std::string* line = Text(role);
-        if (!line) return Missing(read, std::string(operand.missing));
+        if (!line) return Missing(read, Translated(operand.missing.data()));
         ++read.lines;
         if (!reader_.LastLineCut()) {
           NoteEatenEnd(*line, LastReadLine(), [&] { return SlotOf(operand, read); });
@@ -370,23 +387,29 @@ class Walk : public FieldReads {
         const bool picture = operand.kind == OperandKind::kPictureRows;
         const long long rows =
             picture ? Picture(read.row.name, read.size, read.side) : kPortraitRows;
-        const std::string of =
-            picture ? NumberText(std::floor(read.size.value)) : std::string(operand.missing);
-        const std::string command(read.row.name);
-        RowShapes shapes{
-            .of = picture ? "the " + command : std::string(operand.missing) + " of the " + command,
-            .where = "at line " + std::to_string(read.at),
-            .command = command,
-            .count = picture ? "N = " + std::to_string(rows) + " rows"
-                             : std::to_string(kPortraitRows) + " portrait rows",
-            .width = picture ? rows : kPortraitRows};
-        std::string rowRole;  // one room for the role of every row
+        RowShapes shapes{.operand = &operand,
+                         .at = read.at,
+                         .command = std::string(read.row.name),
+                         .width = picture ? rows : kPortraitRows};
+        // One room for the role of every row: the words before and after its number, as the
+        // player's language puts them.
+        const std::string rowWords =
+            FormatMessage(PictureRowOf(), "\x01", std::string(role).c_str());
+        const size_t number = rowWords.find('\x01');
+        const std::string_view before = std::string_view(rowWords).substr(0, number);
+        const std::string_view after = std::string_view(rowWords).substr(number + 1);
+        std::string rowRole;
         for (long long r = 1; r <= rows; ++r) {
-          rowRole.assign("picture row ").append(std::to_string(r)).append(" of ").append(role);
+          rowRole.assign(before).append(std::to_string(r)).append(after);
           const std::string* text = Text(rowRole);
           if (!text) {
             FinishRows(shapes);
-            return Missing(read, "picture row " + std::to_string(r) + " of " + of);
+            // TRANSLATORS: "picture row 3 of 5": %2$s is how many rows the picture has.
+            return Missing(read,
+                           picture ? FormatMessage(_("picture row %1$lld of %2$s"), r,
+                                                   NumberText(std::floor(read.size.value)).c_str())
+                                   : FormatMessage(PictureRowOf(), std::to_string(r).c_str(),
+                                                   Translated(operand.missing.data())));
           }
           ++read.lines;
           if (!reader_.LastLineCut()) {
@@ -408,8 +431,8 @@ class Walk : public FieldReads {
       case CutNaming::kByRole:
         break;
       case CutNaming::kDefinitionLine:
-        missing = "definition line " + std::to_string(read.lines + 1) + " of " +
-                  std::to_string(FixedLines(read.row.command)) + ", " + what + ",";
+        missing = FormatMessage(_("definition line %1$d of %2$d, %3$s,"), read.lines + 1,
+                                FixedLines(read.row.command), what.c_str());
         break;
     }
     CutShort(read.at, read.row.name, missing);
@@ -427,8 +450,9 @@ class Walk : public FieldReads {
       case OperandKind::kRequiredLevel:
         if (!field.tooLarge) {
           Report(read.at, Severity::kNote,
-                 "level gate: the quest goes on only for a character of level " +
-                     NumberText(field.value) + " or more; below it the run ends here");
+                 FormatMessage(_("level gate: the quest goes on only for a character of level %s "
+                                 "or more; below it the run ends here"),
+                               NumberText(field.value).c_str()));
         }
         return;
       case OperandKind::kClearMode:
@@ -436,11 +460,13 @@ class Walk : public FieldReads {
         return;
       case OperandKind::kModifierAmount: {
         const int64_t next = RestLine() + 1;
-        DescribeShift(", line " + std::to_string(next) +
-                      " as the defeat text and so on: every later line of the definition comes "
-                      "one line later, and line " +
-                      std::to_string(next + 17) +
-                      ", meant as the last picture row, is read as the next command line");
+        // TRANSLATORS: follows "the rest of the line, '...', is read as the victory text".
+        DescribeShift(FormatMessage(_(", line %1$lld as the defeat text and so on: every later "
+                                      "line of the definition comes one line later, and line "
+                                      "%2$lld, meant as the last picture row, is read as the next "
+                                      "command line"),
+                                    static_cast<long long>(next),
+                                    static_cast<long long>(next + 17)));
         return;
       }
       case OperandKind::kTextColour:
@@ -490,10 +516,11 @@ class Walk : public FieldReads {
       const RowShapes& shapes = afterPicture_->shapes;
       readingCommand_ = afterPicture_->commandLine;
       Report(at, Severity::kWarning,
-             "this line looks like picture row " + std::to_string(afterPicture_->nextRow) + " of " +
-                 shapes.of + " " + shapes.where + ", but the " + shapes.command + " reads " +
-                 shapes.count +
-                 ": the run passes this line over as a comment and does not draw it");
+             FormatMessage(_("this line looks like picture row %1$lld of %2$s, but the %3$s reads "
+                             "%4$s: the run passes this line over as a comment and does not draw "
+                             "it"),
+                           afterPicture_->nextRow, shapes.Of().c_str(), shapes.command.c_str(),
+                           shapes.Count().c_str()));
       readingCommand_ = 0;
       return;
     }
@@ -501,18 +528,21 @@ class Walk : public FieldReads {
       // Too long for a keyword: a comment; whether it is a misspelt one needs all of it.
       if (CouldBeNearMiss(line)) {
         Report(at, Severity::kNote,
-               "this line " + OverLong(reader_.LastLineLength()) +
-                   " bytes, blanks but for a few: the runner passes it over as a comment, but "
-                   "whether it would be a command but for the blanks around it is not checked");
+               FormatMessage(_("this line is %1$llu bytes long, and %2$s looks at only its first "
+                               "%3$zu bytes, blanks but for a few: the runner passes it over as a "
+                               "comment, but whether it would be a command but for the blanks "
+                               "around it is not checked"),
+                             static_cast<unsigned long long>(reader_.LastLineLength()),
+                             tool().c_str(), reader_.kept()));
       }
       return;
     }
     if (std::optional<NearMiss> miss = FindNearMiss(line)) {
       Report(at, Severity::kWarning,
-             Quote(line) + " would be the command " + miss->keyword + " but " +
-                 JoinReasons(miss->reasons) +
-                 ": a command line must be exactly the keyword, so this line is passed over as a "
-                 "comment");
+             FormatMessage(_("%1$s would be the command %2$s but %3$s: a command line must be "
+                             "exactly the keyword, so this line is passed over as a comment"),
+                           Quote(line).c_str(), miss->keyword.c_str(),
+                           JoinReasons(miss->reasons).c_str()));
     }
   }
 
@@ -520,39 +550,43 @@ class Walk : public FieldReads {
   void Password(int64_t at, const std::string& text) {
     const int64_t line = LastReadLine();
     Report(at, Severity::kNote,
-           text.empty() ? "password gate: the quest goes on only for an empty answer (Return "
-                          "alone); any other ends the run"
-                        : "password gate: the quest goes on only for the right password; a "
-                          "wrong answer ends the run");
+           text.empty() ? _("password gate: the quest goes on only for an empty answer (Return "
+                            "alone); any other ends the run")
+                        : _("password gate: the quest goes on only for the right password; a "
+                            "wrong answer ends the run"));
     if (reader_.LastLineCut()) {
       Report(line, Severity::kNote,
-             "the password " + OverLong(reader_.LastLineLength()) +
-                 " bytes: whether an answer can match it is not checked");
+             FormatMessage(_("the password is %1$llu bytes long, and %2$s looks at only its first "
+                             "%3$zu bytes: whether an answer can match it is not checked"),
+                           static_cast<unsigned long long>(reader_.LastLineLength()),
+                           tool().c_str(), reader_.kept()));
       return;
     }
     const bool control = std::any_of(text.begin(), text.end(),
                                      [](char c) { return static_cast<unsigned char>(c) < 0x20; });
-    std::vector<std::string> quotedOnly;
-    if (!text.empty() && text.front() == ' ') quotedOnly.push_back("starts with a blank");
-    if (!text.empty() && text.back() == ' ') quotedOnly.push_back("ends with a blank");
-    if (text.find(',') != std::string::npos) quotedOnly.push_back("holds a comma");
+    std::vector<const char*> quotedOnly;
+    if (!text.empty() && text.front() == ' ') quotedOnly.push_back(N_("starts with a blank"));
+    if (!text.empty() && text.back() == ' ') quotedOnly.push_back(N_("ends with a blank"));
+    if (text.find(',') != std::string::npos) quotedOnly.push_back(N_("holds a comma"));
     const bool startsWithQuote = !text.empty() && text.front() == '"';
     const bool holdsQuote = text.find('"') != std::string::npos;
     if (control) {
-      Report(
-          line, Severity::kWarning,
-          "the password holds a control character, which cannot be typed: no answer can match it, "
-          "so every run ends at this gate");
-    } else if (startsWithQuote || (!quotedOnly.empty() && holdsQuote)) {
-      std::vector<std::string> reasons = quotedOnly;
-      reasons.push_back(startsWithQuote ? "starts with a double quote" : "holds a double quote");
       Report(line, Severity::kWarning,
-             "the password " + JoinReasons(reasons) +
-                 ": no answer can match it, so every run ends at this gate");
+             _("the password holds a control character, which cannot be typed: no answer can "
+               "match it, so every run ends at this gate"));
+    } else if (startsWithQuote || (!quotedOnly.empty() && holdsQuote)) {
+      std::vector<const char*> reasons = quotedOnly;
+      reasons.push_back(startsWithQuote ? N_("starts with a double quote")
+                                        : N_("holds a double quote"));
+      Report(line, Severity::kWarning,
+             FormatMessage(_("the password %s: no answer can match it, so every run ends at this "
+                             "gate"),
+                           JoinReasons(reasons).c_str()));
     } else if (!quotedOnly.empty()) {
       Report(line, Severity::kWarning,
-             "the password " + JoinReasons(quotedOnly) +
-                 ": only an answer typed between double quotes can match it");
+             FormatMessage(_("the password %s: only an answer typed between double quotes can "
+                             "match it"),
+                           JoinReasons(quotedOnly).c_str()));
     }
   }
 
@@ -561,8 +595,9 @@ class Walk : public FieldReads {
     const long long rows = CellsPerSide(size.value);
     if (rows == 0 && !size.tooLarge) {
       Report(size.line, Severity::kWarning,
-             "the picture size " + NumberText(size.value) + " is below 1: " + std::string(name) +
-                 " reads no picture rows and draws nothing");
+             FormatMessage(_("the picture size %1$s is below 1: %2$s reads no picture rows and "
+                             "draws nothing"),
+                           NumberText(size.value).c_str(), std::string(name).c_str()));
     } else if (!side.tooLarge && !size.tooLarge) {
       CheckPictureFits(side.line, rows, side.value);
     }
@@ -575,19 +610,24 @@ class Walk : public FieldReads {
     const double low = std::nearbyint(std::fmin(s, far));
     const double high = std::nearbyint(std::fmax(s, far));
     const std::string count = NumberText(static_cast<float>(rows));
-    const std::string picture =
-        "the picture of " + count + " × " + count + " cells of side " + NumberText(s);
+    const std::string side = NumberText(s);
     if (!std::isfinite(far) || low < 0) {
       Report(line, Severity::kWarning,
-             picture +
-                 " lies partly or wholly off the screen: a negative or very large cell side "
-                 "draws beyond its edges, and that part is not drawn");
+             FormatMessage(_("the picture of %1$s × %1$s cells of side %2$s lies partly or wholly "
+                             "off the screen: a negative or very large cell side draws beyond its "
+                             "edges, and that part is not drawn"),
+                           count.c_str(), side.c_str()));
     } else if (high > kScreenBottom) {
       const std::string corner = NumberText(static_cast<float>(high));
       Report(line, Severity::kWarning,
-             picture + " reaches to (" + corner + ", " + corner + "), past the " +
-                 (high > kScreenRight ? "right and bottom edges" : "bottom edge") +
-                 " of the 640 × 400 screen: that part is not drawn");
+             FormatMessage(high > kScreenRight
+                               ? _("the picture of %1$s × %1$s cells of side %2$s reaches to "
+                                   "(%3$s, %3$s), past the right and bottom edges of the 640 × "
+                                   "400 screen: that part is not drawn")
+                               : _("the picture of %1$s × %1$s cells of side %2$s reaches to "
+                                   "(%3$s, %3$s), past the bottom edge of the 640 × 400 screen: "
+                                   "that part is not drawn"),
+                           count.c_str(), side.c_str(), corner.c_str()));
     }
   }
 
@@ -596,8 +636,8 @@ class Walk : public FieldReads {
     if (!mode.tooLarge && m != 0.0f && m != 1.0f && m != 2.0f) {
       const std::string command(name);
       Report(mode.line, Severity::kWarning,
-             "the " + command + " mode " + NumberText(m) + " is not 0, 1 or 2: " + command +
-                 " clears nothing");
+             FormatMessage(_("the %1$s mode %2$s is not 0, 1 or 2: %1$s clears nothing"),
+                           command.c_str(), NumberText(m).c_str()));
     }
   }
 
@@ -608,19 +648,23 @@ class Walk : public FieldReads {
     const std::optional<int16_t> whole = MakeWhole(colour.value);
     if (!whole) {
       Report(line, Severity::kError,
-             "the " + command + " value " + NumberText(colour.value) +
-                 " is too large for a whole number: the run stops with " + FatalErrorText(6));
+             FormatMessage(_("the %1$s value %2$s is too large for a whole number: the run stops "
+                             "with %3$s"),
+                           command.c_str(), NumberText(colour.value).c_str(),
+                           FatalErrorText(6).c_str()));
       return;
     }
     const int code = *whole;
     if (code < 0 || code > 31) {
-      std::string value = NumberText(colour.value);
-      if (static_cast<float>(code) != colour.value)
-        value += " (made whole: " + std::to_string(code) + ")";
+      const std::string value = NumberText(colour.value);
       Report(line, Severity::kError,
-             "the " + command + " value " + value +
-                 " is outside the text colour codes 0 to 31: the run stops with " +
-                 FatalErrorText(5));
+             static_cast<float>(code) != colour.value
+                 ? FormatMessage(_("the %1$s value %2$s (made whole: %3$d) is outside the text "
+                                   "colour codes 0 to 31: the run stops with %4$s"),
+                                 command.c_str(), value.c_str(), code, FatalErrorText(5).c_str())
+                 : FormatMessage(_("the %1$s value %2$s is outside the text colour codes 0 to 31: "
+                                   "the run stops with %3$s"),
+                                 command.c_str(), value.c_str(), FatalErrorText(5).c_str()));
     }
   }
 
@@ -629,17 +673,19 @@ class Walk : public FieldReads {
     const int64_t line = LastReadLine();
     if (reader_.LastLineLength() > kLongestShellLine) {
       Report(line, Severity::kError,
-             "the shell command is " + std::to_string(reader_.LastLineLength()) +
-                 " bytes long; the runner takes at most " + std::to_string(kLongestShellLine) +
-                 " and stops with " + FatalErrorText(5));
+             FormatMessage(_("the shell command is %1$llu bytes long; the runner takes at most "
+                             "%2$zu and stops with %3$s"),
+                           static_cast<unsigned long long>(reader_.LastLineLength()),
+                           kLongestShellLine, FatalErrorText(5).c_str()));
     } else if (command.empty()) {
       Report(line, Severity::kNote,
-             std::string(name) +
-                 " starts the command shell for the player; the quest goes on when the player "
-                 "types exit");
+             FormatMessage(_("%s starts the command shell for the player; the quest goes on when "
+                             "the player types exit"),
+                           std::string(name).c_str()));
     } else {
       Report(line, Severity::kNote,
-             std::string(name) + " runs the shell command " + Quote(command, 0));
+             FormatMessage(_("%1$s runs the shell command %2$s"), std::string(name).c_str(),
+                           Quote(command, 0).c_str()));
     }
   }
 
@@ -647,16 +693,18 @@ class Walk : public FieldReads {
   void Modifier(const OperandReads& read, const std::string& modifier) {
     if (!reader_.LastLineCut() && FindCommand(modifier)) {
       Report(LastReadLine(), Severity::kWarning,
-             KeywordEaten("the modifier line of " + Where(read), modifier, read.row.name,
-                          "it is not \"+\", \"-\" or \"=\", so the opponent's hit points, "
-                          "attack and defence are not set"));
+             KeywordEaten(FormatMessage(_("the modifier line of %s"), Where(read).c_str()),
+                          modifier, read.row.name,
+                          _("it is not \"+\", \"-\" or \"=\", so the opponent's hit points, "
+                            "attack and defence are not set")));
       return;
     }
     if (modifier != "+" && modifier != "-" && modifier != "=") {
       Report(LastReadLine(), Severity::kWarning,
-             "the modifier line " + Quote(modifier) +
-                 " is not \"+\", \"-\" or \"=\": the opponent's hit points, attack and defence "
-                 "are not set and keep the values of the previous battle (0 in the first)");
+             FormatMessage(_("the modifier line %s is not \"+\", \"-\" or \"=\": the opponent's "
+                             "hit points, attack and defence are not set and keep the values of "
+                             "the previous battle (0 in the first)"),
+                           Quote(modifier).c_str()));
     }
   }
 
@@ -666,32 +714,49 @@ class Walk : public FieldReads {
     const int64_t first = reader_.PositionLine();
     const int64_t last = reader_.LastLine();
     const int64_t count = last - first + 1;
-    Report(
-        first, Severity::kWarning,
-        (count == 1 ? std::string("line ") + std::to_string(first) + " comes"
-                    : "lines " + std::to_string(first) + " to " + std::to_string(last) + " come") +
-            " after the END that ends the run, and are never read");
+    Report(first, Severity::kWarning,
+           count == 1 ? FormatMessage(_("line %lld comes after the END that ends the run, and are "
+                                        "never read"),
+                                      static_cast<long long>(first))
+                      : FormatMessage(_("lines %1$lld to %2$lld come after the END that ends the "
+                                        "run, and are never read"),
+                                      static_cast<long long>(first), static_cast<long long>(last)));
   }
 
   void CheckAfterEndOfFileMark() {
     if (!facts_.markEnds || !facts_.textAfterMark) return;
     Report(reader_.LineOf(facts_.readEnd), Severity::kWarning,
-           "a byte 0x1A ends the file for the runner: what follows it is never read");
+           _("a byte 0x1A ends the file for the runner: what follows it is never read"));
   }
 
   // --- Operand shapes: lines that do not fit the slot the command reads them into.
 
   // "the CG at line 3": the command whose operands are read.
-  static std::string Where(const OperandReads& read) {
-    return "the " + std::string(read.row.name) + " at line " + std::to_string(read.at);
+  static std::string Where(std::string_view command, int64_t at) {
+    return FormatMessage(_("the %1$s at line %2$lld"), std::string(command).c_str(),
+                         static_cast<long long>(at));
   }
+  static std::string Where(const OperandReads& read) { return Where(read.row.name, read.at); }
 
   // "the picture size of the CG at line 3": an operand of the command being read. Its
   // name is what a file that ends before it lacks ("its text" said of the command).
-  static std::string SlotOf(const Operand& operand, const OperandReads& read) {
-    std::string name(operand.missing);
+  static std::string SlotOf(const Operand& operand, std::string_view command, int64_t at) {
+    std::string name = Translated(operand.missing.data());
     if (name.starts_with("its ")) name.replace(0, 4, "the ");
-    return name + " of " + Where(read);
+    return FormatMessage(_("%1$s of %2$s"), name.c_str(), Where(command, at).c_str());
+  }
+  static std::string SlotOf(const Operand& operand, const OperandReads& read) {
+    return SlotOf(operand, read.row.name, read.at);
+  }
+
+  // What messages call an operand's line, in the player's language: looked up once a walk,
+  // for the walk reads a role for every operand and says it only in a message.
+  std::string_view RoleOf(const Operand& operand) {
+    for (const auto& [known, said] : roles_) {
+      if (known == &operand) return said;
+    }
+    roles_.emplace_back(&operand, Translated(operand.role.data()));
+    return roles_.back().second;
   }
 
   // What is said of a keyword read into an operand: what the run does with the line, and
@@ -699,10 +764,11 @@ class Walk : public FieldReads {
   static std::string KeywordEaten(const std::string& slot, const std::string& keyword,
                                   std::string_view reader, const std::string& whatTheRunDoes) {
     const std::string_view name = RowOf(*FindCommand(keyword)).name;
-    return slot + " is " + Quote(keyword) + ", a keyword: " + whatTheRunDoes + ", and " +
-           std::string(name) + " is not run there; most likely " + std::string(name) +
-           " is meant as a command, and the " + std::string(reader) +
-           " is given one line too few before it";
+    return FormatMessage(_("%1$s is %2$s, a keyword: %3$s, and %4$s is not run there; most "
+                           "likely %4$s is meant as a command, and the %5$s is given one line "
+                           "too few before it"),
+                         slot.c_str(), Quote(keyword).c_str(), whatTheRunDoes.c_str(),
+                         std::string(name).c_str(), std::string(reader).c_str());
   }
 
   // A number field that is a keyword, and nothing else: empty for any other field.
@@ -710,7 +776,7 @@ class Walk : public FieldReads {
                              std::string_view reader) {
     if (field.restOnLine || field.length != field.text.size() || !FindCommand(field.text))
       return "";
-    return KeywordEaten(slot, field.text, reader, "it holds no number, so the run reads 0");
+    return KeywordEaten(slot, field.text, reader, _("it holds no number, so the run reads 0"));
   }
 
   // The last END read as an operand, which the "ends without END" error names.
@@ -730,15 +796,25 @@ class Walk : public FieldReads {
   // exactly the width in digits has come (rows all shorter than the width are a way of
   // writing colour 0 at the right).
   struct RowShapes {
-    std::string of;       // "the CG", "the portrait of the VS"
-    std::string where;    // "at line 3"
-    std::string command;  // "CG"
-    std::string count;    // "N = 3 rows"
-    long long width = 0;  // the cells of a row
+    const Operand* operand = nullptr;  // the rows
+    int64_t at = 0;                    // the command's line
+    std::string command;               // "CG"
+    long long width = 0;               // the cells of a row
     bool onlyKeywords = true;
     bool fitting = false;
     long long lastRowLength = 0;  // of the last row, when it is all colour digits
     std::vector<Diagnostic> heldKeywords{}, heldShapes{};
+
+    bool Picture() const { return operand->kind == OperandKind::kPictureRows; }
+    // "the CG at line 3", "the portrait of the VS at line 3": made only for a message.
+    std::string Of() const {
+      return Picture() ? Where(command, at) : SlotOf(*operand, command, at);
+    }
+    // "N = 3 rows", "16 portrait rows"
+    std::string Count() const {
+      return Picture() ? FormatMessage(_("N = %lld rows"), width)
+                       : FormatMessage(_("%d portrait rows"), kPortraitRows);
+    }
   };
   static constexpr size_t kHeldRows = 16;  // what waits at most: the first such rows
 
@@ -762,7 +838,7 @@ class Walk : public FieldReads {
 
   // "picture row 3 of the CG at line 1"
   static std::string RowName(const RowShapes& shapes, long long r) {
-    return "picture row " + std::to_string(r) + " of " + shapes.of + " " + shapes.where;
+    return FormatMessage(PictureRowOf(), std::to_string(r).c_str(), shapes.Of().c_str());
   }
 
   void LookAtRow(RowShapes& shapes, long long r, const std::string& row) {
@@ -772,8 +848,9 @@ class Walk : public FieldReads {
     if (!reader_.LastLineCut() && FindCommand(row)) {
       Hold(shapes.heldKeywords, !shapes.onlyKeywords, line,
            KeywordEaten(name(), row, shapes.command,
-                        "the " + shapes.command + " reads " + shapes.count +
-                            ", so the run draws this line as cells of colour 0"));
+                        FormatMessage(_("the %1$s reads %2$s, so the run draws this line as cells "
+                                        "of colour 0"),
+                                      shapes.command.c_str(), shapes.Count().c_str())));
       return;
     }
     if (shapes.onlyKeywords) {
@@ -790,11 +867,18 @@ class Walk : public FieldReads {
     if (length != shapes.width) {
       const std::string cells = NumberText(static_cast<float>(shapes.width));
       Hold(shapes.heldShapes, shapes.fitting, line,
-           name() + " is " + std::to_string(length) + (length == 1 ? " byte" : " bytes") +
-               " long: the " + shapes.command + " reads " + cells + " cells of each row, " +
-               (length > shapes.width
-                    ? "so the run draws the first " + cells + " and passes over the rest"
-                    : "so the run draws the cells past its end in colour 0"));
+           length > shapes.width
+               ? FormatMessage(_("%1$s is %2$lld bytes long: the %3$s reads %4$s cells of each "
+                                 "row, so the run draws the first %4$s and passes over the rest"),
+                               name().c_str(), length, shapes.command.c_str(), cells.c_str())
+               : FormatMessage(TranslatedPlural("%1$s is %2$lld byte long: the %3$s reads %4$s "
+                                                "cells of each row, so the run draws the cells "
+                                                "past its end in colour 0",
+                                                "%1$s is %2$lld bytes long: the %3$s reads %4$s "
+                                                "cells of each row, so the run draws the cells "
+                                                "past its end in colour 0",
+                                                static_cast<unsigned long>(length)),
+                               name().c_str(), length, shapes.command.c_str(), cells.c_str()));
     }
     const size_t drawn = static_cast<size_t>(std::min(length, shapes.width));
     size_t others = 0, first = 0;
@@ -808,12 +892,16 @@ class Walk : public FieldReads {
       const unsigned char byte = static_cast<unsigned char>(row[first - 1]);
       const std::string shown = byte >= 0x20 && byte < 0x7F
                                     ? "'" + std::string(1, static_cast<char>(byte)) + "'"
-                                    : "the byte " + HexByte(byte);
+                                    : FormatMessage(_("the byte %s"), HexByte(byte).c_str());
       Hold(shapes.heldShapes, shapes.fitting, line,
-           name() + " holds " + std::to_string(others) + (others == 1 ? " byte" : " bytes") +
-               " that " + (others == 1 ? "is" : "are") + " no colour digit (the first, " + shown +
-               ", at cell " + std::to_string(first) + "): the run draws colour 0 for " +
-               (others == 1 ? "it" : "each"));
+           FormatMessage(TranslatedPlural("%1$s holds %2$zu byte that is no colour digit (the "
+                                          "first, %3$s, at cell %4$zu): the run draws colour 0 "
+                                          "for it",
+                                          "%1$s holds %2$zu bytes that are no colour digit (the "
+                                          "first, %3$s, at cell %4$zu): the run draws colour 0 "
+                                          "for each",
+                                          others),
+                         name().c_str(), others, shown.c_str(), first));
     }
   }
 
@@ -832,52 +920,63 @@ class Walk : public FieldReads {
 
   void ReportLineEnds(const LineEnds& ends) {
     const uint64_t crLf = ends.of(LineEnd::kCrLf).count;
-    const std::string others = crLf == 0 ? ""
-                                         : "; the other " +
-                                               Counted(static_cast<int64_t>(crLf), "line end") +
-                                               (crLf == 1 ? " is" : " are") + " CR LF";
+    // TRANSLATORS: follows what is said of the other line ends, before "; end every line
+    // with CR LF".
+    const std::string others =
+        crLf == 0 ? ""
+                  : FormatMessage(TranslatedPlural("; the other %llu line end is CR LF",
+                                                   "; the other %llu line ends are CR LF",
+                                                   static_cast<unsigned long>(crLf)),
+                                  static_cast<unsigned long long>(crLf));
     const LineEnds::Kind& crCrLf = ends.of(LineEnd::kCrCrLf);
     if (crCrLf.count > 0) {
       Report(crCrLf.firstLines.front(), Severity::kWarning,
-             LinesEndingSo(crCrLf, "CR CR LF") +
-                 ": the runner ends a line at the first CR and reads the CR LF as an empty line "
-                 "after it, so the operand lines of a command come one line late, and lines "
-                 "meant as operands are read as comments or commands" +
-                 others + "; end every line with CR LF");
+             FormatMessage(_("%1$s: the runner ends a line at the first CR and reads the CR LF as "
+                             "an empty line after it, so the operand lines of a command come one "
+                             "line late, and lines meant as operands are read as comments or "
+                             "commands%2$s; end every line with CR LF"),
+                           LinesEndingSo(crCrLf, _("CR CR LF")).c_str(), others.c_str()));
     }
     const LineEnds::Kind& lineFeed = ends.of(LineEnd::kLineFeed);
     // One run of them the walk tells of where it reads it; more are counted here.
     if (ends.lineFeedRuns > 1) {
       Report(lineFeed.firstLines.front(), Severity::kWarning,
-             LinesEndingSo(lineFeed, "a line feed alone") + ", in " +
-                 std::to_string(ends.lineFeedRuns) +
-                 " places: the runner ends a line only at a carriage return, so it reads "
-                 "each run of them as one line" +
-                 others + "; end every line with CR LF");
+             FormatMessage(_("%1$s, in %2$llu places: the runner ends a line only at a carriage "
+                             "return, so it reads each run of them as one line%3$s; end every "
+                             "line with CR LF"),
+                           LinesEndingSo(lineFeed, _("a line feed alone")).c_str(),
+                           static_cast<unsigned long long>(ends.lineFeedRuns), others.c_str()));
     }
     const LineEnds::Kind& cr = ends.of(LineEnd::kCr);
     if (cr.count > 0) {
-      Report(cr.firstLines.front(), Severity::kNote,
-             LinesEndingSo(cr, "a carriage return alone") +
-                 ": the runner ends a line there as at CR LF, but most editors and tools of "
-                 "today see no line end" +
-                 others + "; end every line with CR LF");
+      Report(
+          cr.firstLines.front(), Severity::kNote,
+          FormatMessage(_("%1$s: the runner ends a line there as at CR LF, but most editors "
+                          "and tools of today see no line end%2$s; end every line with CR LF"),
+                        LinesEndingSo(cr, _("a carriage return alone")).c_str(), others.c_str()));
     }
   }
 
   // "3 lines end with CR CR LF (lines 1, 2 and 5)", the first few lines named.
   static std::string LinesEndingSo(const LineEnds::Kind& kind, const std::string& end) {
+    std::vector<std::string> named;
+    for (int64_t line : kind.firstLines) named.push_back(std::to_string(line));
     std::string lines;
-    for (size_t i = 0; i < kind.firstLines.size(); ++i) {
-      if (i > 0)
-        lines += i + 1 == kind.firstLines.size() && kind.count == kind.firstLines.size() ? " and "
-                                                                                         : ", ";
-      lines += std::to_string(kind.firstLines[i]);
+    if (kind.count > kind.firstLines.size()) {
+      // Some are left unnamed: a list that goes on.
+      named.push_back("...");
+      lines = named.back();
+      for (size_t i = named.size() - 1; i > 0; --i) {
+        lines = FormatMessage(_("%1$s, %2$s"), named[i - 1].c_str(), lines.c_str());
+      }
+    } else {
+      lines = JoinWords(named);
     }
-    if (kind.count > kind.firstLines.size()) lines += ", ...";
     return kind.count == 1
-               ? "line " + lines + " ends with " + end
-               : std::to_string(kind.count) + " lines end with " + end + " (lines " + lines + ")";
+               ? FormatMessage(_("line %1$s ends with %2$s"), lines.c_str(), end.c_str())
+               : FormatMessage(_("%1$llu lines end with %2$s (lines %3$s)"),
+                               static_cast<unsigned long long>(kind.count), end.c_str(),
+                               lines.c_str());
   }
 
   struct EatenEnd {
@@ -893,6 +992,8 @@ class Walk : public FieldReads {
   };
 
   ScenarioOutline* outline_;
+  const char* nextCommandLine_;  // the role of a command line, in the player's language
+  std::vector<std::pair<const Operand*, std::string_view>> roles_;
   FileFacts facts_;
   int64_t lastCommandLine_ = 0;
   std::optional<EatenEnd> eatenEnd_;
@@ -904,13 +1005,13 @@ class Walk : public FieldReads {
 const char* SeverityName(Severity severity) {
   switch (severity) {
     case Severity::kError:
-      return "error";
+      return N_("error");
     case Severity::kWarning:
-      return "warning";
+      return N_("warning");
     case Severity::kNote:
       break;
   }
-  return "note";
+  return N_("note");
 }
 
 namespace {
@@ -932,11 +1033,12 @@ void WriteJson(std::ostream& out, const std::string& file, const Diagnostic& fou
 bool CheckScenarioFile(const std::string& file, std::ostream& out, ReportFormat format,
                        int64_t& errors, int64_t& warnings, std::string& reason) {
   const std::string shown = EscapeControls(file);  // a name may hold anything but a NUL
+  const ReportCharset charset;
   ReportOrder order([&](const Diagnostic& found) {
     switch (format) {
       case ReportFormat::kText:
-        out << shown << ":" << found.line << ": " << SeverityName(found.severity) << ": "
-            << found.message << "\n";
+        out << charset(shown + ":" + std::to_string(found.line) + ": " +
+                       Translated(SeverityName(found.severity)) + ": " + found.message + "\n");
         break;
       case ReportFormat::kJson:
         WriteJson(out, file, found);
@@ -969,23 +1071,34 @@ ScenarioOutline OutlineScenario(std::string bytes) {
 
 int CheckScenarioFiles(const std::vector<std::string>& files, std::ostream& out,
                        ReportFormat format) {
+  // Programs read the JSON report: its words are English whatever the player's language.
+  std::optional<EnglishMessages> english;
+  if (format == ReportFormat::kJson) english.emplace();
+  const ReportCharset charset;
   int64_t errors = 0, warnings = 0;
   bool unreadable = false;
   for (const std::string& file : files) {
     std::string reason;
     if (!CheckScenarioFile(file, out, format, errors, warnings, reason)) {
-      const std::string message = "the file cannot be read: " + reason;
+      const std::string message = FormatMessage(_("the file cannot be read: %s"), reason.c_str());
       if (format == ReportFormat::kJson) {
         WriteJson(out, file, Diagnostic{0, Severity::kError, message}, false);
       } else {
-        out << EscapeControls(file) << ": error: " << message << "\n";
+        out << charset(EscapeControls(file) + ": " + _("error") + ": " + message + "\n");
       }
       ++errors;
       unreadable = true;
     }
   }
   if (format == ReportFormat::kText) {
-    out << Counted(errors, "error") << ", " << Counted(warnings, "warning") << "\n";
+    const std::string errorCount = FormatMessage(
+        TranslatedPlural("%lld error", "%lld errors", static_cast<unsigned long>(errors)),
+        static_cast<long long>(errors));
+    const std::string warningCount = FormatMessage(
+        TranslatedPlural("%lld warning", "%lld warnings", static_cast<unsigned long>(warnings)),
+        static_cast<long long>(warnings));
+    // TRANSLATORS: the summary of a check, "2 errors, 1 warning".
+    out << charset(FormatMessage(_("%1$s, %2$s"), errorCount.c_str(), warningCount.c_str()) + "\n");
   }
   out.flush();
   if (unreadable) return 2;

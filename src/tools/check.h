@@ -14,13 +14,14 @@ enum class Severity { kError, kWarning, kNote };
 struct Diagnostic {
   int64_t line = 0;
   Severity severity = Severity::kNote;
-  std::string message;  // UTF-8
+  std::string message;  // UTF-8, in the language of the messages when it was made
   // The command whose operands hold the line reported, when the report is of such a line
   // (0 for none): where an editor takes the author to see the miscount.
   int64_t commandLine = 0;
 };
 
-// "error", "warning" or "note", as the report writes it.
+// "error", "warning" or "note", as the JSON report writes it (the text one says it through
+// Translated).
 const char* SeverityName(Severity severity);
 
 // The problems of one scenario, given its bytes, in the order of their lines.
@@ -52,7 +53,8 @@ ScenarioOutline OutlineScenario(std::string bytes);
 enum class ReportFormat { kText, kJson };
 
 // Checks each file and writes FILE:LINE: error|warning|note: message, then the summary
-// "N errors, M warnings"; as JSON, one object for each diagnostic and no summary. Gives 0
+// "N errors, M warnings", in the player's language and the locale's character set; as
+// JSON, one object for each diagnostic in English and UTF-8, and no summary. Gives 0
 // with no error, 1 with one, 2 when a file cannot be read. A file is read a window at a
 // time, and the report is written as the walk goes: the memory taken is the same whatever
 // the file's size.

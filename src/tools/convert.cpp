@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/services/encoding.h"
+#include "console/services/messages.h"
 #include "console/services/escaped_text.h"
 #include "console/services/input_file.h"
 #include "console/services/run_end.h"
@@ -44,7 +45,9 @@ struct Findings {
     for (const std::string& line : listed) {
       errors << LocaleFromUtf8(EscapeControls(in) + ":" + line) << "\n";
     }
-    if (count > listed.size()) errors << "... and " << count - listed.size() << " more\n";
+    if (count > listed.size()) {
+      errors << LocaleFromUtf8(FormatMessage(_("... and %zu more"), count - listed.size())) << "\n";
+    }
   }
 };
 
@@ -112,7 +115,8 @@ Conversion Cp932OfUtf8(std::string_view text, const std::optional<std::string>& 
     }
     const size_t length = Utf8CharacterAt(text, at);
     if (length == 0) {
-      result.invalid.Add(place.line, place.column, "byte 0x" + Hex(byte, 2) + " is not UTF-8");
+      result.invalid.Add(place.line, place.column,
+                         FormatMessage(_("byte 0x%s is not UTF-8"), Hex(byte, 2).c_str()));
       ++at;
       // The bytes that would have continued it go with it.
       while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
@@ -124,9 +128,9 @@ Conversion Cp932OfUtf8(std::string_view text, const std::optional<std::string>& 
       result.bytes += piece;
     } else {
       result.unheld.Add(place.line, place.column,
-                        "U+" + Hex(CodePoint(character), 4) + " " +
-                            QuotedText(EscapeControls(character)) +
-                            " has no Shift_JIS (CP932) code");
+                        FormatMessage(_("U+%1$s %2$s has no Shift_JIS (CP932) code"),
+                                      Hex(CodePoint(character), 4).c_str(),
+                                      QuotedText(EscapeControls(character)).c_str()));
       if (replacement) result.bytes += *replacement;
     }
     at += length;
@@ -156,7 +160,8 @@ Conversion Utf8OfCp932(std::string_view text) {
       const std::string decoded = Utf8FromCp932Character(byte, trail);
       if (decoded == kDecodeFailure) {
         result.invalid.Add(place.line, place.column,
-                           "0x" + Hex(byte << 8 | trail, 4) + " is no Shift_JIS (CP932) character");
+                           FormatMessage(_("0x%s is no Shift_JIS (CP932) character"),
+                                         Hex(byte << 8 | trail, 4).c_str()));
       }
       result.bytes += decoded;
       at += 2;
@@ -165,9 +170,11 @@ Conversion Utf8OfCp932(std::string_view text) {
       if (decoded == kDecodeFailure) {
         result.invalid.Add(place.line, place.column,
                            IsLeadByte(byte)
-                               ? "the file ends after the first byte 0x" + Hex(byte, 2) +
-                                     " of a double-byte character"
-                               : "byte 0x" + Hex(byte, 2) + " is no Shift_JIS (CP932) character");
+                               ? FormatMessage(_("the file ends after the first byte 0x%s of a "
+                                                 "double-byte character"),
+                                               Hex(byte, 2).c_str())
+                               : FormatMessage(_("byte 0x%s is no Shift_JIS (CP932) character"),
+                                               Hex(byte, 2).c_str()));
       }
       result.bytes += decoded;
       ++at;
@@ -190,14 +197,19 @@ std::optional<std::string> OutputRefusal(const ConvertRequest& request) {
   struct stat out;
   if (stat(request.out.c_str(), &out) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;  // BeginSave tells the rest
-    return std::string("cannot write ") + QuotedText(request.out) + ": " + std::strerror(errno);
+    return FormatMessage(_("cannot write %1$s: %2$s"), QuotedText(request.out).c_str(),
+                         std::strerror(errno));
   }
-  if (S_ISDIR(out.st_mode)) return QuotedText(request.out) + " is a folder";
-  if (!S_ISREG(out.st_mode)) return QuotedText(request.out) + " is not a regular file";
+  if (S_ISDIR(out.st_mode)) {
+    return FormatMessage(_("%s is a folder"), QuotedText(request.out).c_str());
+  }
+  if (!S_ISREG(out.st_mode)) {
+    return FormatMessage(_("%s is not a regular file"), QuotedText(request.out).c_str());
+  }
   struct stat in;
   if (stat(request.in.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
-    return QuotedText(request.out) + " is the input file " + QuotedText(request.in) +
-           ": the output goes to another file";
+    return FormatMessage(_("%1$s is the input file %2$s: the output goes to another file"),
+                         QuotedText(request.out).c_str(), QuotedText(request.in).c_str());
   }
   return std::nullopt;
 }
@@ -206,21 +218,21 @@ std::optional<std::string> OutputRefusal(const ConvertRequest& request) {
 std::string SaveRefusal(int number) {
   switch (number) {
     case 61:
-      return "the disk is full";
+      return _("the disk is full");
     case 64:
-      return "the name is too long";
+      return _("the name is too long");
     case 67:
-      return "too many files are open";
+      return _("too many files are open");
     case 70:
-      return "it may not be written";
+      return _("it may not be written");
     case 75:
-      return "it is not a regular file";
+      return _("it is not a regular file");
     case 76:
-      return "its folder is not there";
+      return _("its folder is not there");
     case 7:
-      return "out of memory";
+      return _("out of memory");
     default:
-      return "error " + std::to_string(number);
+      return FormatMessage(_("error %d"), number);
   }
 }
 
@@ -232,17 +244,19 @@ std::optional<std::string> WriteWhole(const std::string& out, const std::string&
   try {
     save = BeginSave(out);
   } catch (const FatalError& error) {
-    return "cannot write " + named + ": " + SaveRefusal(error.number);
+    return FormatMessage(_("cannot write %1$s: %2$s"), named.c_str(),
+                         SaveRefusal(error.number).c_str());
   }
   if (save.inPlace) {
     // The safe save would rewrite a file of several links, or one in a folder that takes no
     // new file, in place; a conversion never leaves OUT half-written.
     AbandonSave(save);
-    return "cannot write " + named +
-           " whole: it has other hard links, or its folder takes no new file";
+    return FormatMessage(
+        _("cannot write %s whole: it has other hard links, or its folder takes no new file"),
+        named.c_str());
   }
   if (const int errorNumber = FinishSave(save, bytes)) {
-    return "cannot write " + named + ": " + std::strerror(errorNumber);
+    return FormatMessage(_("cannot write %1$s: %2$s"), named.c_str(), std::strerror(errorNumber));
   }
   return std::nullopt;
 }
@@ -251,49 +265,60 @@ std::optional<std::string> WriteWhole(const std::string& out, const std::string&
 
 int ConvertTextFile(const ConvertRequest& request, std::ostream& report, std::ostream& errors) {
   auto refuse = [&](const std::string& why) {
-    errors << LocaleFromUtf8("velk: " + why + "; nothing written") << "\n";
+    errors << LocaleFromUtf8(FormatMessage(_("velk: %s; nothing written"), why.c_str())) << "\n";
     return 1;
   };
   if (std::optional<std::string> refusal = OutputRefusal(request)) return refuse(*refusal);
   std::string text;
   std::string reason;
   if (!ReadInputFile(request.in, text, reason)) {
-    return refuse("cannot read " + QuotedText(request.in) + ": " + reason);
+    return refuse(
+        FormatMessage(_("cannot read %1$s: %2$s"), QuotedText(request.in).c_str(), reason.c_str()));
   }
   const std::string in = QuotedText(request.in);
   Conversion conversion;
   if (request.toUtf8) {
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark || IsUtf8BeyondAscii(text)) {
-      return refuse(in + " is already UTF-8");
+      return refuse(FormatMessage(_("%s is already UTF-8"), in.c_str()));
     }
     conversion = Utf8OfCp932(text);
     if (conversion.invalid.count > 0) {
       conversion.invalid.Print(request.in, errors);
-      return refuse(in + " is not Shift_JIS (CP932) text: " +
-                    std::to_string(conversion.invalid.count) +
-                    (conversion.invalid.count == 1 ? " bad character" : " bad characters"));
+      return refuse(
+          FormatMessage(TranslatedPlural("%1$s is not Shift_JIS (CP932) text: %2$zu bad character",
+                                         "%1$s is not Shift_JIS (CP932) text: %2$zu bad characters",
+                                         conversion.invalid.count),
+                        in.c_str(), conversion.invalid.count));
     }
   } else {
     conversion = Cp932OfUtf8(text, request.replacement);
     if (conversion.invalid.count > 0) {
       if (Utf8OfCp932(text).invalid.count == 0) {
-        return refuse(in + " is already Shift_JIS (CP932)");
+        return refuse(FormatMessage(_("%s is already Shift_JIS (CP932)"), in.c_str()));
       }
       conversion.invalid.Print(request.in, errors);
-      return refuse(in + " is not UTF-8 text: " + std::to_string(conversion.invalid.count) +
-                    (conversion.invalid.count == 1 ? " bad byte" : " bad bytes"));
+      return refuse(FormatMessage(
+          TranslatedPlural("%1$s is not UTF-8 text: %2$zu bad byte",
+                           "%1$s is not UTF-8 text: %2$zu bad bytes", conversion.invalid.count),
+          in.c_str(), conversion.invalid.count));
     }
     if (conversion.unheld.count > 0) {
       conversion.unheld.Print(request.in, errors);
-      const std::string count = std::to_string(conversion.unheld.count) +
-                                (conversion.unheld.count == 1 ? " character" : " characters");
+      const size_t count = conversion.unheld.count;
       if (!request.replacement) {
-        return refuse(count + " of " + in +
-                      (conversion.unheld.count == 1 ? " has" : " have") +
-                      " no Shift_JIS (CP932) code (--replace=CHAR writes CHAR in their place)");
+        return refuse(FormatMessage(
+            TranslatedPlural("%1$zu character of %2$s has no Shift_JIS (CP932) code "
+                             "(--replace=CHAR writes CHAR in their place)",
+                             "%1$zu characters of %2$s have no Shift_JIS (CP932) code "
+                             "(--replace=CHAR writes CHAR in their place)",
+                             count),
+            count, in.c_str()));
       }
-      report << LocaleFromUtf8(count + " replaced by " +
-                               QuotedText(Utf8FromCp932(*request.replacement)))
+      const std::string by = QuotedText(Utf8FromCp932(*request.replacement));
+      report << LocaleFromUtf8(
+                    FormatMessage(TranslatedPlural("%1$zu character replaced by %2$s",
+                                                   "%1$zu characters replaced by %2$s", count),
+                                  count, by.c_str()))
              << "\n";
     }
   }

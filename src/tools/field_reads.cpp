@@ -1,6 +1,7 @@
 #include "tools/field_reads.h"
 
 #include "console/services/encoding.h"
+#include "console/services/messages.h"
 #include "console/machine/fatal_error_stop.h"
 #include "tools/tool_text.h"
 
@@ -12,11 +13,6 @@ void FieldReads::Report(int64_t line, Severity severity, std::string message) {
   order_.Add(Diagnostic{line, severity, std::move(message), readingCommand_});
 }
 
-std::string FieldReads::OverLong(uint64_t length) const {
-  return "is " + std::to_string(length) + " bytes long, and " + tool_ +
-         " looks at only its first " + std::to_string(reader_.kept());
-}
-
 bool FieldReads::DescribeShift(const std::string& afterword) {
   if (!rest_) return false;
   rest_->afterword = afterword;
@@ -25,16 +21,23 @@ bool FieldReads::DescribeShift(const std::string& afterword) {
 
 void FieldReads::SettleRest(std::string_view nextRole, bool read) {
   if (!rest_) return;
-  std::string message = "the line for " + rest_->role +
-                        " holds more than the number: the rest of the line, " + Quote(rest_->text) +
-                        ", ";
+  const std::string rest = Quote(rest_->text);
+  const std::string next(nextRole);
+  std::string message;
   if (!read) {
-    message += "is left unread when the file ends";
+    message = FormatMessage(_("the line for %1$s holds more than the number: the rest of the "
+                              "line, %2$s, is left unread when the file ends"),
+                            rest_->role.c_str(), rest.c_str());
   } else if (!rest_->afterword.empty()) {
-    message += "is read as " + std::string(nextRole) + rest_->afterword;
+    message =
+        FormatMessage(_("the line for %1$s holds more than the number: the rest of the "
+                        "line, %2$s, is read as %3$s%4$s"),
+                      rest_->role.c_str(), rest.c_str(), next.c_str(), rest_->afterword.c_str());
   } else {
-    message += "is read as " + std::string(nextRole) +
-               ", and every later line comes one read later than it stands";
+    message = FormatMessage(_("the line for %1$s holds more than the number: the rest of the "
+                              "line, %2$s, is read as %3$s, and every later line comes one read "
+                              "later than it stands"),
+                            rest_->role.c_str(), rest.c_str(), next.c_str());
   }
   Report(rest_->line, Severity::kWarning, message);
   rest_.reset();
@@ -47,10 +50,11 @@ void FieldReads::SettleText(std::string_view role, const std::string* line) {
     const int64_t first = reader_.LastReadLine();
     const int64_t last = reader_.LastByteLine();
     Report(first, Severity::kWarning,
-           "lines " + std::to_string(first) + " to " + std::to_string(last) +
-               " end with a line feed alone: the runner ends a line only at a carriage return, "
-               "so it reads them as one line (" +
-               std::string(role) + "); end every line with CR LF");
+           FormatMessage(_("lines %1$lld to %2$lld end with a line feed alone: the runner ends a "
+                           "line only at a carriage return, so it reads them as one line (%3$s); "
+                           "end every line with CR LF"),
+                         static_cast<long long>(first), static_cast<long long>(last),
+                         std::string(role).c_str()));
   }
 }
 
@@ -65,26 +69,31 @@ std::optional<NumberField> FieldReads::Number(
   if (field->length > field->text.size() &&
       field->numberLength + kQuotedBytes > field->text.size()) {
     Report(at, Severity::kNote,
-           "the field for " + std::string(role) + " " + OverLong(field->length) +
-               " bytes: its number and what follows it are read from those alone");
+           FormatMessage(_("the field for %1$s is %2$llu bytes long, and %3$s looks at only its "
+                           "first %4$zu bytes: its number and what follows it are read from those "
+                           "alone"),
+                         std::string(role).c_str(), static_cast<unsigned long long>(field->length),
+                         tool_.c_str(), reader_.kept()));
   }
   if (field->tooLarge) {
     Report(at, Severity::kError,
-           "the number " + Quote(field->text) + " for " + std::string(role) +
-               " is too large for a game number: the run stops with " +
-               FatalErrorText(6));
+           FormatMessage(_("the number %1$s for %2$s is too large for a game number: the run "
+                           "stops with %3$s"),
+                         Quote(field->text).c_str(), std::string(role).c_str(),
+                         FatalErrorText(6).c_str()));
   } else if (std::string said = field->numberLength == 0 && instead ? instead(*field) : "";
              !said.empty()) {
     Report(at, Severity::kWarning, std::move(said));
   } else if (field->numberLength == 0) {
     Report(at, Severity::kWarning,
-           "the line for " + std::string(role) + ", " + Quote(field->text) +
-               ", holds no number: it reads as 0");
+           FormatMessage(_("the line for %1$s, %2$s, holds no number: it reads as 0"),
+                         std::string(role).c_str(), Quote(field->text).c_str()));
   } else if (field->numberLength < field->text.size()) {
     Report(at, Severity::kWarning,
-           "the line for " + std::string(role) + " holds more than the number: the runner reads " +
-               NumberText(field->value) + " and passes over " +
-               Quote(std::string_view(field->text).substr(field->numberLength)));
+           FormatMessage(_("the line for %1$s holds more than the number: the runner reads %2$s "
+                           "and passes over %3$s"),
+                         std::string(role).c_str(), NumberText(field->value).c_str(),
+                         Quote(std::string_view(field->text).substr(field->numberLength)).c_str()));
   }
   if (field->restOnLine) rest_ = Rest{at, std::string(role), reader_.RestOfLine(), ""};
   return field;

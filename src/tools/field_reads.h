@@ -59,9 +59,9 @@ class FieldReads {
   bool DescribeShift(const std::string& afterword);
   int64_t RestLine() const { return rest_ ? rest_->line : 0; }
 
-  // "is 70000 bytes long, and --check looks at only its first 65536": for a line or field
-  // longer than a read keeps.
-  std::string OverLong(uint64_t length) const;
+  // The tool's option, for what is said of a line or field longer than a read keeps ("the
+  // line is 70000 bytes long, and --check looks at only its first 65536 bytes").
+  const std::string& tool() const { return tool_; }
 
   TextReader& reader_;
   ReportOrder& order_;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "console/services/encoding.h"
+#include "console/services/messages.h"
 
 namespace velk::tools {
 namespace {
@@ -16,13 +17,14 @@ float Draw(const ValueRange& range, const std::function<float()>& random) {
 }  // namespace
 
 std::optional<std::string> RefusedText(const std::string& cp932, size_t limit, Said said) {
-  const bool english = said == Said::kEnglish;
-  if (cp932.empty()) return english ? "it is empty" : SJIS("空です");
+  const bool message = said == Said::kInMessages;
+  if (cp932.empty()) return message ? _("it is empty") : SJIS("空です");
   if (cp932.size() > limit) {
     const std::string size = std::to_string(cp932.size()), most = std::to_string(limit);
-    if (english) {
-      return "it is " + size + " bytes long, and at most " + most +
-             " fit on one line of the battle screen";
+    if (message) {
+      return FormatMessage(
+          _("it is %1$zu bytes long, and at most %2$zu fit on one line of the battle screen"),
+          cp932.size(), limit);
     }
     return SJIS("長すぎます（") + size + SJIS("バイト）。") + most + SJIS("バイト（全角") +
            std::to_string(limit / 2) + SJIS("文字）まで");
@@ -31,11 +33,11 @@ std::optional<std::string> RefusedText(const std::string& cp932, size_t limit, S
     const unsigned char byte = static_cast<unsigned char>(cp932[i]);
     if (IsLeadByte(byte)) {
       if (i + 1 == cp932.size()) {
-        return english ? "it ends in half a character" : SJIS("文字の半分で終わっています");
+        return message ? _("it ends in half a character") : SJIS("文字の半分で終わっています");
       }
       ++i;
     } else if (byte < 0x20 || byte == 0x7F) {
-      return english ? "it holds a control character" : SJIS("制御文字があります");
+      return message ? _("it holds a control character") : SJIS("制御文字があります");
     }
   }
   return std::nullopt;
@@ -46,13 +48,13 @@ std::optional<std::string> StrictCp932(const std::string& utf8, std::string& err
   for (size_t i = 0; i < utf8.size();) {
     const size_t length = Utf8SequenceLength(static_cast<unsigned char>(utf8[i]));
     if (length == 0 || i + length > utf8.size()) {
-      error = "'" + utf8 + "' is not UTF-8 text";
+      error = FormatMessage(_("'%s' is not UTF-8 text"), utf8.c_str());
       return std::nullopt;
     }
     const std::string character = utf8.substr(i, length);
     const std::string converted = Cp932FromUtf8(character);
     if (converted == "?" && character != "?") {
-      error = "'" + character + "' has no Shift_JIS (CP932) form";
+      error = FormatMessage(_("'%s' has no Shift_JIS (CP932) form"), character.c_str());
       return std::nullopt;
     }
     cp932 += converted;

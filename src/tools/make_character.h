@@ -37,11 +37,11 @@ constexpr int kPictureColours = 10;
 using PortraitRows = std::array<std::string, kPortraitRows>;
 
 // What a new character's text is refused for, or nothing: empty, longer than `limit` bytes,
-// holding a control byte or ending in half a character. The reason in English (UTF-8) for
-// standard error, or in Japanese (CP932) for the maker's screen.
-enum class Said { kEnglish, kOnScreen };
+// holding a control byte or ending in half a character. The reason in the player's language (UTF-8)
+// for standard error, or in Japanese (CP932) for the maker's screen.
+enum class Said { kInMessages, kOnScreen };
 std::optional<std::string> RefusedText(const std::string& cp932, size_t limit,
-                                       Said said = Said::kEnglish);
+                                       Said said = Said::kInMessages);
 
 // UTF-8 to CP932, every character kept; nothing when one has no CP932 form (or the text is
 // no UTF-8), with the error naming it.

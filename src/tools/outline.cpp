@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/services/encoding.h"
+#include "console/services/messages.h"
 #include "console/services/run_end.h"
 #include "data/cell_picture.h"
 #include "tools/field_reads.h"
@@ -110,12 +111,17 @@ class OutlineWalk {
       if (!complete) {
         // A row is named by its number and by what it is a row of: "picture row 3 of 12",
         // "portrait row 5 of 16".
-        outline_.missing = std::string(operand.missing);
-        if (FormOf(operand.kind) == OperandForm::kRows) {
+        if (FormOf(operand.kind) != OperandForm::kRows) {
+          outline_.missing = std::string(operand.missing);
+          outline_.missingSaid = Translated(operand.missing.data());
+        } else {
           const bool picture = operand.kind == OperandKind::kPictureRows;
-          outline_.missing = std::string(picture ? "picture" : "portrait") + " row " +
-                             std::to_string(read.rows + 1) + " of " +
-                             std::to_string(picture ? CellsPerSide(size) : kPortraitRows);
+          const char* format =
+              picture ? N_("picture row %1$lld of %2$lld") : N_("portrait row %1$lld of %2$lld");
+          const long long row = read.rows + 1;
+          const long long rows = picture ? CellsPerSide(size) : kPortraitRows;
+          outline_.missing = FormatMessage(format, row, rows);
+          outline_.missingSaid = FormatMessage(Translated(format), row, rows);
           entry.operands.push_back(std::move(read));  // the rows it has
         }
         entry.cut = true;
@@ -196,7 +202,7 @@ std::string FitText(std::string_view text, size_t columns) {
 // A part of an operand column: words of the outline's own, and perhaps a quoted
 // text of the quest's.
 struct Piece {
-  std::string words;                // ASCII
+  std::string words;                // UTF-8, in the player's language
   std::optional<std::string> text;  // Shift_JIS, shown between single quotes
   bool glued = false;               // follows the piece before it without a blank
 };
@@ -206,7 +212,8 @@ Piece Quoted(std::string words, const std::string& text) { return Piece{std::mov
 
 std::string Number(const OutlineOperand& read) {
   return read.value ? NumberText(*read.value)
-                    : "'" + Printable(read.text) + "' (too large: " + ErrorCode(kTooLarge) + ")";
+                    : FormatMessage(_("'%1$s' (too large: %2$s)"), Printable(read.text).c_str(),
+                                    ErrorCode(kTooLarge).c_str());
 }
 
 // The JSON name of an operand, and the word the text form puts before a quoted
@@ -253,19 +260,39 @@ bool IsModifier(std::string_view text) { return text == "+" || text == "-" || te
 
 // The rows a command cut short has read.
 std::string RowsRead(const OutlineOperand& read, long long rows) {
-  return "(" + std::to_string(read.rows) + " of " + std::to_string(rows) + " rows read)";
+  return FormatMessage(_("(%1$lld of %2$lld rows read)"), read.rows, rows);
 }
+
+// The outline's own words in the player's language, looked up once for a whole outline
+// (a line for every command says some of them), and the pieces that are always the same.
+struct OutlineWords {
+  const char* password = _("password");
+  const char* won = _("won");
+  const char* lost = _("lost");
+  const char* modifier = _("modifier");
+  const char* cells = _("%lldx%lld cells");  // the same count twice
+  const char* size = _("size %s");
+  const char* side = _("side %s");
+  const char* level = _("level %s or more");
+  const char* clearsNothing = _("%s (nothing)");
+  const char* commandShell = _("(the command shell)");
+  // What CLS clears by its mode 0, 1 and 2.
+  std::string clears[3] = {FormatMessage(_("%s (the text)"), "0"),
+                           FormatMessage(_("%s (the graphics)"), "1"),
+                           FormatMessage(_("%s (both)"), "2")};
+  std::string portrait = FormatMessage(_("portrait %1$dx%1$d"), kPortraitRows);
+};
 
 // The word before a shown text: none for a command's only text, a short one for
 // the battle's outcomes, which the line has little room for.
-std::string TextWord(const std::string& key) {
+std::string TextWord(const std::string& key, const OutlineWords& said) {
   if (key == "text") return "";
-  if (key == "victory") return "won ";
-  if (key == "defeat") return "lost ";
+  if (key == "victory") return std::string(said.won) + " ";
+  if (key == "defeat") return std::string(said.lost) + " ";
   return key + " ";
 }
 
-std::vector<Piece> PiecesOf(const OutlineEntry& entry) {
+std::vector<Piece> PiecesOf(const OutlineEntry& entry, const OutlineWords& said) {
   std::vector<Piece> pieces;
   long long cells = 0;
   bool modifier = false;  // a well-formed modifier stands just before
@@ -275,34 +302,32 @@ std::vector<Piece> PiecesOf(const OutlineEntry& entry) {
     modifier = false;
     switch (operand.kind) {
       case OperandKind::kPassword:
-        pieces.push_back(Quoted("password ", read.text));
+        pieces.push_back(Quoted(std::string(said.password) + " ", read.text));
         break;
       case OperandKind::kPictureSize: {
         cells = read.value ? CellsPerSide(*read.value) : 0;
-        const std::string n = std::to_string(cells);
-        pieces.push_back(Words(read.value ? n + "x" + n + " cells" : "size " + Number(read)));
+        pieces.push_back(Words(read.value ? FormatMessage(said.cells, cells, cells)
+                                          : FormatMessage(said.size, Number(read).c_str())));
         break;
       }
       case OperandKind::kCellSide:
-        pieces.push_back(Words("side " + Number(read)));
+        pieces.push_back(Words(FormatMessage(said.side, Number(read).c_str())));
         break;
       case OperandKind::kPictureRows:
         // The size says how many rows a whole picture has.
         if (entry.cut) pieces.push_back(Words(RowsRead(read, cells)));
         break;
       case OperandKind::kRequiredLevel:
-        pieces.push_back(Words("level " + Number(read) + " or more"));
+        pieces.push_back(Words(FormatMessage(said.level, Number(read).c_str())));
         break;
       case OperandKind::kShownText:
-        pieces.push_back(Quoted(TextWord(KeyOf(operand)), read.text));
+        pieces.push_back(Quoted(TextWord(KeyOf(operand), said), read.text));
         break;
       case OperandKind::kClearMode: {
         const float mode = read.value.value_or(-1);
-        const char* clears = mode == 0   ? " (the text)"
-                             : mode == 1 ? " (the graphics)"
-                             : mode == 2 ? " (both)"
-                                         : " (nothing)";
-        pieces.push_back(Words(Number(read) + clears));
+        pieces.push_back(Words(mode == 0 || mode == 1 || mode == 2
+                                   ? said.clears[static_cast<int>(mode)]
+                                   : FormatMessage(said.clearsNothing, Number(read).c_str())));
         break;
       }
       case OperandKind::kOpponentName:
@@ -313,20 +338,20 @@ std::vector<Piece> PiecesOf(const OutlineEntry& entry) {
           pieces.push_back(Words(read.text));
           modifier = true;
         } else {
-          pieces.push_back(Quoted("modifier ", read.text));
+          pieces.push_back(Quoted(std::string(said.modifier) + " ", read.text));
         }
         break;
       case OperandKind::kModifierAmount:
         pieces.push_back(Piece{Number(read), std::nullopt, glue});
         break;
       case OperandKind::kPortrait:
-        pieces.push_back(Words(entry.cut ? "portrait " + RowsRead(read, kPortraitRows)
-                                         : "portrait " + std::to_string(kPortraitRows) + "x" +
-                                               std::to_string(kPortraitRows)));
+        pieces.push_back(
+            Words(entry.cut ? FormatMessage(_("portrait %s"), RowsRead(read, kPortraitRows).c_str())
+                            : said.portrait));
         break;
       case OperandKind::kShellLine:
         if (read.text.empty()) {
-          pieces.push_back(Words("(the command shell)"));
+          pieces.push_back(Words(said.commandShell));
         } else {
           pieces.push_back(Quoted("", read.text));
         }
@@ -345,7 +370,7 @@ std::string FitPieces(const std::vector<Piece>& pieces, size_t room) {
   size_t fixed = 0;
   std::vector<size_t> texts;  // the pieces with a text, shortest first
   for (size_t i = 0; i < pieces.size(); ++i) {
-    fixed += pieces[i].words.size() + (i > 0 && !pieces[i].glued ? 1 : 0);
+    fixed += MessageColumns(pieces[i].words) + (i > 0 && !pieces[i].glued ? 1 : 0);
     if (pieces[i].text) {
       fixed += 2;  // the quotes
       texts.push_back(i);
@@ -370,10 +395,6 @@ std::string FitPieces(const std::vector<Piece>& pieces, size_t room) {
     if (pieces[i].text) column += "'" + FitText(*pieces[i].text, given[i]) + "'";
   }
   return column;
-}
-
-std::string Plural(int64_t count, const char* singular) {
-  return std::to_string(count) + " " + singular + (count == 1 ? "" : "s");
 }
 
 // The command's name in a column as wide as the longest keyword: a keyword's
@@ -436,33 +457,49 @@ void WriteOutlineText(const QuestOutline& outline, std::ostream& out, size_t col
     return std::string(numbers - number.size(), ' ') + number + "  ";
   };
   const size_t prefix = numbers + 2 + kLongestCommand + 2;
+  const ReportCharset charset;
+  const OutlineWords said;
   for (const OutlineEntry& entry : outline.entries) {
     if (!entry.command) {
-      out << lead(entry.line) << "... " << Plural(entry.comments, "comment line") << "\n";
+      const auto comments = static_cast<unsigned long>(entry.comments);
+      out << charset(
+          lead(entry.line) +
+          FormatMessage(TranslatedPlural("... %lu comment line", "... %lu comment lines", comments),
+                        comments) +
+          "\n");
       continue;
     }
     std::string line = lead(entry.line) + CommandColumn(*entry.command);
-    const std::vector<Piece> pieces = PiecesOf(entry);
+    const std::vector<Piece> pieces = PiecesOf(entry, said);
     if (!pieces.empty()) line += "  " + FitPieces(pieces, columns > prefix ? columns - prefix : 0);
     while (!line.empty() && line.back() == ' ') line.pop_back();
-    out << line << "\n";
+    out << charset(line + "\n");
   }
   switch (outline.end) {
     case QuestOutline::End::kEnd:
       if (outline.linesAfterEnd > 0) {
-        out << lead(outline.firstAfterEnd) << "... " << Plural(outline.linesAfterEnd, "line")
-            << " after END, never read\n";
+        const auto lines = static_cast<unsigned long>(outline.linesAfterEnd);
+        out << charset(lead(outline.firstAfterEnd) +
+                       FormatMessage(TranslatedPlural("... %lu line after END, never read",
+                                                      "... %lu lines after END, never read", lines),
+                                     lines) +
+                       "\n");
       }
       break;
     case QuestOutline::End::kEndOfFile:
-      out << lead(outline.endLine) << "end of file without END: the run stops with "
-          << ErrorCode(kPastTheEnd) << "\n";
+      out << charset(lead(outline.endLine) +
+                     FormatMessage(_("end of file without END: the run stops with %s"),
+                                   ErrorCode(kPastTheEnd).c_str()) +
+                     "\n");
       break;
     case QuestOutline::End::kCut: {
       const OutlineEntry& last = outline.entries.back();
-      out << lead(outline.endLine) << "end of file in the " << RowOf(*last.command).name
-          << " of line " << last.line << ": " << outline.missing << " missing, "
-          << ErrorCode(kPastTheEnd) << "\n";
+      out << charset(lead(outline.endLine) +
+                     FormatMessage(_("end of file in the %1$s of line %2$lld: %3$s missing, %4$s"),
+                                   std::string(RowOf(*last.command).name).c_str(),
+                                   static_cast<long long>(last.line), outline.missingSaid.c_str(),
+                                   ErrorCode(kPastTheEnd).c_str()) +
+                     "\n");
       break;
     }
   }
@@ -524,7 +561,9 @@ int OutlineQuestFile(const std::string& file, bool json, std::ostream& out, std:
   std::string reason;
   if (!ReadToolFile(file, reason,
                     [&](TextReader& reader) { outline = OutlineWalk(reader).Run(); })) {
-    errors << EscapeControls(file) << ": error: the file cannot be read: " << reason << "\n";
+    errors << ReportCharset()(EscapeControls(file) + ": " + _("error") + ": " +
+                              FormatMessage(_("the file cannot be read: %s"), reason.c_str()) +
+                              "\n");
     errors.flush();
     return 2;
   }

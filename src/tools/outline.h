@@ -43,6 +43,7 @@ struct QuestOutline {
   End end = End::kEndOfFile;
   int64_t endLine = 0;        // the END's line, or the last line the runner can read
   std::string missing;        // kCut: what the file lacks ("the cell side")
+  std::string missingSaid;    // and the same in the player's language
   int64_t linesAfterEnd = 0;  // kEnd: the lines after the END, never read
   int64_t firstAfterEnd = 0;  // and the first of them
   int64_t lastLine = 0;       // the number of the last line the runner can read

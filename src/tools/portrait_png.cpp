@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/services/messages.h"
 #include "tools/make_character.h"
 
 namespace velk::tools {
@@ -18,7 +19,8 @@ std::optional<PortraitRows> PortraitFromPng(const std::string& path, std::string
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-    error = "cannot read " + path + " as a PNG picture (" + image.message + ")";
+    error =
+        FormatMessage(_("cannot read %1$s as a PNG picture (%2$s)"), path.c_str(), image.message);
     png_image_free(&image);
     return std::nullopt;
   }
@@ -27,7 +29,8 @@ std::optional<PortraitRows> PortraitFromPng(const std::string& path, std::string
   std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
   if (width == 0 || height == 0 ||
       png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
-    error = "cannot read " + path + " as a PNG picture (" + image.message + ")";
+    error =
+        FormatMessage(_("cannot read %1$s as a PNG picture (%2$s)"), path.c_str(), image.message);
     png_image_free(&image);
     return std::nullopt;
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/machine/colours.h"
+#include "console/services/messages.h"
 #include "console/services/run_end.h"
 #include "data/cell_picture.h"
 #include "data/character_layout.h"
@@ -24,23 +25,23 @@ class SheetWalk : public FieldReads {
   bool Run(Character& character) {
     if (const std::optional<uint64_t> utf8 = ScanFile(reader_.source()).utf8Start) {
       Report(reader_.LineOf(*utf8), Severity::kWarning,
-             "the file looks like UTF-8 text, but the runner reads Shift_JIS (CP932): the "
-             "character's name and techniques would show garbled; save it as Shift_JIS"
-             " (velk --convert IN OUT converts it and names what Shift_JIS cannot hold)");
+             _("the file looks like UTF-8 text, but the runner reads Shift_JIS (CP932): the "
+               "character's name and techniques would show garbled; save it as Shift_JIS (velk "
+               "--convert IN OUT converts it and names what Shift_JIS cannot hold)"));
     }
     return Values(character) && Rows(character);
   }
 
  private:
+  // "the hit points (line 3 of 28)"; `what` is in the player's language.
   static std::string Role(int line, const std::string& what) {
-    return what + " (line " + std::to_string(line) + " of " + std::to_string(kCharacterFileLines) +
-           ")";
+    return FormatMessage(_("%1$s (line %2$d of %3$d)"), what.c_str(), line, kCharacterFileLines);
   }
 
   bool Missing(int line, const std::string& what) {
     Report(reader_.LastLine(), Severity::kError,
-           "the file ends before " + Role(line, what) +
-               ": the runner stops loading it with ファイルの終わりに達しました(ERR=62)");
+           FormatMessage(_("the file ends before %1$s: the runner stops loading it with %2$s"),
+                         Role(line, what).c_str(), FatalErrorText(62).c_str()));
     return false;
   }
 
@@ -51,8 +52,11 @@ class SheetWalk : public FieldReads {
     if (!text) return Missing(line, what);
     if (shown && reader_.LastLineCut()) {
       Report(LastReadLine(), Severity::kNote,
-             Role(line, what) + " " + OverLong(reader_.LastLineLength()) +
-                 " bytes, which the sheet shows");
+             FormatMessage(_("%1$s is %2$llu bytes long, and %3$s looks at only its first %4$zu "
+                             "bytes, which the sheet shows"),
+                           Role(line, what).c_str(),
+                           static_cast<unsigned long long>(reader_.LastLineLength()),
+                           tool().c_str(), reader_.kept()));
     }
     if (into != nullptr) *into = *text;
     return true;
@@ -72,13 +76,13 @@ class SheetWalk : public FieldReads {
       bool read = false;
       switch (line.kind) {
         case CharacterLineKind::kHeader:
-          read = Line(number, line.role, nullptr);
+          read = Line(number, Translated(line.role), nullptr);
           break;
         case CharacterLineKind::kText:
-          read = Line(number, line.role, &(character.*line.text), true);
+          read = Line(number, Translated(line.role), &(character.*line.text), true);
           break;
         case CharacterLineKind::kNumber:
-          read = Value(number, line.role, character.*line.number);
+          read = Value(number, Translated(line.role), character.*line.number);
           break;
       }
       if (!read) return false;
@@ -89,7 +93,7 @@ class SheetWalk : public FieldReads {
 
   bool Rows(Character& character) {
     for (int row = 0; row < kPortraitRows; ++row) {
-      if (!Line(PortraitRowLine(row), "portrait row " + std::to_string(row + 1),
+      if (!Line(PortraitRowLine(row), FormatMessage(_("portrait row %d"), row + 1),
                 &character.portraitRows[row]))
         return false;
     }
@@ -133,21 +137,26 @@ void WritePortrait(const Character& character, std::ostream& out, PortraitColour
   }
 }
 
-void WriteSheet(const Character& character, std::ostream& out, PortraitColours colours) {
+void WriteSheet(const Character& character, std::ostream& out, PortraitColours colours,
+                const ReportCharset& charset) {
+  // The labels are padded to one column; the values are the character's own.
   auto field = [&](const char* label, const std::string& value) {
-    out << "  " << label << std::string(14 - std::strlen(label), ' ') << value << "\n";
+    const std::string said = Translated(label);
+    const size_t columns = MessageColumns(said);
+    out << charset("  " + said + std::string(columns < 14 ? 14 - columns : 1, ' ') + value + "\n");
   };
-  field("name", Printable(character.name));
-  field("hit points", NumberText(character.hitPoints) + "   (体力)");
-  field("attack", NumberText(character.attack) + "   (攻撃力)");
-  field("defence", NumberText(character.defence) + "   (防御力)");
-  field("techniques", "(Z) " + Printable(character.firstTechnique) + "   (X) " +
-                          Printable(character.secondTechnique));
-  field("experience", NumberText(character.experience));
-  field("level", NumberText(character.level));
-  field("extra values", NumberText(character.extra1) + ", " + NumberText(character.extra2) + ", " +
-                            NumberText(character.extra3));
-  out << "  portrait\n";
+  field(N_("name"), Printable(character.name));
+  // The game's own names of the values follow them, where the labels are not already those.
+  field(N_("hit points"), FormatMessage(_("%s   (体力)"), NumberText(character.hitPoints).c_str()));
+  field(N_("attack"), FormatMessage(_("%s   (攻撃力)"), NumberText(character.attack).c_str()));
+  field(N_("defence"), FormatMessage(_("%s   (防御力)"), NumberText(character.defence).c_str()));
+  field(N_("techniques"), "(Z) " + Printable(character.firstTechnique) + "   (X) " +
+                              Printable(character.secondTechnique));
+  field(N_("experience"), NumberText(character.experience));
+  field(N_("level"), NumberText(character.level));
+  field(N_("extra values"), NumberText(character.extra1) + ", " + NumberText(character.extra2) +
+                                ", " + NumberText(character.extra3));
+  out << charset(std::string("  ") + _("portrait") + "\n");
   WritePortrait(character, out, colours);
 }
 
@@ -188,20 +197,22 @@ PortraitColours PortraitColoursFor(bool toTerminal) {
 
 int ShowCharacterFile(const std::string& file, std::ostream& out, PortraitColours colours) {
   const std::string shown = EscapeControls(file);  // a name may hold anything but a NUL
+  const ReportCharset charset;
   SheetReading reading;
   std::string reason;
   if (!ReadSheetFile(file, reading, reason)) {
-    out << shown << ": error: the file cannot be read: " << reason << "\n";
+    out << charset(shown + ": " + _("error") + ": " +
+                   FormatMessage(_("the file cannot be read: %s"), reason.c_str()) + "\n");
     out.flush();
     return 1;
   }
   if (reading.loads) {
-    out << shown << "\n";
-    WriteSheet(reading.character, out, colours);
+    out << charset(shown + "\n");
+    WriteSheet(reading.character, out, colours, charset);
   }
   for (const Diagnostic& problem : reading.problems) {
-    out << shown << ":" << problem.line << ": " << SeverityName(problem.severity) << ": "
-        << problem.message << "\n";
+    out << charset(shown + ":" + std::to_string(problem.line) + ": " +
+                   Translated(SeverityName(problem.severity)) + ": " + problem.message + "\n");
   }
   out.flush();
   return reading.loads ? 0 : 1;

@@ -8,14 +8,15 @@
 #include <cstring>
 
 #include "console/services/host_files.h"
+#include "console/services/messages.h"
 
 namespace velk::tools {
 namespace {
 
 // Why a file of this kind is not read; nothing for a regular file.
 const char* RefusalOf(const struct stat& info) {
-  if (S_ISDIR(info.st_mode)) return "it is a directory";
-  if (!S_ISREG(info.st_mode)) return "it is not a regular file";
+  if (S_ISDIR(info.st_mode)) return _("it is a directory");
+  if (!S_ISREG(info.st_mode)) return _("it is not a regular file");
   return nullptr;
 }
 
@@ -30,7 +31,7 @@ bool ToolFile::Open(const std::string& path, std::string& reason) {
   struct stat info;
   if (stat(path.c_str(), &info) != 0) {
     if (int error = LookUpHostPath(path, found)) {
-      reason = error == 76 ? "a directory of its path is missing" : "no such file";
+      reason = error == 76 ? _("a directory of its path is missing") : _("no such file");
       return false;
     }
     if (stat(found.c_str(), &info) != 0) {

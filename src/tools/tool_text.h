@@ -21,6 +21,22 @@ constexpr size_t kQuotedBytes = 256;
 // A Shift_JIS text as UTF-8 with its control characters escaped, not quoted.
 std::string Printable(std::string_view cp932);
 
+// A report's line (UTF-8) in the bytes of the locale's character set, so that a Shift_JIS or
+// EUC-JP terminal shows its Japanese. An ASCII locale (C, POSIX) cannot show the quests'
+// texts at all and gets the UTF-8 as it is, as does a UTF-8 one.
+class ReportCharset {
+ public:
+  ReportCharset();
+  std::string operator()(std::string utf8) const;
+
+ private:
+  bool convert_;
+};
+
+// The columns a message (UTF-8) takes on a terminal: two for a character of the scripts
+// written in three or four bytes (Japanese), one for any other.
+size_t MessageColumns(std::string_view utf8);
+
 // A game number in the number form, without the sign place's blank and the trailing one.
 std::string NumberText(float value);
 
