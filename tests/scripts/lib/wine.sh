@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the tests of velk.exe (tests/scripts/windows_*.sh): a scratch wine prefix of
 # the test's own, booted once, and its wineserver ended when the test ends.
 #   wine_start SCRATCH   boots a 64-bit prefix in SCRATCH/prefix, or ends the test with 77
