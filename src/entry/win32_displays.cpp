@@ -15,8 +15,7 @@ std::unique_ptr<Display> PickDisplay(const CommandLine& line) {
     return MakeHeadlessDisplay(line.keys.value_or(""));
   }
   if (line.display == DisplayChoice::kAuto) {
-    std::fputs("velk: no window or console to show the screen; use --display=headless\n",
-               stderr);
+    std::fputs("velk: no window or terminal to show the screen; use --display=headless\n", stderr);
   } else {
     std::fprintf(stderr, "velk: this build has no %s display\n",
                  std::string(DisplayChoiceName(line.display)).c_str());
