@@ -42,4 +42,20 @@ cmp -s "$source_dir/examples/HERO.KMB" "$scratch/windows/HERO.KMB" && fail "the 
 grep -q '階段の上から冷たい風が吹いてくる。' "$scratch/windows/transcript.txt" ||
   fail "the DOS line's Japanese output is not in the transcript"
 [ "$(cat "$scratch/windows/status")" = 0 ] || fail "the sample ended with status $(cat "$scratch/windows/status")"
+
+# The empty DOS line's "$ " loop: each line starts in the folder the line before ended in,
+# through cmd.exe as through /bin/sh.
+for kind in linux windows; do
+  folder="$scratch/loop-$kind"
+  mkdir -p "$folder/sub"
+  cp "$source_dir/examples/HERO.KMB" "$folder/"
+  printf 'DOS\r\n\r\nEND\r\n' > "$folder/LOOP.VLK"
+  printf 'cd sub\recho made>made.txt\rexit\r' > "$folder/loop.keys"
+  runner=("$velk")
+  [ "$kind" = linux ] || runner=(wine_run "$velk_exe")
+  (cd "$folder" && "${runner[@]}" --display=headless --fast --keys-file=loop.keys HERO LOOP \
+    > out.txt 2> err.txt) || true
+  [ -f "$folder/sub/made.txt" ] && [ ! -e "$folder/made.txt" ] ||
+    fail "$kind: the loop's second line did not start where the first ended: $(cat "$folder/err.txt")"
+done
 echo "velk.exe plays the sample as velk does: character, trace, transcript, output and status"
