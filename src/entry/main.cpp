@@ -1,8 +1,5 @@
 // The program entry: reads the command line, picks the display and runs the game or one
 // of the tools.
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -18,13 +15,10 @@
 #include "console/services/escaped_text.h"
 #include "console/services/host_files.h"
 #include "console/services/messages.h"
+#include "entry/displays.h"
 #include "entry/maker_entry.h"
 #include "host/headless/headless_display.h"
 #include "host/kit/replay_watch.h"
-#include "host/terminal/terminal_display.h"
-#ifdef VELK_HAVE_WINDOW
-#include "host/window/window_display.h"
-#endif
 #include "tools/tools.h"
 
 namespace {
@@ -32,70 +26,6 @@ namespace {
 // A message of velk's own (UTF-8) in the locale's character set.
 void Say(std::FILE* stream, const std::string& utf8) {
   std::fputs(velk::LocaleFromUtf8(utf8).c_str(), stream);
-}
-
-std::unique_ptr<velk::Display> PickDisplay(const velk::CommandLine& line) {
-  using velk::DisplayChoice;
-#ifdef VELK_HAVE_WINDOW
-  // A run's window is titled "velk" until start-up has found the files and names them as
-  // they are on disk; the words typed ("hero", "HERO.KMB") are not yet the files' names.
-  velk::DisplayOptions windowOptions = line.displayOptions;
-  if (line.tool == velk::Tool::kRun) windowOptions.title = "velk";
-#endif
-  if (!velk::BuildHasDisplay(line.display)) {
-    Say(stderr, velk::FormatMessage(_("velk: this build has no %s display\n"),
-                                    std::string(velk::DisplayChoiceName(line.display)).c_str()));
-    return nullptr;
-  }
-  switch (line.display) {
-    case DisplayChoice::kHeadless:
-      return velk::MakeHeadlessDisplay(line.keys.value_or(""));
-    case DisplayChoice::kTerminal: {
-      std::string refusal;
-      auto display = velk::MakeTerminalDisplay(line.displayOptions, &refusal);
-      if (!display) {
-        Say(stderr, (refusal.empty() ? std::string(_("velk: standard input and output are not a "
-                                                     "terminal"))
-                                     : velk::EscapeControls(refusal)) +
-                        "\n");
-      }
-      return display;
-    }
-    case DisplayChoice::kWindow: {
-#ifdef VELK_HAVE_WINDOW
-      std::string why;
-      auto display = velk::MakeWindowDisplay(windowOptions, &why);
-      if (!display) {
-        if (why.empty()) {
-          Say(stderr, _("velk: no window can be opened here\n"));
-        } else {
-          Say(stderr, velk::FormatMessage(_("velk: no window can be opened here (%s)\n"),
-                                          velk::EscapeControls(why).c_str()));
-        }
-      }
-      return display;
-#else
-      return nullptr;  // refused above
-#endif
-    }
-    case DisplayChoice::kAuto:
-      break;
-  }
-#ifdef VELK_HAVE_WINDOW
-  if (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr) {
-    if (auto display = velk::MakeWindowDisplay(windowOptions)) return display;
-  }
-#endif
-  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
-    std::string refusal;
-    if (auto display = velk::MakeTerminalDisplay(line.displayOptions, &refusal)) return display;
-    if (!refusal.empty()) {
-      Say(stderr, velk::EscapeControls(refusal) + "\n");
-      return nullptr;
-    }
-  }
-  Say(stderr, _("velk: no window or terminal to show the screen; use --display=headless\n"));
-  return nullptr;
 }
 
 int MakeCharacter(const velk::CommandLine& line) {
@@ -108,7 +38,7 @@ int MakeCharacter(const velk::CommandLine& line) {
   }
   // The form for scripts asks nothing: it runs on the headless display without keys.
   std::unique_ptr<velk::Display> display =
-      request->Complete() ? velk::MakeHeadlessDisplay("") : PickDisplay(line);
+      request->Complete() ? velk::MakeHeadlessDisplay("") : velk::PickDisplay(line);
   if (!display) return 2;
   velk::EndSignalWatch watched(*display);
   return velk::RunMakerRequest(watched, line, *request);
@@ -117,9 +47,7 @@ int MakeCharacter(const velk::CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A write past the file-size limit (ulimit -f) fails with EFBIG, which each file reports
-  // as a write error, instead of killing the run without a word.
-  std::signal(SIGXFSZ, SIG_IGN);
+  velk::LetWritesPastTheSizeLimitFail();
   velk::StartMessages();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   std::string error;
@@ -161,7 +89,7 @@ int main(int argc, char** argv) {
     Say(stderr, "velk: " + *refusal + "\n");
     return 2;
   }
-  auto display = PickDisplay(*line);
+  auto display = velk::PickDisplay(*line);
   if (!display) return 2;
   if (!line->replayPath.empty() && line->display != velk::DisplayChoice::kHeadless) {
     display = velk::WatchReplay(std::move(display), line->keys.value_or(""),

@@ -16,7 +16,6 @@
 #include "console/machine/shell.h"
 #include "data/cell_picture.h"
 #include "data/scenario_commands.h"
-#include "tools/english_messages.h"
 #include "tools/field_reads.h"
 #include "tools/file_facts.h"
 #include "tools/json_text.h"

@@ -12,6 +12,7 @@
 #include "console/services/file_digest.h"
 #include "console/services/escaped_text.h"
 #include "console/services/messages.h"
+#include "console/services/host_files.h"
 #include "console/services/run_end.h"
 #include "console/machine/screen_image.h"
 
@@ -102,7 +103,7 @@ std::string madeFolder;  // the snapshots' folder, once it is there
 bool MakeSnapshotFolder() {
   const std::string& folder = console.settings.snapshotsDir;
   struct stat info;
-  if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+  if (MakeFolder(folder) != 0 && errno != EEXIST) {
     return Failed(kSnapshotsFailed, folder, errno);
   }
   if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {

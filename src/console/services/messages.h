@@ -27,6 +27,19 @@ const char* Translated(const char* english);
 // The form for `count` of a message with a singular and a plural (Japanese has one).
 const char* TranslatedPlural(const char* one, const char* many, unsigned long count);
 
+// While one lives, every message is its English, the system's error texts included: for
+// what programs read (--format=json reports) whatever the player's language.
+class EnglishMessages {
+ public:
+  EnglishMessages();
+  ~EnglishMessages();
+  EnglishMessages(const EnglishMessages&) = delete;
+  EnglishMessages& operator=(const EnglishMessages&) = delete;
+
+ private:
+  std::string was_;  // the messages' locale before, given back at the end
+};
+
 // A printf format filled in; positional arguments (%2$s) are taken as printf takes them.
 std::string FormatMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

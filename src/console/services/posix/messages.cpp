@@ -1,0 +1,98 @@
+#include "console/services/messages.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#if defined(__EMSCRIPTEN__)
+#define VELK_HAVE_CATALOGS 0
+#else
+#define VELK_HAVE_CATALOGS 1
+#include <libintl.h>
+#include <sys/stat.h>
+#endif
+
+namespace velk {
+namespace {
+
+#if VELK_HAVE_CATALOGS
+constexpr const char* kDomain = "velk";
+
+// The folder the program itself is in, from /proc/self/exe; empty where that cannot be read.
+std::string ProgramFolder() {
+  std::vector<char> path(4096);
+  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+  if (length <= 0) return {};
+  std::string program(path.data(), static_cast<size_t>(length));
+  const size_t slash = program.rfind('/');
+  return slash == std::string::npos ? std::string() : program.substr(0, slash);
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat facts;
+  return stat(path.c_str(), &facts) == 0 && S_ISDIR(facts.st_mode);
+}
+#endif
+
+}  // namespace
+
+void StartMessages() {
+#if VELK_HAVE_CATALOGS
+  // Only the messages' category follows the environment: the program's own locale stays
+  // "C" for everything else (numbers, character classes), whose rules are the game's.
+  std::setlocale(LC_MESSAGES, "");
+  // A build tree compiles its catalogs into locale/ beside the program (make play and the
+  // tests run velk from there); an installed velk has them where it was installed.
+  std::string folder = ProgramFolder() + "/locale";
+  if (ProgramFolder().empty() || !IsFolder(folder)) folder = VELK_LOCALEDIR;
+  bindtextdomain(kDomain, folder.c_str());
+  bind_textdomain_codeset(kDomain, "UTF-8");
+  // The C library's own messages (strerror's reasons, which velk's messages quote) in UTF-8
+  // too: in the "C" character set of the rest of the locale, Japanese would come as "?".
+  bind_textdomain_codeset("libc", "UTF-8");
+  textdomain(kDomain);
+#endif
+}
+
+const char* Translated(const char* english) {
+#if VELK_HAVE_CATALOGS
+  const int saved = errno;  // gettext may set it; a caller reporting errno keeps its own
+  const char* said = dgettext(kDomain, english);
+  errno = saved;
+  return said;
+#else
+  return english;
+#endif
+}
+
+const char* TranslatedPlural(const char* one, const char* many, unsigned long count) {
+#if VELK_HAVE_CATALOGS
+  const int saved = errno;
+  const char* said = dngettext(kDomain, one, many, count);
+  errno = saved;
+  return said;
+#else
+  return count == 1 ? one : many;
+#endif
+}
+
+// The "C" locale's messages are the untranslated ones, and under it gettext passes over
+// LANGUAGE too.
+EnglishMessages::EnglishMessages() {
+#if VELK_HAVE_CATALOGS
+  if (const char* now = std::setlocale(LC_MESSAGES, nullptr)) was_ = now;
+  std::setlocale(LC_MESSAGES, "C");
+#endif
+}
+
+EnglishMessages::~EnglishMessages() {
+#if VELK_HAVE_CATALOGS
+  if (!was_.empty()) std::setlocale(LC_MESSAGES, was_.c_str());
+#endif
+}
+
+}  // namespace velk
