@@ -57,12 +57,17 @@ for ending in "the run ends" "Ctrl+C" "velk.exe is killed"; do
   cp "$source_dir/examples/HERO.KMB" "$folder/"
   printf '%s' "$quest" > "$folder/CHILD.VLK"
   # Python tells an exit with 130 from an end by the signal (-2), which bash does not.
-  (cd "$folder" && exec python3 -c 'import subprocess, sys
-print(subprocess.call(sys.argv[1:]), file=open("status", "w"))' "$WINE64" "$velk_exe" \
+  # The launcher names velk.exe's process itself: a look at its children could meet a
+  # passing one on a busy machine.
+  (cd "$folder" && exec python3 -c 'import os, subprocess, sys
+run = subprocess.Popen(sys.argv[1:])
+with open("pid.part", "w") as f: f.write(str(run.pid))
+os.rename("pid.part", "pid")
+print(run.wait(), file=open("status", "w"))' "$WINE64" "$velk_exe" \
     --display=headless --fast --keys= HERO CHILD > out.txt 2> err.txt) &
   launcher=$!
-  wait_until pgrep -P "$launcher" > /dev/null || fail "$ending: velk.exe did not start"
-  velk_pid=$(pgrep -P "$launcher")
+  wait_until test -s "$folder/pid" || fail "$ending: velk.exe did not start"
+  velk_pid=$(cat "$folder/pid")
   wait_until child_runs || fail "$ending: the DOS line's child never ran ($(cat "$folder/err.txt"))"
   case "$ending" in
     "the run ends") touch "$folder/go.txt" ;;
