@@ -219,7 +219,8 @@ const PAGE_TEXTS = {
 // that its modifier keys give (in the game's character set: no ゔ).
 const PAGE_KANA = {
   rows: ['あいうえお', 'かきくけこ', 'さしすせそ', 'たちつてと', 'なにぬねの', 'はひふへほ',
-         'まみむめも', 'や ゆ よ', 'らりるれろ', 'わ を ん'],
+         'まみむめも', 'や ゆ よ', 'らりるれろ', 'わ   を',
+         'ん    '],
   voiced: { plain: 'かきくけこさしすせそたちつてとはひふへほ',
             changed: 'がぎぐげござじずぜぞだぢづでどばびぶべぼ' },
   semiVoiced: { plain: 'はひふへほ', changed: 'ぱぴぷぺぽ' },

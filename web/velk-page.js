@@ -170,11 +170,11 @@
   // The canvas at the largest whole scale that fits the screen's room, sharp pixels; in a
   // room smaller than the screen (a phone's), as large as fits, smoothed. Centred on black.
   function fit() {
-    const room = $('screen');
-    const fits = Math.min(room.clientWidth / WIDTH, room.clientHeight / HEIGHT);
+    const room = $('screen').getBoundingClientRect();
+    const fits = Math.min(room.width / WIDTH, room.height / HEIGHT);
     const scale = fits >= 1 ? Math.floor(fits) : Math.max(fits, 0.1);
-    canvas.style.width = WIDTH * scale + 'px';
-    canvas.style.height = HEIGHT * scale + 'px';
+    canvas.style.width = Math.floor(WIDTH * scale) + 'px';
+    canvas.style.height = Math.floor(HEIGHT * scale) + 'px';
     canvas.classList.toggle('smooth', scale < 1);
   }
   // The screen's room changes with the window, fullscreen and a message beside the title.
