@@ -54,11 +54,11 @@ function makeKanaKeyboard(board, type, close) {
   const modifiers = {};
   // (Plain objects: emscripten's minifier of this Debian release breaks a loop that takes
   // arrays apart here.)
-  for (const modifier of [{ name: 'voiced', label: 'kanaVoiced', glyph: '゛' },
-                          { name: 'semiVoiced', label: 'kanaSemiVoiced', glyph: '゜' },
-                          { name: 'small', label: 'kanaSmall', glyph: '小' }]) {
+  for (const modifier of [{ name: 'voiced', label: 'kanaVoiced' },
+                          { name: 'semiVoiced', label: 'kanaSemiVoiced' },
+                          { name: 'small', label: 'kanaSmall' }]) {
     const name = modifier.name;
-    modifiers[name] = control(modifier.label, name, modifier.glyph, () => {
+    modifiers[name] = control(modifier.label, name, PAGE_KEY_SIGNS[name], () => {
       if (once.has(name)) {
         once.delete(name);
       } else {
@@ -70,13 +70,13 @@ function makeKanaKeyboard(board, type, close) {
       relabel();
     });
   }
-  const toKatakana = control('kanaKatakana', 'katakana', 'カナ', () => {
+  const toKatakana = control('kanaKatakana', 'katakana', PAGE_KEY_SIGNS.katakana, () => {
     katakana = !katakana;
     relabel();
   });
-  control('kanaLong', 'long', 'ー', () => type('text ー'));
-  control('keyBackspace', 'backspace', 'BS', () => type('key Backspace'));
-  control('keyEnter', 'enter', '⏎', () => type('key Enter'));
+  control('kanaLong', 'long', PAGE_KEY_SIGNS.long, () => type('text ' + PAGE_KEY_SIGNS.long));
+  control('keyBackspace', 'backspace', PAGE_KEY_SIGNS['key Backspace'], () => type('key Backspace'));
+  control('keyEnter', 'enter', PAGE_KEY_SIGNS['key Enter'], () => type('key Enter'));
   const closing = control('kanaClose', 'close', '', close);
   closing.dataset.text = 'kanaCloseShort';
   board.append(grid, controls);
@@ -84,7 +84,7 @@ function makeKanaKeyboard(board, type, close) {
   function relabel() {
     for (const cell of cells) cell.key.textContent = shown(cell.key.dataset.kana);
     for (const name of Object.keys(modifiers)) modifiers[name].setAttribute('aria-pressed', String(once.has(name)));
-    toKatakana.textContent = katakana ? 'かな' : 'カナ';
+    toKatakana.textContent = PAGE_KEY_SIGNS[katakana ? 'hiragana' : 'katakana'];
     toKatakana.setAttribute('aria-pressed', String(katakana));
   }
   relabel();

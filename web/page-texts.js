@@ -214,6 +214,14 @@ const PAGE_TEXTS = {
   },
 };
 
+// The signs on the touch keys and the kana keyboard's keys, the same in every language.
+const PAGE_KEY_SIGNS = {
+  'key Escape': 'Esc', 'key F2': 'F2 かな', 'key F3': 'F3 カナ', 'text Z': 'Z', 'text X': 'X',
+  'text C': 'C', 'key Backspace': 'BS', 'key ArrowUp': '↑', 'key ArrowLeft': '←',
+  'key ArrowDown': '↓', 'key ArrowRight': '→', 'key Enter': '⏎', voiced: '゛', semiVoiced: '゜',
+  small: '小', katakana: 'カナ', hiragana: 'かな', long: 'ー',
+};
+
 // The kana keyboard's grid, as the 50-sound table: a row for each consonant, a column for
 // each vowel (a blank where the table has none), and the voiced, semi-voiced and small forms
 // that its modifier keys give (in the game's character set: no ゔ).

@@ -34,6 +34,7 @@ function installTouchKeys(page) {
   }
 
   for (const key of document.querySelectorAll('#touch-keys [data-key]')) {
+    if (!key.dataset.text) key.textContent = PAGE_KEY_SIGNS[key.dataset.key];
     key.addEventListener('click', () => {
       page.queue(key.dataset.key);
       page.focus();
