@@ -121,9 +121,9 @@ const PAGE_TEXTS = {
     keyRight: '右',
     keyKana: 'F2: かな入力モード',
     keyKatakana: 'F3: ひらがな / カタカナ',
-    systemKeyboard: 'キーボード',
+    systemKeyboard: '文字入力',
     systemKeyboardLabel: 'システムのキーボード (文字と入力メソッドのため)',
-    kanaKeyboard: 'かな',
+    kanaKeyboard: '50音',
     kanaKeyboardLabel: 'かなキーボード',
     kanaBoardLabel: 'かなキーボード',
     kanaVoiced: '濁点: ゛',
@@ -134,8 +134,8 @@ const PAGE_TEXTS = {
     kanaClose: 'かなキーボードを閉じる',
     kanaCloseShort: '閉じる',
     touchNote: 'タッチ画面では、ゲームがキーを待つところで画面をタップするとリターンになります。' +
-      '画面の横か下のキーはキーボードのキーと同じです。「キーボード」でシステムのキーボードが' +
-      '出て (入力メソッドの文字も入力されます)、「かな」でかなキーボードが開きます。',
+      '画面の横か下のキーはキーボードのキーと同じです。「文字入力」でシステムのキーボードが' +
+      '出て (入力メソッドの文字も入力されます)、「50音」でかなキーボードが開きます。',
     loading: '読み込み中…',
     fast: '高速',
     mute: '消音',
@@ -223,12 +223,11 @@ const PAGE_KEY_SIGNS = {
 };
 
 // The kana keyboard's grid, as the 50-sound table: a row for each consonant, a column for
-// each vowel (a blank where the table has none), and the voiced, semi-voiced and small forms
+// each vowel (a blank where the table has none; ん in the row of わ, as phones have it), and the voiced, semi-voiced and small forms
 // that its modifier keys give (in the game's character set: no ゔ).
 const PAGE_KANA = {
   rows: ['あいうえお', 'かきくけこ', 'さしすせそ', 'たちつてと', 'なにぬねの', 'はひふへほ',
-         'まみむめも', 'や ゆ よ', 'らりるれろ', 'わ   を',
-         'ん    '],
+         'まみむめも', 'や ゆ よ', 'らりるれろ', 'わ を ん'],
   voiced: { plain: 'かきくけこさしすせそたちつてとはひふへほ',
             changed: 'がぎぐげござじずぜぞだぢづでどばびぶべぼ' },
   semiVoiced: { plain: 'はひふへほ', changed: 'ぱぴぷぺぽ' },

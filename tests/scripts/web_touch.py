@@ -90,6 +90,14 @@ SCREEN_IN_VIEW = '''
             box.top >= 0 && box.right <= innerWidth + 0.5 && box.bottom <= innerHeight + 0.5 &&
             box.width > 100];'''
 
+# The keys of the touch keys or the kana keyboard (whichever is shown) out of the viewport.
+KEYS_OUT_OF_VIEW = '''
+    return Array.from(document.querySelectorAll('#touch button'))
+      .filter((b) => b.getClientRects().length > 0)
+      .filter((b) => { const r = b.getBoundingClientRect(); return r.left < 0 || r.top < 0 ||
+                       r.right > innerWidth + 0.5 || r.bottom > innerHeight + 0.5; })
+      .map((b) => b.textContent);'''
+
 SMALL_CONTROLS = '''
     return Array.from(document.querySelectorAll('button, select, input[type=checkbox]'))
       .map((e) => [e, e.closest('label') || e])
@@ -121,6 +129,8 @@ def play_by_taps(driver, base, name):
     tap(driver, '#play-sample', scroll=True)
     wait_for(driver, 'return velk.state === "running" && velk.waitingFor', 'the first key wait')
     screen_in_view(driver, name + ' at the start')
+    if driver.execute_script(KEYS_OUT_OF_VIEW):
+        fail('%s: touch keys out of view: %s' % (name, driver.execute_script(KEYS_OUT_OF_VIEW)))
 
     sample = open(os.path.join(SOURCE, 'examples', 'sample.keys'), 'rb').read().decode('cp932')
     typed = b''
@@ -144,6 +154,9 @@ def play_by_taps(driver, base, name):
             tap(driver, '#screen')
             tap(driver, '#kana-open')
             driver.save_screenshot(os.path.join(WORK, name + '-kana.png'))
+            if driver.execute_script(KEYS_OUT_OF_VIEW):
+                fail('%s: kana keys out of view: %s' % (name, driver.execute_script(KEYS_OUT_OF_VIEW)))
+            screen_in_view(driver, name + ' with the kana keyboard')
             for kana in PASSWORD:
                 tap(driver, '#kana-board [data-kana="%s"]' % kana)
                 taken('the kana ' + kana)
