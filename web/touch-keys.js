@@ -35,13 +35,13 @@ function installTouchKeys(page) {
 
   for (const key of document.querySelectorAll('#touch-keys [data-key]')) {
     if (!key.dataset.text) key.textContent = PAGE_KEY_SIGNS[key.dataset.key];
-    key.addEventListener('click', () => {
+    onPress(key, () => {
       page.queue(key.dataset.key);
       page.focus();
     });
   }
   $('touch-toggle').addEventListener('click', () => show($('touch').hidden));
-  $('system-keyboard').addEventListener('click', () => setSystemKeyboard(!systemKeyboard));
+  onPress($('system-keyboard'), () => setSystemKeyboard(!systemKeyboard));
 
   // The kana keyboard takes the touch keys' place (it has Backspace and Return of its own).
   const board = $('kana-board');
@@ -56,30 +56,11 @@ function installTouchKeys(page) {
     page.queue(event);
     page.focus();
   }, () => openKana(false));
-  $('kana-open').addEventListener('click', () => openKana(true));
+  onPress($('kana-open'), () => openKana(true));
   const landscape = window.matchMedia ? matchMedia('(orientation: landscape)') : null;
   const layKana = () => kana.layout(landscape ? landscape.matches : false);
   if (landscape) landscape.addEventListener('change', layKana);
   layKana();
-
-  // A finger's press on a button, a checkbox or its label is a click as the finger lifts,
-  // however long it was held (a key held is still pressed, and no menu of a long press
-  // comes), unless it slid to scroll; the focus stays where the keys go.
-  let touchStart = null;
-  document.addEventListener('touchstart', (e) => {
-    touchStart = e.touches.length === 1 ? { x: e.touches[0].clientX, y: e.touches[0].clientY } : null;
-  }, { passive: true });
-  document.addEventListener('touchcancel', () => { touchStart = null; });
-  document.addEventListener('touchend', (e) => {
-    const end = e.changedTouches[0];
-    const slid = !touchStart || Math.hypot(end.clientX - touchStart.x, end.clientY - touchStart.y) > 12;
-    touchStart = null;
-    const control = e.target.closest && e.target.closest('button, label, input[type=checkbox], input[type=radio]');
-    if (slid || !control || control.disabled || control.querySelector('select, input[type=file], input:not([type])')) return;
-    e.preventDefault();  // the click below is the only one
-    control.click();
-  }, { passive: false });
-  $('touch').addEventListener('contextmenu', (e) => e.preventDefault());
 
   // A tap (a touch or a pen, not a mouse's click) on the screen where the game waits for a
   // single key is that key; where an entry waits, the keys above type its text.

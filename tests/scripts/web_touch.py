@@ -5,9 +5,8 @@ Run by web_touch.sh:
 For a 390 x 844 phone held upright and an 844 x 390 one on its side (touch on), each with a
 folder of its own: the touch keys are shown and every control in view takes a finger (44 CSS
 px); the sample quest is played to its end by taps (a tap on the screen where a key waits,
-the kana keyboard for the password, the Z key in the battles, the first one held long), the
-whole screen inside the viewport after every tap; a tap on the screen during the password's
-entry types nothing;
+the kana keyboard for the password, the Z key in the battles), the whole screen inside the
+viewport after every tap; a tap on the screen during the password's entry types nothing;
 the system keyboard is raised on demand and the text its input method sends is typed; and
 the grown character is byte for byte the one of a headless run of the same keys. WORK gets
 a screenshot of each layout. Exit status 0: passed, 1: failed, 77: Chromium cannot start.
@@ -73,9 +72,8 @@ def wait_for(driver, script, what, *arguments):
     raise AssertionError('the page never got there: ' + what)
 
 
-def tap(driver, selector, scroll=False, held=0):
-    """A finger's tap at the middle of the element (scrolled into view first if asked),
-    held down for `held` seconds (longer than a long press's 0.5 s takes a key too)."""
+def tap(driver, selector, scroll=False):
+    """A finger's tap at the middle of the element (scrolled into view first if asked)."""
     x, y = driver.execute_script('''
         const element = document.querySelector(arguments[0]);
         if (arguments[1]) element.scrollIntoView({ block: 'center' });
@@ -83,8 +81,6 @@ def tap(driver, selector, scroll=False, held=0):
         return [box.left + box.width / 2, box.top + box.height / 2];''', selector, scroll)
     point = {'x': x, 'y': y}
     driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchStart', 'touchPoints': [point]})
-    if held:
-        time.sleep(held)
     driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
 
 
@@ -173,8 +169,7 @@ def play_by_taps(driver, base, name):
             taken('Return on the kana keyboard')
             tap(driver, '#kana-board [data-kana-control="close"]')
         elif key == 'Z':
-            # The first one held as long as a long press: a key held is still pressed.
-            tap(driver, '#touch-keys [data-key="text Z"]', held=0 if b'Z' in typed else 1)
+            tap(driver, '#touch-keys [data-key="text Z"]')
             typed += b'Z'
             taken('the Z key')
         else:  # a key for a wait of any key: a tap on the screen, as Return
