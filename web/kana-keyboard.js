@@ -5,27 +5,6 @@
 // Built in front of emscripten's loader (--pre-js) after the page's texts.
 'use strict';
 
-// Calls `act` when the key is pressed: by a finger as it lifts (held long or not: a key held
-// is still pressed, and no menu of a long press comes), unless it slid off to scroll; by a
-// mouse, a pen or the keyboard's Enter or Space as a click.
-function onPress(key, act) {
-  let start = null;
-  key.addEventListener('touchstart', (e) => {
-    start = { x: e.changedTouches[0].clientX, y: e.changedTouches[0].clientY };
-  }, { passive: true });
-  key.addEventListener('touchcancel', () => { start = null; });
-  key.addEventListener('touchend', (e) => {
-    const end = e.changedTouches[0];
-    const slid = !start || Math.hypot(end.clientX - start.x, end.clientY - start.y) > 12;
-    start = null;
-    if (slid) return;
-    e.preventDefault();  // and so no click after it
-    act();
-  });
-  key.addEventListener('click', act);
-  key.addEventListener('contextmenu', (e) => e.preventDefault());
-}
-
 // Builds the keys into `board`; `type(event)` queues the page's events ('text か',
 // 'key Enter'), `close()` closes the board. The grid lies as the table in portrait (a row
 // for each consonant) and turned, right to left, in landscape: `layout(landscape)` lays it.
@@ -51,7 +30,7 @@ function makeKanaKeyboard(board, type, close) {
       const key = document.createElement('button');
       key.type = 'button';
       key.dataset.kana = kana;
-      onPress(key, () => {
+      key.addEventListener('click', () => {
         type('text ' + shown(kana));
         once.clear();
         relabel();
@@ -68,7 +47,7 @@ function makeKanaKeyboard(board, type, close) {
     key.dataset.textLabel = label;
     key.dataset.kanaControl = name;
     if (shownText) key.textContent = shownText;
-    onPress(key, act);
+    key.addEventListener('click', act);
     controls.append(key);
     return key;
   };

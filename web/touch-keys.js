@@ -35,13 +35,13 @@ function installTouchKeys(page) {
 
   for (const key of document.querySelectorAll('#touch-keys [data-key]')) {
     if (!key.dataset.text) key.textContent = PAGE_KEY_SIGNS[key.dataset.key];
-    onPress(key, () => {
+    key.addEventListener('click', () => {
       page.queue(key.dataset.key);
       page.focus();
     });
   }
   $('touch-toggle').addEventListener('click', () => show($('touch').hidden));
-  onPress($('system-keyboard'), () => setSystemKeyboard(!systemKeyboard));
+  $('system-keyboard').addEventListener('click', () => setSystemKeyboard(!systemKeyboard));
 
   // The kana keyboard takes the touch keys' place (it has Backspace and Return of its own).
   const board = $('kana-board');
@@ -56,7 +56,7 @@ function installTouchKeys(page) {
     page.queue(event);
     page.focus();
   }, () => openKana(false));
-  onPress($('kana-open'), () => openKana(true));
+  $('kana-open').addEventListener('click', () => openKana(true));
   const landscape = window.matchMedia ? matchMedia('(orientation: landscape)') : null;
   const layKana = () => kana.layout(landscape ? landscape.matches : false);
   if (landscape) landscape.addEventListener('change', layKana);
