@@ -7,7 +7,7 @@ folder of its own: the touch keys are shown and every control in view takes a fi
 px); the sample quest is played to its end by taps (a tap on the screen where a key waits,
 the kana keyboard for the password, the Z key in the battles), the whole screen inside the
 viewport after every tap; a tap on the screen during the password's entry types nothing;
-the system keyboard is raised on demand and the text its input method sends is typed; and
+fullscreen takes the touch keys with the screen, both whole in view; the system keyboard is raised on demand and the text its input method sends is typed; and
 the grown character is byte for byte the one of a headless run of the same keys. WORK gets
 a screenshot of each layout. Exit status 0: passed, 1: failed, 77: Chromium cannot start.
 """
@@ -190,9 +190,19 @@ def play_by_taps(driver, base, name):
 
 
 def system_keyboard(driver, name):
-    """The system keyboard on demand: the input field asks for it, its text is typed."""
+    """Fullscreen with the touch keys, nothing cut; the system keyboard on demand: the input
+    field asks for it, its text is typed."""
     tap(driver, '#again')
     wait_for(driver, 'return velk.state === "running" && velk.waitingFor === "key"', 'a key wait')
+    tap(driver, '#fullscreen')
+    wait_for(driver, 'return document.fullscreenElement === document.getElementById("play-area")',
+             'fullscreen with the touch keys')
+    screen_in_view(driver, name + ' in fullscreen')
+    if driver.execute_script(KEYS_OUT_OF_VIEW):
+        fail('%s: touch keys out of view in fullscreen: %s' % (name, driver.execute_script(KEYS_OUT_OF_VIEW)))
+    driver.save_screenshot(os.path.join(WORK, name + '-fullscreen.png'))
+    driver.execute_script('document.exitFullscreen()')
+    wait_for(driver, 'return document.fullscreenElement === null', 'the end of fullscreen')
     ime = 'document.getElementById("ime")'
     if driver.execute_script('return %s.inputMode' % ime) != 'none':
         fail(name + ': the input field raises the system keyboard before it is asked for')
