@@ -64,6 +64,7 @@ set(web_tests
   "web_chromium|$<TARGET_FILE:velk>|${CMAKE_SOURCE_DIR}|${VELK_WEB_SITE}"
   "web_page_texts|$<TARGET_FILE:velk>|${CMAKE_SOURCE_DIR}|${VELK_WEB_SITE}"
   "web_offline_access|$<TARGET_FILE:velk>|${CMAKE_SOURCE_DIR}|${VELK_WEB_SITE}"
+  "web_touch|$<TARGET_FILE:velk>|${CMAKE_SOURCE_DIR}|${VELK_WEB_SITE}"
   "web_number_forms|$<TARGET_FILE:velk_number_forms>|${VELK_WEB_BUILD}/velk_number_forms.js")
 if(VELK_WEB)
   cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)

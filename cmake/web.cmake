@@ -38,13 +38,15 @@ target_link_options(velk_web PRIVATE
   -sEXPORTED_FUNCTIONS=_velk_run,_velk_largest_file
   -sEXPORTED_RUNTIME_METHODS=ccall,FS,IDBFS
   "SHELL:--pre-js ${page}/page-texts.js"
+  "SHELL:--pre-js ${page}/kana-keyboard.js"
+  "SHELL:--pre-js ${page}/touch-keys.js"
   "SHELL:--pre-js ${page}/velk-page.js"
   "SHELL:--pre-js ${page}/page-access.js"
   "SHELL:--embed-file ${examples}/HERO.KMB@/bundled/HERO.KMB"
   "SHELL:--embed-file ${examples}/SAMPLE.VLK@/bundled/SAMPLE.VLK")
 set_target_properties(velk_web PROPERTIES OUTPUT_NAME velk SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${VELK_SITE_DIR}
-  LINK_DEPENDS "${page}/page-texts.js;${page}/velk-page.js;${page}/page-access.js;${examples}/HERO.KMB;${examples}/SAMPLE.VLK")
+  LINK_DEPENDS "${page}/page-texts.js;${page}/kana-keyboard.js;${page}/touch-keys.js;${page}/velk-page.js;${page}/page-access.js;${examples}/HERO.KMB;${examples}/SAMPLE.VLK")
 add_custom_command(OUTPUT ${VELK_SITE_DIR}/index.html
   COMMAND ${CMAKE_COMMAND} -E copy ${page}/index.html ${VELK_SITE_DIR}/index.html
   DEPENDS ${page}/index.html

@@ -10,6 +10,32 @@ const PAGE_LANGUAGES = { en: 'English', ja: '日本語' };
 const PAGE_TEXTS = {
   en: {
     language: 'Language',
+    touchKeys: 'Touch keys',
+    touchKeysLabel: 'Keys for touch',
+    keyEnter: 'Return',
+    keyEscape: 'Esc',
+    keyBackspace: 'Backspace',
+    keyUp: 'Up',
+    keyDown: 'Down',
+    keyLeft: 'Left',
+    keyRight: 'Right',
+    keyKana: 'F2: kana mode',
+    keyKatakana: 'F3: hiragana / katakana',
+    systemKeyboard: 'Keyboard',
+    systemKeyboardLabel: 'The system keyboard, for text and your input method',
+    kanaKeyboard: 'Kana',
+    kanaKeyboardLabel: 'The kana keyboard',
+    kanaBoardLabel: 'Kana keyboard',
+    kanaVoiced: 'Voiced: ゛',
+    kanaSemiVoiced: 'Semi-voiced: ゜',
+    kanaSmall: 'Small kana',
+    kanaKatakana: 'Katakana or hiragana',
+    kanaLong: 'Long vowel: ー',
+    kanaClose: 'Close the kana keyboard',
+    kanaCloseShort: 'Close',
+    touchNote: 'On a touch screen: a tap on the screen where the game waits for a key is ' +
+      'Return; the keys beside or below the screen are the keyboard\'s, "Keyboard" raises the ' +
+      'system keyboard (your input method\'s text is typed) and "Kana" opens a kana keyboard.',
     loading: 'loading…',
     fast: 'fast',
     mute: 'mute',
@@ -91,6 +117,32 @@ const PAGE_TEXTS = {
   },
   ja: {
     language: '言語',
+    touchKeys: 'タッチ用キー',
+    touchKeysLabel: 'タッチ用のキー',
+    keyEnter: 'リターン',
+    keyEscape: 'Esc',
+    keyBackspace: 'バックスペース',
+    keyUp: '上',
+    keyDown: '下',
+    keyLeft: '左',
+    keyRight: '右',
+    keyKana: 'F2: かな入力モード',
+    keyKatakana: 'F3: ひらがな / カタカナ',
+    systemKeyboard: '文字入力',
+    systemKeyboardLabel: 'システムのキーボード (文字と入力メソッドのため)',
+    kanaKeyboard: '50音',
+    kanaKeyboardLabel: 'かなキーボード',
+    kanaBoardLabel: 'かなキーボード',
+    kanaVoiced: '濁点: ゛',
+    kanaSemiVoiced: '半濁点: ゜',
+    kanaSmall: '小さいかな',
+    kanaKatakana: 'カタカナまたはひらがな',
+    kanaLong: '長音: ー',
+    kanaClose: 'かなキーボードを閉じる',
+    kanaCloseShort: '閉じる',
+    touchNote: 'タッチ画面では、ゲームがキーを待つところで画面をタップするとリターンになります。' +
+      '画面の横か下のキーはキーボードのキーと同じです。「文字入力」でシステムのキーボードが' +
+      '出て (入力メソッドの文字も入力されます)、「50音」でかなキーボードが開きます。',
     loading: '読み込み中…',
     fast: '高速',
     mute: '消音',
@@ -174,4 +226,27 @@ const PAGE_TEXTS = {
       'Tab キーを使いません）。ボタンやスイッチを使うと、キーはまたゲームに送られます。' +
       'スクリーンリーダーは画面の文字を変わるたびに読み上げます。',
   },
+};
+
+// The signs on the touch keys and the kana keyboard's keys, the same in every language.
+const PAGE_KEY_SIGNS = {
+  'key Escape': 'Esc', 'key F2': 'F2 かな', 'key F3': 'F3 カナ', 'text Z': 'Z', 'text X': 'X',
+  'text C': 'C', 'key Backspace': 'BS', 'key ArrowUp': '↑', 'key ArrowLeft': '←',
+  'key ArrowDown': '↓', 'key ArrowRight': '→', 'key Enter': '⏎', voiced: '゛', semiVoiced: '゜',
+  small: '小', katakana: 'カナ', hiragana: 'かな', long: 'ー',
+};
+
+// The kana keyboard's grid, as the 50-sound table: a row for each consonant, a column for
+// each vowel (a blank where the table has none; ん in the row of わ, as phones have it), and the voiced, semi-voiced and small forms
+// that its modifier keys give (in the game's character set: no ゔ).
+const PAGE_KANA = {
+  rows: ['あいうえお', 'かきくけこ', 'さしすせそ', 'たちつてと', 'なにぬねの', 'はひふへほ',
+         'まみむめも', 'や ゆ よ', 'らりるれろ', 'わ を ん'],
+  voiced: { plain: 'かきくけこさしすせそたちつてとはひふへほ',
+            changed: 'がぎぐげござじずぜぞだぢづでどばびぶべぼ' },
+  semiVoiced: { plain: 'はひふへほ', changed: 'ぱぴぷぺぽ' },
+  small: { plain: 'あいうえおつやゆよわ', changed: 'ぁぃぅぇぉっゃゅょゎ' },
+  // Each hiragana of the keyboard and its katakana, for the katakana key.
+  katakana: { plain: 'ぁあぃいぅうぇえぉおかがきぎくぐけげこごさざしじすずせぜそぞただちぢっつづてでとどなにぬねのはばぱひびぴふぶぷへべぺほぼぽまみむめもゃやゅゆょよらりるれろゎわをん',
+              changed: 'ァアィイゥウェエォオカガキギクグケゲコゴサザシジスズセゼソゾタダチヂッツヅテデトドナニヌネノハバパヒビピフブプヘベペホボポマミムメモャヤュユョヨラリルレロヮワヲン' },
 };

@@ -23,7 +23,7 @@
   // tab held when a run on it was refused (or null) and the figures of the page.
   const velk = window.velk = {
     state: 'loading', status: null, messages: [], stopReason: null, bells: 0, frames: 0,
-    keyWaits: 0, made: null, waitingForKey: false, held: null,
+    keyWaits: 0, made: null, waitingForKey: false, waitingFor: null, held: null,
     figures: { firstFrameMs: null, keyToFrameMs: null },
   };
   function setState(state) {
@@ -131,6 +131,7 @@
     },
     waitingForKey(waiting) {
       velk.waitingForKey = waiting !== 0;
+      velk.waitingFor = waiting === 1 ? 'key' : waiting === 2 ? 'line' : null;
       if (waiting) velk.keyWaits++;
     },
     waitForEvent(timeoutMs) {
@@ -166,13 +167,15 @@
     finish(status) { velk.status = status; },
   };
 
-  // The canvas at the largest whole scale that fits the screen's room (at least 1),
-  // centred on black.
+  // The canvas at the largest whole scale that fits the screen's room, sharp pixels; in a
+  // room smaller than the screen (a phone's), as large as fits, smoothed. Centred on black.
   function fit() {
-    const room = $('screen');
-    const scale = Math.max(1, Math.floor(Math.min(room.clientWidth / WIDTH, room.clientHeight / HEIGHT)));
-    canvas.style.width = WIDTH * scale + 'px';
-    canvas.style.height = HEIGHT * scale + 'px';
+    const room = $('screen').getBoundingClientRect();
+    const fits = Math.min(room.width / WIDTH, room.height / HEIGHT);
+    const scale = fits >= 1 ? Math.floor(fits) : Math.max(fits, 0.1);
+    canvas.style.width = Math.floor(WIDTH * scale) + 'px';
+    canvas.style.height = Math.floor(HEIGHT * scale) + 'px';
+    canvas.classList.toggle('smooth', scale < 1);
   }
   // The screen's room changes with the window, fullscreen and a message beside the title.
   if (window.ResizeObserver) new ResizeObserver(fit).observe($('screen'));
@@ -180,7 +183,7 @@
   document.addEventListener('fullscreenchange', fit);
   $('fullscreen').addEventListener('click', () => {
     if (document.fullscreenElement) document.exitFullscreen();
-    else $('screen').requestFullscreen().catch(() => say(text('refusedFullscreen')));
+    else touch.fullscreenElement().requestFullscreen().catch(() => say(text('refusedFullscreen')));
     ime.focus();
   });
 
@@ -610,6 +613,7 @@
     setState('running');
     for (const id of RUN_BUTTONS) $(id).disabled = true;
     $('stop').hidden = false;
+    touch.runStarts();
     ime.focus();
     await fetchStored();
     listFiles();
@@ -791,6 +795,7 @@
     return btoa(text);
   };
   velk.play = (words, character) => play(words, character);
+  const touch = installTouchKeys({ queue, focus: () => ime.focus(), velk });
 
   // The page's texts in its language; a switch of it says again the texts on show.
   function applyLanguage() {

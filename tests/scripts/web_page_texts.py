@@ -87,12 +87,13 @@ def japanese_page(base):
         if unlike:
             fail('texts missing from a language, or with other blanks: %s' % unlike)
 
-        # The font holds every character of the page's texts in every language, and not much
-        # more: it is cut from the table at build time.
+        # The font holds every character of the page's texts in every language and of the
+        # keys' signs, and not much more: it is cut from the table at build time.
         font = TTFont(os.path.join(SITE, 'page-gothic.woff2'))
         held = set(chr(c) for c in font.getBestCmap())
-        used = set(driver.execute_script(
-            'return Object.values(PAGE_TEXTS).flatMap(Object.values).join("")')) - {'\n'}
+        used = set(driver.execute_script('''
+            const strings = (v) => (typeof v === 'string' ? [v] : Object.values(v).flatMap(strings));
+            return [PAGE_TEXTS, PAGE_KEY_SIGNS, PAGE_KANA].flatMap(strings).join('');''')) - {'\n'}
         if used - held:
             fail('the page\'s font lacks %s' % ''.join(sorted(used - held)))
         size = os.path.getsize(os.path.join(SITE, 'page-gothic.woff2'))

@@ -62,7 +62,9 @@ class BrowserDisplay final : public Display {
       TakeEvents();
       return script_->TypeNext(keys);
     }
-    PageWaitingForKey(1);
+    // The page hears whether a line's entry or a single key waits: a tap on the screen
+    // counts as a key only for the latter.
+    PageWaitingForKey(entryOn_ ? 2 : 1);
     for (;;) {
       TakeEvents();
       typed_.HandOver(keys);
@@ -134,6 +136,7 @@ class BrowserDisplay final : public Display {
   }
 
   void SetEntryCursor(bool on, int row, int column) override {
+    entryOn_ = on;
     blink_.SetEntryCursor(on, row, column, PageNow());
   }
 
@@ -252,6 +255,7 @@ class BrowserDisplay final : public Display {
   std::string waitText_;              // and its text
   std::string handedText_;            // the text the page has
   bool dirty_ = false;
+  bool entryOn_ = false;  // a line's entry waits (its cursor is on)
   BlinkClock blink_;
   TypedKeys typed_;
   double bellEnd_ = 0;

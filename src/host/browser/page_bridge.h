@@ -12,7 +12,8 @@ void PageDraw(const uint8_t* rgb, int size);
 int PageNextEvent(char* buffer, int room);
 // Yields to the browser until an event is queued, or timeoutMs have passed (never, for -1).
 void PageWaitForEvent(int timeoutMs);
-// The run waits for a key (1) or has one (0), for the scripts that drive the page.
+// The run waits for a single key (1) or for a key of a line's entry (2), or has its key
+// (0): for the page's taps on the screen and the scripts that drive the page.
 void PageWaitingForKey(int waiting);
 void PageBell(int toneMs);
 void PageTitle(const char* utf8);

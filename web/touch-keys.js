@@ -1,0 +1,88 @@
+// The page by touch alone: the touch keys (Return, Esc, Backspace, the arrows, the battle's
+// Z X C, F2 and F3 for the kana mode), the system keyboard raised on demand, the kana
+// keyboard, and a tap on the screen as a key where the game waits for a single key. Shown
+// at once on a touch screen, and by the "Touch keys" switch anywhere. Also keeps the play
+// area's height the viewport's less the header's, for the small screens' layout. Built in
+// front of emscripten's loader (--pre-js) after the kana keyboard.
+'use strict';
+
+// `page`: queue(event) gives the run an event as a key would, focus() puts the keys back
+// on the input field, velk is the page's state (velk.waitingFor: 'key', 'line' or null).
+function installTouchKeys(page) {
+  const $ = (id) => document.getElementById(id);
+  const ime = $('ime');
+  const touchScreen = (window.matchMedia && matchMedia('(pointer: coarse)').matches) ||
+    navigator.maxTouchPoints > 0;
+  // What a tap on the screen types where a single key is awaited.
+  const TAP = 'key Enter';
+
+  let systemKeyboard = false;
+  // On a touch screen the input field raises no system keyboard until it is asked for, so
+  // that the keys stay on the field without covering the screen.
+  function setSystemKeyboard(on) {
+    systemKeyboard = on;
+    $('system-keyboard').setAttribute('aria-pressed', String(on));
+    if (touchScreen || on) ime.setAttribute('inputmode', on ? 'text' : 'none');
+    if (!on) ime.blur();
+    page.focus();
+  }
+  function show(on) {
+    document.body.classList.toggle('touch', on);
+    $('touch').hidden = !on;
+    $('touch-toggle').setAttribute('aria-pressed', String(on));
+    if (!on) setSystemKeyboard(false);
+  }
+
+  for (const key of document.querySelectorAll('#touch-keys [data-key]')) {
+    if (!key.dataset.text) key.textContent = PAGE_KEY_SIGNS[key.dataset.key];
+    key.addEventListener('click', () => {
+      page.queue(key.dataset.key);
+      page.focus();
+    });
+  }
+  $('touch-toggle').addEventListener('click', () => show($('touch').hidden));
+  $('system-keyboard').addEventListener('click', () => setSystemKeyboard(!systemKeyboard));
+
+  // The kana keyboard takes the touch keys' place (it has Backspace and Return of its own).
+  const board = $('kana-board');
+  function openKana(on) {
+    board.hidden = !on;
+    $('touch-keys').hidden = on;
+    $('kana-open').setAttribute('aria-expanded', String(on));
+    if (on) kana.reset();
+    page.focus();
+  }
+  const kana = makeKanaKeyboard(board, (event) => {
+    page.queue(event);
+    page.focus();
+  }, () => openKana(false));
+  $('kana-open').addEventListener('click', () => openKana(true));
+  const landscape = window.matchMedia ? matchMedia('(orientation: landscape)') : null;
+  const layKana = () => kana.layout(landscape ? landscape.matches : false);
+  if (landscape) landscape.addEventListener('change', layKana);
+  layKana();
+
+  // A tap (a touch or a pen, not a mouse's click) on the screen where the game waits for a
+  // single key is that key; where an entry waits, the keys above type its text.
+  $('screen').addEventListener('pointerup', (e) => {
+    if (e.pointerType === 'mouse' || page.velk.waitingFor !== 'key') return;
+    if (e.target.closest('button')) return;  // the buttons at a run's end
+    page.queue(TAP);
+  });
+
+  // The small screens' play area fills the viewport under the header.
+  const header = document.querySelector('header');
+  const measure = () => document.documentElement.style.setProperty('--header-height',
+                                                                    header.offsetHeight + 'px');
+  if (window.ResizeObserver) new ResizeObserver(measure).observe(header);
+  measure();
+
+  if (touchScreen) ime.setAttribute('inputmode', 'none');
+  show(touchScreen);
+  return {
+    // Fullscreen takes the touch keys with the screen while they are shown.
+    fullscreenElement: () => ($('touch').hidden ? $('screen') : $('play-area')),
+    // A run starting brings the play area into view on a small screen.
+    runStarts: () => window.scrollTo(0, 0),
+  };
+}
