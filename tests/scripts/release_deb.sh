@@ -59,6 +59,10 @@ for file in usr/bin/velk usr/share/man/man1/velk.1 usr/share/velk/examples/HERO.
   usr/share/icons/hicolor/48x48/apps/velk.png usr/share/locale/ja/LC_MESSAGES/velk.mo; do
   [ -f "$root/$file" ] || fail "the package has no /$file"
 done
+if [ -f "$source_dir/docs/velk.ja.1" ]; then
+  cmp -s "$root/usr/share/man/ja/man1/velk.1" "$source_dir/docs/velk.ja.1" ||
+    fail "the package has not the Japanese man page as /usr/share/man/ja/man1/velk.1"
+fi
 [ -x "$root/usr/libexec/velk/play-sample" ] || fail "the launcher cannot be run"
 cmp -s "$root/usr/share/velk/examples/SAMPLE.VLK" "$source_dir/examples/SAMPLE.VLK" ||
   fail "the installed sample quest is not the bundled one"
