@@ -6,8 +6,9 @@
 add_executable(velk_make_icon tools/icongen/make_icon.cpp)
 target_link_libraries(velk_make_icon PRIVATE velk_machine)
 set(VELK_ICON ${CMAKE_BINARY_DIR}/velk.png)
-add_custom_command(OUTPUT ${VELK_ICON}
-  COMMAND velk_make_icon ${VELK_ICON}
+# velk.ico beside it, for the Windows installer (tools/pack-windows.sh).
+add_custom_command(OUTPUT ${VELK_ICON} ${CMAKE_BINARY_DIR}/velk.ico
+  COMMAND velk_make_icon ${VELK_ICON} ${CMAKE_BINARY_DIR}/velk.ico
   DEPENDS velk_make_icon
   COMMENT "Drawing the icon"
   VERBATIM)

@@ -53,7 +53,7 @@ if [ -z "$exe" ]; then
   exe=$here/build-windows/velk.exe
 fi
 say "the zip and the MSI around $exe"
-bash "$here/tools/pack-windows.sh" "$exe" "$out" "$version"
+bash "$here/tools/pack-windows.sh" "$exe" "$out/linux/velk.ico" "$out" "$version"
 zip=$out/velk-$version-windows-x64.zip
 msi=$out/velk-$version-windows-x64.msi
 

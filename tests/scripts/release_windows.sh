@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
 SOURCE
   "$compiler" -O1 -static -DVELK_VERSION_LINE="\"$version_line\"" -o "$work/velk.exe" \
     "$work/stand_in.cpp" || fail "the stand-in does not build"
-  bash "$source_dir/tools/pack-windows.sh" "$work/velk.exe" "$work/out" "$version" > "$work/packed.txt" ||
+  bash "$source_dir/tools/pack-windows.sh" "$work/velk.exe" "$(dirname "$velk")/velk.ico" "$work/out" "$version" > "$work/packed.txt" ||
     fail "tools/pack-windows.sh failed"
   zip=$work/out/velk-$version-windows-x64.zip
   msi=$work/out/velk-$version-windows-x64.msi
@@ -91,7 +91,12 @@ exe=$work/unzipped/$folder/velk.exe
 pe=$(od -An -tu4 -j 60 -N 4 "$exe" | tr -d ' ')
 [ "$(od -An -tx1 -j "$pe" -N 6 "$exe" | tr -d ' \n')" = 504500006486 ] || fail "velk.exe is not a 64-bit program"
 
-# --- the MSI under wine -------------------------------------------------------------------
+# --- the MSI's tables, and the MSI under wine -------------------------------------------------------------------
+if command -v msiinfo > /dev/null; then
+  msiinfo export "$msi" Property | grep -q $'^ARPPRODUCTICON\tvelk.ico' ||
+    fail "the installed program has no icon of its own"
+  [ "$(msiinfo export "$msi" Icon | tail -n +4 | cut -f 1)" = velk.ico ] || fail "the MSI holds no icon"
+fi
 if ! wine cmd /c exit 0 > "$work/wineboot.txt" 2>&1; then
   skip "wine cannot start here: $(head -n 3 "$work/wineboot.txt")"
 fi
