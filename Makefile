@@ -10,7 +10,7 @@
 #               tests under wine run it; the test set installs MinGW-w64 and wine)
 #   make release  the packages for players, in build-release: the Debian package, and the
 #               zip and the MSI of velk.exe (tools/release.sh; WINDOWS_EXE=PATH packs that
-#               velk.exe instead of the one `make windows` builds)
+#               velk.exe instead of the one it cross-builds)
 # The two builds have folders of their own, so that neither reconfigures the other: a
 # player who runs `make test` later keeps build-play as it was.
 BUILD ?= build

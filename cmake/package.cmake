@@ -49,10 +49,12 @@ set(CPACK_STRIP_FILES ON)
 include(CPack)
 
 # The package's test makes the package from this build tree, whose build (the `all` that
-# CPack asks for first) must not run beside another build here: the page's.
+# CPack asks for first) must not run beside another build here: the page's, velk.exe's.
 if(VELK_TESTS)
   set_tests_properties(script.release_deb PROPERTIES RESOURCE_LOCK build_tree)
-  if(TEST web.page)
-    set_tests_properties(web.page PROPERTIES RESOURCE_LOCK build_tree)
-  endif()
+  foreach(build web.page windows.exe)
+    if(TEST ${build})
+      set_tests_properties(${build} PROPERTIES RESOURCE_LOCK build_tree)
+    endif()
+  endforeach()
 endif()

@@ -6,7 +6,8 @@
 # OUT_DIR (default build-release) gets velk_VERSION_ARCH.deb (CPack's DEB generator, from
 # a release build of its own in OUT_DIR/linux, installed under /usr),
 # velk-VERSION-windows-x64.zip and .msi (tools/pack-windows.sh), and SHA256SUMS.
-# velk.exe comes from `make windows` unless --windows-exe names one.
+# velk.exe is cross-built with MinGW-w64 in the same release build (its target
+# velk_windows, in OUT_DIR/linux/windows) unless --windows-exe names one.
 # `make release` runs it after installing the packages the tests need.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,8 +34,10 @@ say() { printf '\n== %s\n' "$*"; }
 # --- Linux: the Debian package -----------------------------------------------------------
 say "the release build for Linux, in $out/linux"
 bash "$here/tools/fresh-cache.sh" "$here" "$out/linux"
+windows=ON
+[ -z "$exe" ] || windows=OFF
 cmake -S "$here" -B "$out/linux" -DCMAKE_BUILD_TYPE=Release -DVELK_TESTS=OFF \
-  -DCMAKE_INSTALL_PREFIX=/usr > /dev/null
+  -DCMAKE_INSTALL_PREFIX=/usr -DVELK_WINDOWS=$windows > /dev/null
 cmake --build "$out/linux" -j "$jobs"
 velk=$out/linux/velk
 version_line=$("$velk" --version | head -n 1)
@@ -48,9 +51,9 @@ deb=$(echo "$out"/velk_"$version"_*.deb)
 
 # --- Windows: the zip and the MSI ---------------------------------------------------------
 if [ -z "$exe" ]; then
-  say "velk.exe (make windows)"
-  make -C "$here" windows JOBS="$jobs"
-  exe=$here/build-windows/velk.exe
+  say "velk.exe, cross-built in $out/linux/windows"
+  cmake --build "$out/linux" -j "$jobs" --target velk_windows
+  exe=$out/linux/windows/velk.exe
 fi
 say "the zip and the MSI around $exe"
 bash "$here/tools/pack-windows.sh" "$exe" "$out/linux/velk.ico" "$out" "$version"
@@ -60,7 +63,7 @@ msi=$out/velk-$version-windows-x64.msi
 # --- the checks ---------------------------------------------------------------------------
 say "checking the packages"
 bash "$here/tests/scripts/release_deb.sh" "$velk" "$here" "$deb"
-bash "$here/tests/scripts/release_windows.sh" "$velk" "$here" "$zip" "$msi"
+bash "$here/tests/scripts/windows_packages.sh" "$velk" "$here" "$exe" "$zip" "$msi"
 
 (cd "$out" && sha256sum "$(basename "$deb")" "$(basename "$zip")" "$(basename "$msi")" > SHA256SUMS)
 say "the release of velk $version, in $out:"
