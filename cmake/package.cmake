@@ -44,7 +44,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # velk_VERSION_ARCH.deb
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Opened on first use (a picture, the window), so that dpkg-shlibdeps cannot see them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpng16-16, libsdl2-2.0-0")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpng16-16")
+if(TARGET velk_window)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libsdl2-2.0-0")
+endif()
 set(CPACK_STRIP_FILES ON)
 include(CPack)
 

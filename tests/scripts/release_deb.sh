@@ -40,7 +40,10 @@ version=$(dpkg-deb -f "$deb" Version)
 [ "$("$velk" --version | head -n 1)" = "velk $version" ] ||
   fail "the package's version $version is not the program's: $("$velk" --version | head -n 1)"
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libc6 libpng16-16 libsdl2-2.0-0; do
+needs=(libc6 libpng16-16)
+# The window's library where velk opens it (the window built in).
+if grep -qa 'libSDL2-2.0.so.0' "$velk"; then needs+=(libsdl2-2.0-0); fi
+for needed in "${needs[@]}"; do
   [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed: $depends"
 done
 
