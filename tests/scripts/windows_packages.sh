@@ -49,7 +49,7 @@ msi=$(realpath "$msi")
 # --- the zip ------------------------------------------------------------------------------
 folder=velk-$version
 listed=$(cmake -E tar tf "$zip" | sed 's|/$||' | sort)
-expected=$(printf '%s\n' "$folder" "$folder/HERO.KMB" "$folder/README.md" "$folder/SAMPLE.VLK" \
+expected=$(printf '%s\n' "$folder" "$folder/HERO.KMB" "$folder/README.txt" "$folder/SAMPLE.VLK" \
   "$folder/play-sample.bat" "$folder/velk.exe" | sort)
 [ "$listed" = "$expected" ] || fail "the zip holds
 $listed
@@ -57,13 +57,16 @@ instead of
 $expected"
 mkdir "$work/unzipped"
 (cd "$work/unzipped" && cmake -E tar xf "$zip") || fail "the zip does not unpack"
-for file in HERO.KMB SAMPLE.VLK README.md; do
-  cmp -s "$work/unzipped/$folder/$file" "$source_dir/examples/$file" 2> /dev/null ||
-    cmp -s "$work/unzipped/$folder/$file" "$source_dir/$file" || fail "the zip's $file is not the project's"
+for file in HERO.KMB SAMPLE.VLK; do
+  cmp -s "$work/unzipped/$folder/$file" "$source_dir/examples/$file" || fail "the zip's $file is not the project's"
 done
-# Every line of the batch file ends in CR LF, as cmd.exe reads it.
-bat=$work/unzipped/$folder/play-sample.bat
-[ "$(grep -c $'\r$' "$bat")" = "$(wc -l < "$bat")" ] || fail "play-sample.bat has lines without CR LF"
+tr -d '\r' < "$work/unzipped/$folder/README.txt" | cmp -s - "$source_dir/README.md" ||
+  fail "the zip's README.txt is not the project's README"
+# Every line of the batch file and of the README ends in CR LF, as Windows reads them.
+for file in play-sample.bat README.txt; do
+  text=$work/unzipped/$folder/$file
+  [ "$(grep -c $'\r$' "$text")" = "$(wc -l < "$text")" ] || fail "$file has lines without CR LF"
+done
 # A 64-bit Windows program: "MZ", and at the PE header the machine x86-64 (0x8664).
 exe=$work/unzipped/$folder/velk.exe
 [ "$(head -c 2 "$exe")" = MZ ] || fail "velk.exe is no Windows program"
@@ -80,7 +83,7 @@ wine_start "$work"
 wine_run msiexec /i "$msi" /qn > "$work/install.txt" 2>&1 || fail "msiexec failed: $(cat "$work/install.txt")"
 drive=$WINEPREFIX/drive_c
 installed=$drive/Program\ Files/velk
-for file in velk.exe HERO.KMB SAMPLE.VLK play-sample.bat README.md; do
+for file in velk.exe HERO.KMB SAMPLE.VLK play-sample.bat README.txt; do
   [ -f "$installed/$file" ] || fail "the MSI installed no Program Files\\velk\\$file"
 done
 cmp -s "$exe" "$velk_exe" || fail "the zip's velk.exe is not the one packed"
