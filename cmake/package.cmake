@@ -49,6 +49,7 @@ if(TARGET velk_window)
   string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libsdl2-2.0-0")
 endif()
 set(CPACK_STRIP_FILES ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package-man-pages.cmake)
 include(CPack)
 
 # The package's test makes the package from this build tree, whose build (the `all` that

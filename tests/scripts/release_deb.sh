@@ -56,16 +56,18 @@ dpkg --root="$root" --force-not-root --force-depends --log=/dev/null -i "$deb" >
   fail "dpkg could not install it: $(cat "$work/dpkg.txt")"
 dpkg --root="$root" -s velk 2> /dev/null | grep -qx 'Status: install ok installed' ||
   fail "dpkg does not take it as installed"
-for file in usr/bin/velk usr/share/man/man1/velk.1 usr/share/velk/examples/HERO.KMB \
+for file in usr/bin/velk usr/share/man/man1/velk.1.gz usr/share/velk/examples/HERO.KMB \
   usr/share/velk/examples/SAMPLE.VLK usr/share/velk/examples/sample.keys \
   usr/libexec/velk/play-sample usr/share/applications/velk.desktop \
   usr/share/icons/hicolor/48x48/apps/velk.png usr/share/locale/ja/LC_MESSAGES/velk.mo; do
   [ -f "$root/$file" ] || fail "the package has no /$file"
 done
 if [ -f "$source_dir/docs/velk.ja.1" ]; then
-  cmp -s "$root/usr/share/man/ja/man1/velk.1" "$source_dir/docs/velk.ja.1" ||
-    fail "the package has not the Japanese man page as /usr/share/man/ja/man1/velk.1"
+  gzip -dc "$root/usr/share/man/ja/man1/velk.1.gz" 2> /dev/null | cmp -s - "$source_dir/docs/velk.ja.1" ||
+    fail "the package has not the Japanese man page as /usr/share/man/ja/man1/velk.1.gz"
 fi
+gzip -dc "$root/usr/share/man/man1/velk.1.gz" | cmp -s - "$source_dir/docs/velk.1" ||
+  fail "the package's man page is not docs/velk.1"
 [ -x "$root/usr/libexec/velk/play-sample" ] || fail "the launcher cannot be run"
 cmp -s "$root/usr/share/velk/examples/SAMPLE.VLK" "$source_dir/examples/SAMPLE.VLK" ||
   fail "the installed sample quest is not the bundled one"
