@@ -21,12 +21,10 @@ install(PROGRAMS packaging/play-sample.sh DESTINATION ${CMAKE_INSTALL_LIBEXECDIR
 install(FILES packaging/velk.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${VELK_ICON} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The Japanese man page, where the sources have one.
-foreach(page docs/ja/velk.1 docs/velk.ja.1)
-  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${page})
-    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1 RENAME velk.1)
-  endif()
-endforeach()
+# The Japanese man page, where the sources have one: man finds it for LANG=ja_JP.*.
+if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/docs/velk.ja.1)
+  install(FILES docs/velk.ja.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1 RENAME velk.1)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velk)
