@@ -8,17 +8,22 @@
 #   make web    builds the page alone, in build/web/site
 #   make windows  cross-builds velk.exe with MinGW-w64, in build/windows/velk.exe (the
 #               tests under wine run it; the test set installs MinGW-w64 and wine)
+#   make release  the packages for players, in build-release: the Debian package, and the
+#               zip and the MSI of velk.exe (tools/release.sh; WINDOWS_EXE=PATH packs that
+#               velk.exe instead of the one it cross-builds)
 # The two builds have folders of their own, so that neither reconfigures the other: a
 # player who runs `make test` later keeps build-play as it was.
 BUILD ?= build
 PLAY_BUILD ?= $(BUILD)-play
+RELEASE_DIR ?= $(BUILD)-release
+WINDOWS_EXE ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 # Run before each configure: a build folder copied or moved with the project (cp -a) is
 # configured afresh instead of being refused by CMake.
 FRESH_CACHE = @bash tools/fresh-cache.sh .
 
-.PHONY: all deps deps-play deps-test build build-play play test web windows bench install clean
+.PHONY: all deps deps-play deps-test build build-play play test web windows bench install release clean
 
 all: build
 
@@ -73,5 +78,10 @@ bench: deps-test
 install: build-play
 	cmake --install $(PLAY_BUILD)
 
+# Its own release build, in $(RELEASE_DIR)/linux; the packages are checked by the tests of
+# the packages before it ends.
+release: deps-test
+	JOBS=$(JOBS) bash tools/release.sh $(if $(WINDOWS_EXE),--windows-exe=$(WINDOWS_EXE)) $(RELEASE_DIR)
+
 clean:
-	rm -rf $(BUILD) $(PLAY_BUILD) $(BUILD)-bench
+	rm -rf $(BUILD) $(PLAY_BUILD) $(BUILD)-bench $(RELEASE_DIR)
