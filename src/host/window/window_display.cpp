@@ -22,7 +22,10 @@
 #include "console/services/run_end.h"
 #include "host/kit/blink_clock.h"
 #include "host/kit/kana_keys.h"
+#include "host/kit/pasted_text.h"
+#include "host/kit/screenshot.h"
 #include "host/kit/typed_keys.h"
+#include "host/kit/window_picture_fit.h"
 #include "host/window/window_bell.h"
 #include "host/window/window_display.h"
 #include "host/window/window_keys.h"
@@ -229,9 +232,7 @@ bool WindowDisplay::OpenOnce() {
 
   int scale = std::clamp(options_.scale, 1, 16);
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    while (scale > 1 && (kImageWidth * scale > usable.w || kImageHeight * scale > usable.h)) --scale;
-  }
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = ScaleThatFits(scale, usable.w, usable.h);
   if (scale != options_.scale && !options_.fullscreen) {
     std::fprintf(stderr,
                  "velk: --scale=%d is larger than the screen allows; the window takes "
