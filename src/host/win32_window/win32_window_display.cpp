@@ -27,6 +27,7 @@
 #include "host/kit/pasted_text.h"
 #include "host/kit/screenshot.h"
 #include "host/kit/typed_keys.h"
+#include "host/kit/utf16_units.h"
 #include "host/kit/window_picture_fit.h"
 #include "host/win32_window/win32_window_bell.h"
 #include "host/win32_window/win32_window_keys.h"
@@ -231,7 +232,7 @@ class Win32WindowDisplay final : public Display {
   uint64_t dirtySince_ = 0;
   BlinkClock blink_;
   TypedKeys typed_;
-  CharacterUnits units_;
+  Utf16Units units_;
   uint64_t bellEnd_ = 0;  // when the last bell's tone and gap are over
   KanaKeys kana_;
   std::wstring titleShown_;
@@ -337,7 +338,7 @@ LRESULT Win32WindowDisplay::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_IME_CHAR:  // the input method's text, one character at a time
     case WM_CHAR:
-      TypeText(units_.Take(static_cast<uint16_t>(wParam)));
+      TypeText(TextOfCharacter(units_.Take(static_cast<uint16_t>(wParam))));
       return 0;
     default:
       break;

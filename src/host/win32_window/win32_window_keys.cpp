@@ -12,24 +12,6 @@ std::string Byte(uint8_t byte) { return std::string(1, static_cast<char>(byte));
 // Ctrl alone: Ctrl with Alt is AltGr on many layouts and types text instead.
 bool CtrlAlone(KeyModifiers held) { return held.ctrl && !held.alt; }
 
-void AppendUtf8(uint32_t code, std::string& out) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
 }  // namespace
 
 WindowCommand CommandOfVirtualKey(unsigned virtualKey, KeyModifiers held) {
@@ -72,23 +54,8 @@ std::string BytesOfVirtualKey(unsigned virtualKey, KeyModifiers held) {
   return {};
 }
 
-std::string CharacterUnits::Take(uint16_t unit) {
-  std::string utf8;
-  if (unit >= 0xD800 && unit <= 0xDBFF) {
-    high_ = unit;
-    return utf8;
-  }
-  if (unit >= 0xDC00 && unit <= 0xDFFF) {
-    if (high_ != 0) {
-      AppendUtf8(0x10000 + ((static_cast<uint32_t>(high_) - 0xD800) << 10) + (unit - 0xDC00),
-                 utf8);
-    }
-    high_ = 0;
-    return utf8;
-  }
-  high_ = 0;
-  if (unit < 0x20 || unit == 0x7F) return utf8;
-  AppendUtf8(unit, utf8);
+std::string TextOfCharacter(const std::string& utf8) {
+  if (utf8.size() == 1 && (static_cast<uint8_t>(utf8[0]) < 0x20 || utf8[0] == 0x7F)) return {};
   return utf8;
 }
 

@@ -25,16 +25,8 @@ WindowCommand CommandOfVirtualKey(unsigned virtualKey, KeyModifiers held);
 // Ctrl with a letter (0x01 to 0x1A). Empty for the printable keys.
 std::string BytesOfVirtualKey(unsigned virtualKey, KeyModifiers held);
 
-// Gathers the UTF-16 code units of the character messages into UTF-8 characters: a
-// surrogate pair gives one character; a control code unit (below 0x20, or 0x7F) gives
-// nothing, since its key typed it already.
-class CharacterUnits {
- public:
-  // The UTF-8 of the character this unit completes; empty while half a pair is held.
-  std::string Take(uint16_t unit);
-
- private:
-  uint16_t high_ = 0;
-};
+// The text of a character message's UTF-8 character: nothing for a control character
+// (below 0x20, or 0x7F), which its key typed already.
+std::string TextOfCharacter(const std::string& utf8);
 
 }  // namespace velk
