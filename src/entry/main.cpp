@@ -1,6 +1,5 @@
 // The program entry: reads the command line, picks the display and runs the game or one
 // of the tools.
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -18,25 +17,21 @@
 #include "console/services/escaped_text.h"
 #include "console/services/host_files.h"
 #include "console/services/messages.h"
+#include "entry/display_pick.h"
 #include "entry/maker_entry.h"
 #include "host/headless/headless_display.h"
 #include "host/kit/replay_watch.h"
 #include "host/terminal/terminal_display.h"
-#ifdef VELK_HAVE_WINDOW
-#include "host/window/window_display.h"
-#endif
 #include "tools/tools.h"
 
 namespace {
 
 std::unique_ptr<velk::Display> PickDisplay(const velk::CommandLine& line) {
   using velk::DisplayChoice;
-#ifdef VELK_HAVE_WINDOW
   // A run's window is titled "velk" until start-up has found the files and names them as
   // they are on disk; the words typed ("hero", "HERO.KMB") are not yet the files' names.
   velk::DisplayOptions windowOptions = line.displayOptions;
   if (line.tool == velk::Tool::kRun) windowOptions.title = "velk";
-#endif
   if (!velk::BuildHasDisplay(line.display)) {
     std::fprintf(stderr, "velk: this build has no %s display\n",
                  std::string(velk::DisplayChoiceName(line.display)).c_str());
@@ -56,9 +51,8 @@ std::unique_ptr<velk::Display> PickDisplay(const velk::CommandLine& line) {
       return display;
     }
     case DisplayChoice::kWindow: {
-#ifdef VELK_HAVE_WINDOW
       std::string why;
-      auto display = velk::MakeWindowDisplay(windowOptions, &why);
+      auto display = velk::MakePlatformWindow(windowOptions, &why);
       if (!display) {
         if (why.empty()) {
           std::fputs("velk: no window can be opened here\n", stderr);
@@ -68,19 +62,14 @@ std::unique_ptr<velk::Display> PickDisplay(const velk::CommandLine& line) {
         }
       }
       return display;
-#else
-      return nullptr;  // refused above
-#endif
     }
     case DisplayChoice::kAuto:
       break;
   }
-#ifdef VELK_HAVE_WINDOW
-  if (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr) {
-    if (auto display = velk::MakeWindowDisplay(windowOptions)) return display;
+  if (velk::AutoTriesWindowFirst()) {
+    if (auto display = velk::MakePlatformWindow(windowOptions, nullptr)) return display;
   }
-#endif
-  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+  if (velk::TerminalThere()) {
     std::string refusal;
     if (auto display = velk::MakeTerminalDisplay(line.displayOptions, &refusal)) return display;
     if (!refusal.empty()) {
