@@ -1,0 +1,200 @@
+#!/usr/bin/env bash
+# The Windows window (GDI) of velk.exe under wine on Xvfb: a quest with a picture, a WAIT and
+# a password. Fullscreen on a 1280 x 800 screen, the picture is painted at scale 2 from the
+# top left: the picture's pixels at known places in an X screenshot of the window, white
+# glyph pixels of the quest's text, F12's screenshot file named in the title, the password
+# typed with xdotool (through the window's character messages) passing, and the transcript
+# that says so. The window's ways out: Alt+F4 (the system's close) ends the run with status
+# 0, Ctrl+C with 130, as the terminal's Ctrl+C does; the character file is left as it was.
+#
+#   bash win32_window_wine.sh VELK_BINARY SOURCE_DIR
+#
+# velk.exe is taken from $VELK_WINDOWS_EXE, or from the Windows build beside the native one
+# (make windows). Skipped (77) where there is no velk.exe, no wine or no X server.
+set -euo pipefail
+velk_dir=$(cd "$(dirname "$1")" && pwd)
+source_dir=$(cd "$2" && pwd)
+
+skip() { echo "SKIP: $*"; exit 77; }
+fail() { echo "FAIL: $*"; exit 1; }
+
+exe=${VELK_WINDOWS_EXE:-}
+if [ -z "$exe" ]; then
+  for candidate in "$velk_dir/windows/velk.exe" "$velk_dir/../build-windows/velk.exe" \
+    "$source_dir/build-windows/velk.exe"; do
+    if [ -f "$candidate" ]; then exe=$candidate; break; fi
+  done
+fi
+{ [ -n "$exe" ] && [ -f "$exe" ]; } || skip "no velk.exe (make windows builds it)"
+exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
+command -v wine >/dev/null || skip "wine is not installed (tools/install-deps.sh installs it)"
+command -v wineserver >/dev/null || skip "wineserver is not installed"
+command -v Xvfb >/dev/null || skip "Xvfb is not installed (tools/install-deps.sh installs it)"
+for tool in xdotool xwd convert od; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (tools/install-deps.sh installs it)"
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/velk-wine-window.XXXXXX")
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+xvfb_pid=""
+velk_pid=""
+cleanup() {
+  [ -z "$velk_pid" ] || kill "$velk_pid" 2>/dev/null || true
+  if [ -d "$WINEPREFIX" ]; then wineserver -k 2>/dev/null || true; fi  # this prefix's only
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# --- the X server -------------------------------------------------------------------------
+display=""
+for n in $(seq 131 160); do
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+  # No key repeats: a release that comes late on a loaded machine types nothing twice.
+  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -ardelay 65535 >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 50); do
+    [ -e "/tmp/.X11-unix/X$n" ] && DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1 && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb_pid" 2>/dev/null; then display=":$n"; break; fi
+  kill "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+done
+[ -n "$display" ] || skip "no X server could be started: $(tail -n 3 "$work/xvfb.log" 2>/dev/null)"
+export DISPLAY=$display
+
+# The prefix, made once for the runs below; a wine that cannot make one cannot run velk.exe.
+wineboot -i >"$work/wineboot.log" 2>&1 || skip "wine cannot start here: $(tail -n 3 "$work/wineboot.log")"
+wineserver -w 2>/dev/null || true
+
+# --- the quest: a picture of four cells, the text over it, a WAIT and a password -----------
+crlf() { printf '%s\r\n' "$@"; }
+{
+  crlf "[KAMBO Ver1.5 DATE]" "HERO" " 120 " " 5 " " 5 " "SWORD" "KICK" " 25 " " 12 " " 0 " " 0 " " 1 "
+  for _ in $(seq 1 16); do crlf "6666666666666666"; done
+} >"$work/HERO.KMB"
+cp "$work/HERO.KMB" "$work/HERO.ORIG"
+# Cells of 40 pixels: red and yellow over cyan and yellow, from (0, 0).
+crlf "CG" "2" "40" "26" "56" "PRINT" "WINDOW TEST" "WAIT" "PASS" "sakura" \
+  "PRINT" "PASSED" "WAIT" "END" >"$work/WTEST.VLK"
+
+wid=""
+# Starts velk.exe in the window with the given options; sets velk_pid and wid.
+start() {
+  (cd "$work" && exec wine "$exe" --display=window --fullscreen --scale=2 --mute \
+    --clock=10:00:00 "$@" HERO WTEST >"$work/velk.log" 2>&1) &
+  velk_pid=$!
+  wid=""
+  for _ in $(seq 1 300); do
+    wid=$(xdotool search --onlyvisible --name '^velk' 2>/dev/null | head -n 1) || true
+    [ -n "$wid" ] && break
+    kill -0 "$velk_pid" 2>/dev/null || fail "velk.exe ended before its window appeared: $(cat "$work/velk.log")"
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "no velk window appeared: $(cat "$work/velk.log")"
+  # Focus for the keys: the pointer over the window (there is no window manager).
+  xdotool mousemove 640 400
+}
+
+# The status of velk.exe, once it has ended (20 s at most).
+ended() {
+  for _ in $(seq 1 200); do
+    kill -0 "$velk_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$velk_pid" 2>/dev/null && fail "velk.exe did not end: $(cat "$work/velk.log")"
+  local status=0
+  wait "$velk_pid" || status=$?
+  velk_pid=""
+  echo "$status"
+}
+
+shoot() {
+  xwd -silent -id "$wid" >"$work/shot.xwd"
+  convert "$work/shot.xwd" -depth 8 "rgb:$work/shot.rgb"
+}
+# The colour of picture pixel (x, y), read at the middle of its 2 x 2 window pixels.
+pixel() {
+  local offset=$(( ((2 * $2 + 1) * 1280 + 2 * $1 + 1) * 3 ))
+  od -An -tu1 -j "$offset" -N 3 "$work/shot.rgb" | awk '{print $1, $2, $3}'
+}
+# How many window pixels of the picture's rectangle (x, y, w, h) have the colour "R G B".
+count() {
+  convert "$work/shot.xwd" -crop "$(( 2 * $3 ))x$(( 2 * $4 ))+$(( 2 * $1 ))+$(( 2 * $2 ))" \
+    -depth 8 rgb:- | od -An -v -tu1 -w3 | awk -v c="$5" '{ if ($1" "$2" "$3 == c) n++ } END { print n + 0 }'
+}
+white="255 255 255"; yellow="255 255 0"; red="255 0 0"; cyan="0 255 255"; black="0 0 0"
+
+# --- the picture, F12, the password, Alt+F4 -----------------------------------------------
+start --transcript=transcript.txt
+size=$(xdotool getwindowgeometry "$wid" | awk '/Geometry:/{print $2}')
+[ "$size" = 1280x800 ] || fail "the fullscreen window is $size, not 1280x800"
+shown=""
+for _ in $(seq 1 100); do
+  shoot
+  if [ "$(pixel 20 60)" = "$cyan" ] && [ "$(count 0 0 96 16 "$white")" -gt 40 ]; then shown=yes; break; fi
+  sleep 0.1
+done
+[ -n "$shown" ] || fail "the first screen never showed: (20, 60) is $(pixel 20 60)"
+[ "$(pixel 20 30)" = "$red" ] || fail "the red cell is $(pixel 20 30) at (20, 30)"
+[ "$(pixel 60 30)" = "$yellow" ] || fail "the yellow cell is $(pixel 60 30) at (60, 30)"
+[ "$(pixel 60 70)" = "$yellow" ] || fail "the lower yellow cell is $(pixel 60 70) at (60, 70)"
+[ "$(pixel 100 60)" = "$black" ] || fail "beside the picture: $(pixel 100 60) at (100, 60)"
+[ "$(pixel 639 399)" = "$black" ] || fail "the picture's last pixel is $(pixel 639 399)"
+[ "$(count 40 0 40 16 "$white")" -gt 20 ] || fail "no glyph pixels over the yellow cell"
+echo "the picture at scale 2: its cells' colours and the text's glyphs at their places"
+
+# F12: the composed screen in a PNG in the current folder, named in the title bar.
+xdotool key F12
+saved=""
+for _ in $(seq 1 50); do
+  saved=$(cd "$work" && compgen -G 'velk-*.png' | head -n 1) || true
+  [ -n "$saved" ] && break
+  sleep 0.1
+done
+[ -n "$saved" ] || fail "F12 saved no screenshot: $(cat "$work/velk.log")"
+title=""
+for _ in $(seq 1 50); do
+  title=$(xdotool getwindowname "$wid")
+  case "$title" in *"$saved"*) break ;; esac
+  sleep 0.1
+done
+case "$title" in velk*HERO.KMB*WTEST.VLK*"$saved"*) ;; *) fail "the title '$title' does not name the files and $saved" ;; esac
+[ "$(convert "$work/$saved" -format '%wx%h' info:)" = 640x400 ] || fail "the screenshot is no 640x400 picture"
+echo "F12: $saved, named in the title"
+
+# Return for WAIT, then the password, typed as characters.
+xdotool key Return
+sleep 0.3
+xdotool type --delay 60 sakura
+xdotool key Return
+passed=""
+for _ in $(seq 1 100); do
+  shoot
+  # "PASSED" is on a row of its own below the prompt: white glyphs left of x 48.
+  if [ "$(count 0 48 48 48 "$white")" -gt 60 ]; then passed=yes; break; fi
+  sleep 0.1
+done
+[ -n "$passed" ] || fail "the password did not pass: $(cat "$work/velk.log")"
+xdotool key alt+F4
+status=$(ended)
+[ "$status" = 0 ] || fail "Alt+F4 ended the run with status $status, not 0: $(cat "$work/velk.log")"
+grep -q "^PASSED" "$work/transcript.txt" || fail "the transcript shows no PASSED: $(cat "$work/transcript.txt")"
+cmp -s "$work/HERO.KMB" "$work/HERO.ORIG" || fail "the character file changed"
+echo "the typed password passed; Alt+F4 ended the run with status 0"
+
+# --- Ctrl+C -------------------------------------------------------------------------------
+start
+for _ in $(seq 1 100); do
+  shoot
+  [ "$(pixel 20 60)" = "$cyan" ] && break
+  sleep 0.1
+done
+xdotool key ctrl+c
+status=$(ended)
+[ "$status" = 130 ] || fail "Ctrl+C ended the run with status $status, not 130: $(cat "$work/velk.log")"
+cmp -s "$work/HERO.KMB" "$work/HERO.ORIG" || fail "the character file changed"
+echo "Ctrl+C ended the run with status 130"
