@@ -1,11 +1,14 @@
 // The terminal display on Windows: the game in the console it was started from. The screen
 // goes out through the terminal's screen code as UTF-8 with virtual terminal sequences
 // (ENABLE_VIRTUAL_TERMINAL_PROCESSING, Windows 10 and later); the keys come from the
-// console's key events (ReadConsoleInputW). Ctrl+C is a key here, not a signal, and ends the
-// run with 130; the console closed ends it as a terminal gone does (129).
+// console's key events (ReadConsoleInputW). Ctrl+C is a key here and ends the run with 130;
+// where the console still sends it as an event (Ctrl+Break, or a console that keeps its
+// processed input), the display's handler notes it and the run ends the same way. The
+// console gone ends the run as a terminal gone does (129).
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 #include "console/machine/console.h"
@@ -23,6 +26,18 @@ constexpr int kStatusInterrupt = 130;
 constexpr int kStatusConsoleGone = 129;
 
 uint64_t NowMs() { return GetTickCount64(); }
+
+// Ctrl+C or Ctrl+Break sent as a console event: noted for the run's thread, which the event
+// wakes from its wait.
+std::atomic<bool> interrupted{false};
+HANDLE wake = nullptr;
+
+BOOL WINAPI NoteInterrupt(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  interrupted = true;
+  if (wake != nullptr) SetEvent(wake);
+  return TRUE;
+}
 
 AmbiguousWidth AmbiguousOf(const DisplayOptions& options) {
   // The console of Windows 10 and Windows Terminal draw them narrow.
@@ -132,6 +147,9 @@ bool ConsoleDisplay::Open(std::string* refusal) {
   SetConsoleMode(input_, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
   outputCodePage_ = GetConsoleOutputCP();
   SetConsoleOutputCP(CP_UTF8);
+  interrupted = false;
+  wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  SetConsoleCtrlHandler(NoteInterrupt, TRUE);
   open_ = true;
   Write(ConsoleScreen::Enter());
   screen_.Invalidate();
@@ -145,6 +163,9 @@ void ConsoleDisplay::Close() {
   SetConsoleMode(input_, inputMode_);
   SetConsoleMode(output_, outputMode_);
   if (outputCodePage_ != 0) SetConsoleOutputCP(outputCodePage_);
+  SetConsoleCtrlHandler(NoteInterrupt, FALSE);
+  if (wake != nullptr) CloseHandle(wake);
+  wake = nullptr;
 }
 
 void ConsoleDisplay::EndRun(int status) {
@@ -176,6 +197,7 @@ void ConsoleDisplay::Draw() {
 
 void ConsoleDisplay::ReadInput() {
   if (!open_) return;
+  if (interrupted.exchange(false)) EndRun(kStatusInterrupt);
   for (;;) {
     DWORD waiting = 0;
     if (!GetNumberOfConsoleInputEvents(input_, &waiting)) EndRun(kStatusConsoleGone);
@@ -202,7 +224,8 @@ void ConsoleDisplay::ReadInput() {
 }
 
 void ConsoleDisplay::WaitForInput(DWORD timeoutMs) {
-  WaitForSingleObject(input_, timeoutMs);
+  const HANDLE handles[] = {input_, wake};
+  WaitForMultipleObjects(wake != nullptr ? 2 : 1, handles, FALSE, timeoutMs);
 }
 
 void ConsoleDisplay::SleepUntil(uint64_t deadline) {

@@ -27,6 +27,19 @@ bool ConsoleKeyReader::Take(const ConsoleKeyEvent& event, std::deque<uint8_t>& k
       case kVirtualLeft:
         bytes = "\x1b[D";
         break;
+      // Keys of a control byte, where the console gives them without their character.
+      case kVirtualReturn:
+        bytes = "\r";
+        break;
+      case kVirtualBackspace:
+        bytes = "\b";
+        break;
+      case kVirtualTab:
+        bytes = "\t";
+        break;
+      case kVirtualEscape:
+        bytes = "\x1b";
+        break;
       default:
         return true;  // Shift, the function keys: nothing the console takes
     }

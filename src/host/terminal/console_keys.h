@@ -21,7 +21,11 @@ struct ConsoleKeyEvent {
   uint16_t repeat = 1;
 };
 
-// The virtual-key codes of the arrows.
+// The virtual-key codes of the arrows and of the keys of a control byte.
+constexpr uint16_t kVirtualBackspace = 0x08;
+constexpr uint16_t kVirtualTab = 0x09;
+constexpr uint16_t kVirtualReturn = 0x0D;
+constexpr uint16_t kVirtualEscape = 0x1B;
 constexpr uint16_t kVirtualLeft = 0x25;
 constexpr uint16_t kVirtualUp = 0x26;
 constexpr uint16_t kVirtualRight = 0x27;

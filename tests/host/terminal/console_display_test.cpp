@@ -33,6 +33,9 @@ TEST(ConsoleKeys, EventsGiveTheTerminalsKeys) {
       {"Esc is Esc alone, not a sequence's start", {Unit(0x1B), Unit('['), Unit('A')}, "\x1B[A"},
       {"arrows", {Virtual(kVirtualUp), Virtual(kVirtualDown), Virtual(kVirtualLeft),
                   Virtual(kVirtualRight)}, "\x1E\x1F\x1D\x1C"},
+      {"control keys that come without their character",
+       {Virtual(kVirtualEscape), Unit('['), Virtual(kVirtualReturn), Virtual(kVirtualBackspace),
+        Virtual(kVirtualTab)}, "\x1B[\x0D\x08\x09"},
       {"Shift and function keys type nothing", {Virtual(0x10), Virtual(0x70), Unit('q')}, "q"},
       {"Ctrl with a letter", {Unit(0x01), Unit(0x1A)}, "\x01\x1A"},
       {"kanji as its CP932 bytes", {Unit(0x6F22)}, "\x8A\xBF"},                  // 漢
