@@ -12,6 +12,7 @@
 #include <string>
 
 #include "console/machine/console.h"
+#include "console/services/messages.h"
 #include "console/services/run_end.h"
 #include "host/kit/typed_keys.h"
 #include "host/terminal/console_keys.h"
@@ -137,9 +138,9 @@ bool ConsoleDisplay::Open(std::string* refusal) {
                                    ENABLE_VIRTUAL_TERMINAL_PROCESSING |
                                    DISABLE_NEWLINE_AUTO_RETURN)) {
     if (refusal != nullptr) {
-      *refusal =
+      *refusal = _(
           "velk: this console does not take virtual terminal sequences (Windows 10 and later "
-          "do); use --display=window";
+          "do); use --display=window");
     }
     return false;
   }
