@@ -101,7 +101,7 @@ class Win32WindowDisplay final : public Display {
       if (!keys.empty()) return true;
       Redraw();
       bell_.ReleaseIdle(NowMs(), bellEnd_);
-      Sleep(WaitTimeout());
+      WaitForMessages(WaitTimeout());
     }
   }
 
@@ -179,7 +179,7 @@ class Win32WindowDisplay final : public Display {
   }
 
   // Waits for the next message, at most timeoutMs.
-  static void Sleep(int timeoutMs) {
+  static void WaitForMessages(int timeoutMs) {
     MsgWaitForMultipleObjectsEx(0, nullptr, timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs),
                                 QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   }
@@ -194,7 +194,7 @@ class Win32WindowDisplay final : public Display {
       uint64_t wait = deadline - now;
       const int blink = blink_.MillisecondsToTurn(static_cast<double>(now));
       if (blink >= 0) wait = std::min<uint64_t>(wait, static_cast<uint64_t>(blink));
-      Sleep(static_cast<int>(std::max<uint64_t>(wait, 1)));
+      WaitForMessages(static_cast<int>(std::max<uint64_t>(wait, 1)));
     }
   }
 
@@ -243,6 +243,8 @@ class Win32WindowDisplay final : public Display {
 };
 
 bool Win32WindowDisplay::Open(std::string& why) {
+  // Pixels as they are: a screen scaled by the system would blur the picture.
+  SetProcessDPIAware();
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;

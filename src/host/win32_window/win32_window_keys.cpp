@@ -1,7 +1,5 @@
 #include "host/win32_window/win32_window_keys.h"
 
-#include <windows.h>
-
 #include "console/machine/key_codes.h"
 
 namespace velk {
@@ -12,38 +10,43 @@ std::string Byte(uint8_t byte) { return std::string(1, static_cast<char>(byte));
 // Ctrl alone: Ctrl with Alt is AltGr on many layouts and types text instead.
 bool CtrlAlone(KeyModifiers held) { return held.ctrl && !held.alt; }
 
+// The virtual-key codes of Windows that the window reads.
+constexpr unsigned kBack = 0x08, kTab = 0x09, kReturn = 0x0D, kEscape = 0x1B;
+constexpr unsigned kLeft = 0x25, kUp = 0x26, kRight = 0x27, kDown = 0x28, kInsert = 0x2D;
+constexpr unsigned kF2 = 0x71, kF3 = 0x72, kF11 = 0x7A, kF12 = 0x7B;
+
 }  // namespace
 
 WindowCommand CommandOfVirtualKey(unsigned virtualKey, KeyModifiers held) {
-  if (virtualKey == VK_F11) return WindowCommand::kToggleFullscreen;
-  if (virtualKey == VK_RETURN && held.alt) return WindowCommand::kToggleFullscreen;
-  if (virtualKey == VK_F12) return WindowCommand::kScreenshot;
+  if (virtualKey == kF11) return WindowCommand::kToggleFullscreen;
+  if (virtualKey == kReturn && held.alt) return WindowCommand::kToggleFullscreen;
+  if (virtualKey == kF12) return WindowCommand::kScreenshot;
   if (virtualKey == 'V' && CtrlAlone(held)) return WindowCommand::kPaste;
-  if (virtualKey == VK_INSERT && held.shift && !held.ctrl) return WindowCommand::kPaste;
+  if (virtualKey == kInsert && held.shift && !held.ctrl) return WindowCommand::kPaste;
   if (virtualKey == 'C' && CtrlAlone(held)) return WindowCommand::kInterrupt;
-  if (virtualKey == VK_F2) return WindowCommand::kKana;
-  if (virtualKey == VK_F3) return WindowCommand::kKatakana;
+  if (virtualKey == kF2) return WindowCommand::kKana;
+  if (virtualKey == kF3) return WindowCommand::kKatakana;
   return WindowCommand::kNone;
 }
 
 std::string BytesOfVirtualKey(unsigned virtualKey, KeyModifiers held) {
   if (CommandOfVirtualKey(virtualKey, held) != WindowCommand::kNone) return {};
   switch (virtualKey) {
-    case VK_RETURN:
+    case kReturn:
       return Byte(kKeyReturn);
-    case VK_BACK:
+    case kBack:
       return Byte(kKeyBackspace);
-    case VK_TAB:
+    case kTab:
       return Byte(kKeyTab);
-    case VK_ESCAPE:
+    case kEscape:
       return Byte(kKeyEscape);
-    case VK_UP:
+    case kUp:
       return Byte(kKeyUp);
-    case VK_DOWN:
+    case kDown:
       return Byte(kKeyDown);
-    case VK_LEFT:
+    case kLeft:
       return Byte(kKeyLeft);
-    case VK_RIGHT:
+    case kRight:
       return Byte(kKeyRight);
     default:
       break;
