@@ -6,6 +6,8 @@
 #               in build and runs all tests, the page's too (built in build/web by their
 #               fixture)
 #   make web    builds the page alone, in build/web/site
+#   make windows  cross-builds velk.exe with MinGW-w64, in build/windows/velk.exe (the
+#               tests under wine run it; the test set installs MinGW-w64 and wine)
 # The two builds have folders of their own, so that neither reconfigures the other: a
 # player who runs `make test` later keeps build-play as it was.
 BUILD ?= build
@@ -16,7 +18,7 @@ CMAKE_FLAGS ?=
 # configured afresh instead of being refused by CMake.
 FRESH_CACHE = @bash tools/fresh-cache.sh .
 
-.PHONY: all deps deps-play deps-test build build-play play test web bench install clean
+.PHONY: all deps deps-play deps-test build build-play play test web windows bench install clean
 
 all: build
 
@@ -34,6 +36,14 @@ web: deps-test
 	$(FRESH_CACHE) $(BUILD)
 	cmake -S . -B $(BUILD) -DVELK_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target velk_page
+
+# velk.exe, in $(BUILD)/windows/velk.exe: the target velk_windows of the build of `make build`
+# (cmake/windows-host.cmake), which cross-compiles it with MinGW-w64 after the generated
+# sources it takes from that build.
+windows: deps-test
+	$(FRESH_CACHE) $(BUILD)
+	cmake -S . -B $(BUILD) -DVELK_WERROR=ON -DVELK_WINDOWS=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target velk_windows
 
 # velk and its man page only; warnings are made errors in the build of `make test`.
 build-play: deps-play

@@ -1,5 +1,5 @@
-# What the browser build needs from the host: the CP932 tables, generated from the host's
-# iconv (the browser's C library has no CP932), and the screen font of cmake/font.cmake.
+# What the browser build and velk.exe need from the host: the CP932 tables, generated from
+# the host's iconv (neither the browser's C library nor MinGW's has CP932), and the screen font of cmake/font.cmake.
 # The page's build (cmake/web.cmake, `make web`) builds the target velk_web_sources here
 # with the host's compiler and compiles the two generated sources into the module; the
 # tests check the tables against iconv.
@@ -15,8 +15,8 @@ add_custom_command(OUTPUT ${VELK_CP932_SOURCE}
 
 add_custom_target(velk_web_sources DEPENDS ${VELK_CP932_SOURCE} ${VELK_FONT_SOURCE})
 
-# The browser's converter over the tables, for the tests on the host.
-add_library(velk_cp932 STATIC ${CMAKE_CURRENT_LIST_DIR}/../src/host/browser/cp932_codec.cpp
+# The converter over the tables (console/services/cp932_codec.h), for the tests on the host.
+add_library(velk_cp932 STATIC ${CMAKE_CURRENT_LIST_DIR}/../src/console/services/cp932_codec.cpp
   ${VELK_CP932_SOURCE})
 target_include_directories(velk_cp932 PUBLIC ${CMAKE_CURRENT_LIST_DIR}/../src)
 

@@ -18,7 +18,7 @@ target_sources(velk_machine PRIVATE ${generated}/font_data.cpp)
 # The browser display, with what the browser's C library lacks (iconv to and from CP932
 # over the generated tables, the calls it declares without having them, snapshots).
 velk_layer(velk_browser src/host/browser/*.cpp)
-target_sources(velk_browser PRIVATE ${generated}/cp932_table.cpp)
+target_sources(velk_services PRIVATE ${generated}/cp932_table.cpp)  # the converter's tables
 target_link_libraries(velk_browser PUBLIC velk_host_kit)
 
 # The page's entry runs the character maker too.

@@ -6,6 +6,8 @@
 #        the host's       the old machine     the records       the game
 #        services         the quests run on   of a run
 #
+#   console/services/posix, console/services/win32: each host's implementation of the
+#                services' headers, on those headers alone
 #   tools        on data and the console         the author and player tools
 #   host/kit     on console/machine              the parts every display shares
 #   host/X       on console/machine, host/kit    each display, on the machine's port
@@ -27,6 +29,8 @@ machine="console/services console/machine"
 allowed() {
   case "$1" in
     console/services) echo "console/services" ;;
+    # One host's implementation of the services' headers: nothing else includes it.
+    console/services/posix | console/services/win32) echo "console/services $1" ;;
     console/machine) echo "$machine" ;;
     console/records) echo "$console" ;;
     data) echo "$console data" ;;

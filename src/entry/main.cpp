@@ -1,7 +1,5 @@
 // The program entry: reads the command line, picks the display and runs the game or one
 // of the tools.
-
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -17,69 +15,13 @@
 #include "console/services/escaped_text.h"
 #include "console/services/host_files.h"
 #include "console/services/messages.h"
-#include "entry/display_pick.h"
+#include "entry/displays.h"
 #include "entry/maker_entry.h"
 #include "host/headless/headless_display.h"
 #include "host/kit/replay_watch.h"
-#include "host/terminal/terminal_display.h"
 #include "tools/tools.h"
 
 namespace {
-
-std::unique_ptr<velk::Display> PickDisplay(const velk::CommandLine& line) {
-  using velk::DisplayChoice;
-  // A run's window is titled "velk" until start-up has found the files and names them as
-  // they are on disk; the words typed ("hero", "HERO.KMB") are not yet the files' names.
-  velk::DisplayOptions windowOptions = line.displayOptions;
-  if (line.tool == velk::Tool::kRun) windowOptions.title = "velk";
-  if (!velk::BuildHasDisplay(line.display)) {
-    std::fprintf(stderr, "velk: this build has no %s display\n",
-                 std::string(velk::DisplayChoiceName(line.display)).c_str());
-    return nullptr;
-  }
-  switch (line.display) {
-    case DisplayChoice::kHeadless:
-      return velk::MakeHeadlessDisplay(line.keys.value_or(""));
-    case DisplayChoice::kTerminal: {
-      std::string refusal;
-      auto display = velk::MakeTerminalDisplay(line.displayOptions, &refusal);
-      if (!display) {
-        std::fprintf(stderr, "%s\n",
-                     refusal.empty() ? "velk: standard input and output are not a terminal"
-                                     : velk::EscapeControls(refusal).c_str());
-      }
-      return display;
-    }
-    case DisplayChoice::kWindow: {
-      std::string why;
-      auto display = velk::MakePlatformWindow(windowOptions, &why);
-      if (!display) {
-        if (why.empty()) {
-          std::fputs("velk: no window can be opened here\n", stderr);
-        } else {
-          std::fprintf(stderr, "velk: no window can be opened here (%s)\n",
-                       velk::EscapeControls(why).c_str());
-        }
-      }
-      return display;
-    }
-    case DisplayChoice::kAuto:
-      break;
-  }
-  if (velk::AutoTriesWindowFirst()) {
-    if (auto display = velk::MakePlatformWindow(windowOptions, nullptr)) return display;
-  }
-  if (velk::TerminalThere()) {
-    std::string refusal;
-    if (auto display = velk::MakeTerminalDisplay(line.displayOptions, &refusal)) return display;
-    if (!refusal.empty()) {
-      std::fprintf(stderr, "%s\n", velk::EscapeControls(refusal).c_str());
-      return nullptr;
-    }
-  }
-  std::fputs("velk: no window or terminal to show the screen; use --display=headless\n", stderr);
-  return nullptr;
-}
 
 int MakeCharacter(const velk::CommandLine& line) {
   std::optional<velk::tools::MakerRequest> request = velk::MakerRequestOf(line);
@@ -91,7 +33,7 @@ int MakeCharacter(const velk::CommandLine& line) {
   }
   // The form for scripts asks nothing: it runs on the headless display without keys.
   std::unique_ptr<velk::Display> display =
-      request->Complete() ? velk::MakeHeadlessDisplay("") : PickDisplay(line);
+      request->Complete() ? velk::MakeHeadlessDisplay("") : velk::PickDisplay(line);
   if (!display) return 2;
   velk::EndSignalWatch watched(*display);
   return velk::RunMakerRequest(watched, line, *request);
@@ -100,9 +42,7 @@ int MakeCharacter(const velk::CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A write past the file-size limit (ulimit -f) fails with EFBIG, which each file reports
-  // as a write error, instead of killing the run without a word.
-  std::signal(SIGXFSZ, SIG_IGN);
+  velk::LetWritesPastTheSizeLimitFail();
   velk::StartMessages();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   std::string error;
@@ -146,7 +86,7 @@ int main(int argc, char** argv) {
     std::fputs(velk::LocaleFromUtf8("velk: " + *refusal + "\n").c_str(), stderr);
     return 2;
   }
-  auto display = PickDisplay(*line);
+  auto display = velk::PickDisplay(*line);
   if (!display) return 2;
   if (!line->replayPath.empty() && line->display != velk::DisplayChoice::kHeadless) {
     display = velk::WatchReplay(std::move(display), line->keys.value_or(""),

@@ -18,12 +18,6 @@
 namespace velk {
 namespace {
 
-// The longest file name, in bytes, that the folder of the host path holds.
-size_t LongestNameIn(const std::string& hostPath) {
-  const long longest = pathconf(DirectoryOf(hostPath).c_str(), _PC_NAME_MAX);
-  return longest > 0 ? static_cast<size_t>(longest) : NAME_MAX;
-}
-
 // The file name the save would refuse (no name before .KMB, a byte a DOS name cannot hold,
 // or longer than its folder takes), refused before the screens rather than after them.
 std::optional<std::string> RefusedFileName(const std::string& fileName, const std::string& base) {

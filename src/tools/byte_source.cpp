@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "console/services/host_files.h"
+
 namespace velk::tools {
 namespace {
 
@@ -23,7 +25,7 @@ void ByteSource::Scan(uint64_t from,
   for (uint64_t offset = from;;) {
     ssize_t got;
     do {
-      got = pread(fd_, piece.data(), piece.size(), static_cast<off_t>(offset));
+      got = ReadAt(fd_, piece.data(), piece.size(), offset);
     } while (got < 0 && errno == EINTR);
     if (got < 0) throw UnreadableFile{std::strerror(errno)};
     if (got == 0) return;

@@ -1,10 +1,9 @@
 #include "tools/make_character.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 
 #include "console/services/encoding.h"
+#include "console/services/host_files.h"
 
 namespace velk::tools {
 namespace {
@@ -111,9 +110,6 @@ int NearestPictureColour(const Rgb& colour) {
   return nearest;
 }
 
-bool FileExists(const std::string& hostPath) {
-  struct stat info;
-  return lstat(hostPath.c_str(), &info) == 0;
-}
+bool FileExists(const std::string& hostPath) { return NameExists(hostPath); }
 
 }  // namespace velk::tools

@@ -44,7 +44,7 @@ bool ToolFile::Open(const std::string& path, std::string& reason) {
   }
   // Without blocking, and the kind asked again of what was opened: the name may have been
   // given to a FIFO or a device in between.
-  fd_ = open(found.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  fd_ = OpenWithoutWaiting(found);
   if (fd_ < 0) {
     reason = std::strerror(errno);
     return false;

@@ -87,13 +87,13 @@ unsigned long long LineOfLastRead(const OpenFile& file) {
   uint64_t done = 0;
   while (done < start) {
     const size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size(), start - done));
-    const ssize_t got = pread(file.fd, buffer.data(), want, static_cast<off_t>(done));
+    const long long got = ReadAt(file.fd, buffer.data(), want, done);
     if (got <= 0) break;
     lines.Pass(buffer.data(), static_cast<size_t>(got));
     done += static_cast<uint64_t>(got);
   }
   char byte;
-  if (pread(file.fd, &byte, 1, static_cast<off_t>(start)) == 1) next = static_cast<unsigned char>(byte);
+  if (ReadAt(file.fd, &byte, 1, start) == 1) next = static_cast<unsigned char>(byte);
   return lines.LineOfNext(next);
 }
 

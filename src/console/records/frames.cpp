@@ -11,6 +11,7 @@
 #include "console/services/encoding.h"
 #include "console/services/file_digest.h"
 #include "console/services/escaped_text.h"
+#include "console/services/host_files.h"
 #include "console/services/run_end.h"
 #include "console/machine/screen_image.h"
 
@@ -96,7 +97,7 @@ std::string madeFolder;  // the snapshots' folder, once it is there
 bool MakeSnapshotFolder() {
   const std::string& folder = console.settings.snapshotsDir;
   struct stat info;
-  if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+  if (MakeFolder(folder) != 0 && errno != EEXIST) {
     return Failed("snapshots to", folder, errno);
   }
   if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {

@@ -1,22 +1,10 @@
 #include "console/services/clock.h"
 
-#include <sys/time.h>
-
-#include <cstdio>
-#include <ctime>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace velk {
-
-TimeOfDay LocalTimeOfDay() {
-  timeval now;
-  gettimeofday(&now, nullptr);
-  tm local;
-  time_t seconds = now.tv_sec;
-  localtime_r(&seconds, &local);
-  return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec,
-                   static_cast<int>(now.tv_usec / 10000)};
-}
 
 float TimeValue(const TimeOfDay& time) {
   float whole = static_cast<float>((time.hours * 60 + time.minutes) * 60 + time.seconds);

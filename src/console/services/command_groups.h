@@ -6,10 +6,11 @@
 // background process whose shell has ended stays velk's child: it is reaped here, and a
 // group's number is never free again while it is still noted. What leaves its group
 // (setsid) is found at the run's end among velk's children (console/services/child_processes.h).
+// On Windows a group is a job object, named by its first process's id: nothing started in
+// it can leave it, and closing it ends what is left. A POSIX group is started through
+// console/services/group_spawn.h.
 #pragma once
 
-#include <signal.h>
-#include <spawn.h>
 #include <sys/types.h>
 
 namespace velk {
@@ -20,35 +21,6 @@ constexpr int kMostCommandGroups = 256;
 
 // How long a group has to end after SIGTERM before it is killed.
 constexpr int kCommandGraceMs = 1000;
-
-// Holds off the signals whose handlers signal the groups (the ones that end the run, the
-// terminal's stop and the end signal's alarm) while the table of groups changes: a
-// handler never misses a group that runs already, and never signals a number that is free
-// again.
-class GroupSignalsHeld {
- public:
-  GroupSignalsHeld();
-  ~GroupSignalsHeld();
-  GroupSignalsHeld(const GroupSignalsHeld&) = delete;
-  GroupSignalsHeld& operator=(const GroupSignalsHeld&) = delete;
-
-  // The signal mask from before, for a process started meanwhile.
-  const sigset_t& before() const { return before_; }
-
- private:
-  sigset_t before_;
-};
-
-// Starts the program in a new process group that it leads, and notes the group. Gives 0
-// and the process id, or posix_spawn's error number.
-int SpawnInOwnGroup(pid_t& leader, const char* path, const posix_spawn_file_actions_t& actions,
-                    char* const argv[]);
-
-// Forks the player's own shell (the terminal's) as the leader of a new process group, noted
-// like a command's group. It is asked to end as a terminal that closes asks it: SIGHUP,
-// then SIGTERM (an interactive shell ignores SIGTERM alone). Gives what fork gives; the
-// child starts with the signal mask from before the call.
-pid_t ForkShellInOwnGroup();
 
 // Whether the group's leader has ended. It is not reaped here: until its group is reaped,
 // the group's number stays taken.

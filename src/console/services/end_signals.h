@@ -14,6 +14,8 @@
 
 #include <signal.h>
 
+#include <memory>
+
 namespace velk {
 
 // How long the run has, after an end signal, to come to a call of the display.
@@ -31,9 +33,8 @@ class EndSignalHandlers {
   void EndRunOnSignal();
 
  private:
-  static constexpr int kWatched = 5;  // the four end signals and the alarm
-  struct sigaction old_[kWatched] {};
-  bool installed_[kWatched] = {};
+  struct Saved;  // the handling from before, as the host keeps it
+  std::unique_ptr<Saved> saved_;
   bool ending_ = false;
 };
 

@@ -1,16 +1,11 @@
 #include "console/services/host_files.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "console/services/encoding.h"
+#include "console/services/host_paths.h"
 #include "console/services/run_end.h"
 
 namespace velk {
@@ -44,22 +39,22 @@ bool SameCharactersIgnoringAsciiCase(const std::string& a, const std::string& b)
   return true;
 }
 
-bool Exists(const std::string& path) {
-  struct stat info;
-  return lstat(path.c_str(), &info) == 0 || errno != ENOENT;
-}
-
-// A path's parts between its slashes; an absolute path starts with an empty part.
+// A path's parts between its separators; an absolute path starts with an empty part.
 std::vector<std::string> PartsOf(const std::string& path) {
   std::vector<std::string> parts;
   size_t start = 0;
   while (start <= path.size()) {
-    size_t slash = path.find('/', start);
-    if (slash == std::string::npos) slash = path.size();
+    size_t slash = start;
+    while (slash < path.size() && !IsPathSeparator(path[slash])) ++slash;
     parts.push_back(path.substr(start, slash - start));
     start = slash + 1;
   }
   return parts;
+}
+
+// A name in the folder ("" for the root of a POSIX path, "Z:" for a drive's root).
+std::string InFolder(const std::string& folder, const std::string& name) {
+  return folder + "/" + name;
 }
 
 // Each part of a path, converted.
@@ -92,7 +87,7 @@ std::vector<std::string> ExactForms(const std::string& part, Naming naming) {
 // The first of the forms that is in the folder ("" for the root), or "".
 std::string ExactOnDisk(const std::string& folder, const std::vector<std::string>& forms) {
   for (const std::string& form : forms) {
-    if (Exists(folder + "/" + form)) return form;
+    if (PathExists(InFolder(folder, form))) return form;
   }
   return "";
 }
@@ -102,7 +97,7 @@ std::string ExactOnDisk(const std::string& folder, const std::vector<std::string
 std::string ReadingOnDisk(const std::string& folder, const std::string& reading, bool& unreadable) {
   std::vector<std::string> names;
   std::string first;
-  unreadable = !ReadFolder(folder.empty() ? "/" : folder, names);
+  unreadable = !ReadFolder(folder.empty() || folder.back() == ':' ? folder + "/" : folder, names);
   for (const std::string& name : names) {
     if ((first.empty() || name < first) &&
         SameCharactersIgnoringAsciiCase(Cp932OfHostPart(name), reading)) {
@@ -121,8 +116,11 @@ std::string ReadingOnDisk(const std::string& folder, const std::string& reading,
 int LookUp(const std::string& path, Naming naming, bool exactOnly, std::string& found) {
   found.clear();
   if (path.empty()) return 53;
-  const std::vector<std::string> parts = PartsOf(path);
-  if (path[0] != '/') found.push_back('.');
+  // The root as given ("/" is the empty part before the first separator), the parts after it.
+  size_t root = PathRootLength(path);
+  if (root > 0 && IsPathSeparator(path[root - 1])) --root;
+  const std::vector<std::string> parts = PartsOf(path.substr(root));
+  found = root > 0 ? path.substr(0, root) : std::string(IsPathSeparator(path[0]) ? "" : ".");
   bool missing = false;
   for (size_t i = 0; i < parts.size(); ++i) {
     const std::string& part = parts[i];
@@ -139,10 +137,10 @@ int LookUp(const std::string& path, Naming naming, bool exactOnly, std::string& 
       if (name.empty() && unreadable && (errno == ENOENT || errno == ENOTDIR)) return 76;
       if (name.empty()) return i + 1 == parts.size() ? 53 : 76;
     }
-    found += "/" + name;
+    found = InFolder(found, name);
   }
   // The name as given, with its parts replaced by the names found.
-  if (path[0] != '/' && found.rfind("./", 0) == 0) found.erase(0, 2);
+  if (root == 0 && !IsPathSeparator(path[0]) && found.rfind("./", 0) == 0) found.erase(0, 2);
   return 0;
 }
 
@@ -151,30 +149,6 @@ int LookUp(const std::string& path, Naming naming, bool exactOnly, std::string& 
 bool HasExtension(const std::string& name, const std::string& extension) {
   const size_t point = name.rfind('.');
   return point != std::string::npos && SameIgnoringAsciiCase(name.substr(point + 1), extension);
-}
-
-bool ReadFolder(const std::string& folder, std::vector<std::string>& names) {
-  names.clear();
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return false;
-  while (dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
-  const int savedErrno = errno;
-  closedir(dir);
-  errno = savedErrno;
-  return true;
-}
-
-std::vector<std::string> FilesWithExtension(const std::string& extension) {
-  std::vector<std::string> names, files;
-  ReadFolder(".", names);
-  for (const std::string& name : names) {
-    struct stat info;
-    if (HasExtension(name, extension) && stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-      files.push_back(name);
-    }
-  }
-  std::sort(files.begin(), files.end());
-  return files;
 }
 
 void CheckFileName(const std::string& name) {
@@ -189,34 +163,6 @@ void CheckFileName(const std::string& name) {
       RaiseFatal(64);
     }
   }
-}
-
-int OpenRegularFile(const std::string& hostPath, struct stat& info) {
-  int fd;
-  do {
-    fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return -1;
-  if (fstat(fd, &info) != 0) {
-    const int why = errno;
-    close(fd);
-    errno = why;
-    return -1;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    close(fd);
-    return kNotRegularFile;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
-}
-
-std::optional<std::string> RealPath(const std::string& path) {
-  char* real = realpath(path.c_str(), nullptr);
-  if (real == nullptr) return std::nullopt;
-  std::string out = real;
-  std::free(real);
-  return out;
 }
 
 std::string Cp932OfHostName(const std::string& hostName) {
@@ -246,65 +192,6 @@ std::string FindExisting(const std::string& cp932Name) {
   std::string found;
   if (int error = LookUpExisting(cp932Name, found)) RaiseFatal(error);
   return found;
-}
-
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-int ReadErrorNumber(int errorNumber) {
-  switch (errorNumber) {
-    case ENOENT:
-      return 53;
-    case ENOTDIR:
-      return 76;
-    case EISDIR:
-    case EACCES:
-    case EPERM:
-    case ELOOP:
-      return 75;
-    case EMFILE:
-    case ENFILE:
-      return 67;
-    case ENAMETOOLONG:
-      return 64;
-    case ENOMEM:
-      return 7;
-    default:
-      return 72;
-  }
-}
-
-int WriteErrorNumber(int errorNumber) {
-  switch (errorNumber) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return 61;
-    case EROFS:
-    case EACCES:
-    case EPERM:
-    case ETXTBSY:
-      return 70;
-    case ENOENT:
-    case ENOTDIR:
-      return 76;
-    case EISDIR:
-    case ELOOP:  // a symbolic link where the file itself was opened
-      return 75;
-    case EMFILE:
-    case ENFILE:
-      return 67;
-    case ENAMETOOLONG:
-      return 64;
-    case ENOMEM:
-      return 7;
-    default:
-      return 72;
-  }
 }
 
 }  // namespace velk

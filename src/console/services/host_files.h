@@ -70,6 +70,27 @@ std::optional<std::string> RealPath(const std::string& path);
 constexpr int kNotRegularFile = -2;
 int OpenRegularFile(const std::string& hostPath, struct stat& info);
 
+// Opens a file for reading without waiting (a FIFO with no writer would block): the
+// descriptor, or -1 (errno tells why).
+int OpenWithoutWaiting(const std::string& hostPath);
+
+// Whether anything has the name (a symbolic link itself, not its target).
+bool NameExists(const std::string& hostPath);
+
+// Reads up to `size` bytes at the offset without moving the descriptor's position, as
+// pread does: the bytes read, 0 at the end, -1 on an error (errno tells why).
+long long ReadAt(int fd, void* buffer, size_t size, unsigned long long offset);
+
+// The longest file name, in bytes, that the folder of the host path holds.
+size_t LongestNameIn(const std::string& hostPath);
+
+// A write past the file-size limit (ulimit -f) fails with EFBIG, which each file reports
+// as a write error, instead of killing the run without a word. Once, at the start.
+void LetWritesPastTheSizeLimitFail();
+
+// Makes a folder (with every permission the umask leaves): 0, or -1 with errno.
+int MakeFolder(const std::string& hostPath);
+
 // The folder part of a host path: "." for a bare name, "/" for a name in the root.
 std::string DirectoryOf(const std::string& path);
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/browser/cp932_codec.h"
+#include "console/services/cp932_codec.h"
 
 namespace {
 

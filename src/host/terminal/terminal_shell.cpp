@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/services/command_groups.h"
+#include "console/services/group_spawn.h"
 #include "host/terminal/terminal_signals.h"
 
 namespace velk::terminal {

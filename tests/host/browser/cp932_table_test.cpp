@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/browser/cp932_codec.h"
+#include "console/services/cp932_codec.h"
 
 namespace velk {
 namespace {

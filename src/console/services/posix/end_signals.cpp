@@ -49,10 +49,16 @@ constexpr Watched kWatchedSignals[] = {
     {SIGALRM, OnAlarm, false},
 };
 
+constexpr int kWatched = sizeof kWatchedSignals / sizeof kWatchedSignals[0];
+
 }  // namespace
 
-EndSignalHandlers::EndSignalHandlers() {
-  static_assert(sizeof kWatchedSignals / sizeof kWatchedSignals[0] == kWatched);
+struct EndSignalHandlers::Saved {
+  struct sigaction old[kWatched] {};
+  bool installed[kWatched] = {};
+};
+
+EndSignalHandlers::EndSignalHandlers() : saved_(std::make_unique<Saved>()) {
   noted = 0;
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
@@ -63,15 +69,15 @@ EndSignalHandlers::EndSignalHandlers() {
     if (now.sa_handler != SIG_DFL || (now.sa_flags & SA_SIGINFO) != 0) continue;
     action.sa_handler = kWatchedSignals[i].handler;
     action.sa_flags = SA_RESTART | (kWatchedSignals[i].once ? SA_RESETHAND : 0);
-    installed_[i] = sigaction(kWatchedSignals[i].signal, &action, &old_[i]) == 0;
-    if (kWatchedSignals[i].signal == SIGALRM) alarmIsOurs = installed_[i];
+    saved_->installed[i] = sigaction(kWatchedSignals[i].signal, &action, &saved_->old[i]) == 0;
+    if (kWatchedSignals[i].signal == SIGALRM) alarmIsOurs = saved_->installed[i];
   }
 }
 
 EndSignalHandlers::~EndSignalHandlers() {
   if (alarmIsOurs) alarm(0);
   for (int i = 0; i < kWatched; ++i) {
-    if (installed_[i]) sigaction(kWatchedSignals[i].signal, &old_[i], nullptr);
+    if (saved_->installed[i]) sigaction(kWatchedSignals[i].signal, &saved_->old[i], nullptr);
   }
   alarmIsOurs = 0;
   noted = 0;

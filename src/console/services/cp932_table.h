@@ -1,5 +1,5 @@
-// The CP932 tables of the browser build, generated at build time from the host's iconv
-// (tools/cp932gen): the browser's C library has no CP932 of its own.
+// The CP932 tables of the page and of velk.exe, generated at build time from the host's
+// iconv (tools/cp932gen): neither the browser's C library nor Windows' has the same CP932.
 #pragma once
 
 #include <cstddef>

@@ -8,44 +8,32 @@
 # password typed and passing (the transcript says so), the run's end with status 0 and the
 # character file as it was; then Ctrl+C ending a run with 130.
 #
-#   bash win_console_wine.sh VELK_BINARY SOURCE_DIR
+#   tests/scripts/windows_console.sh VELK SOURCE_DIR VELK_EXE
 #
-# velk.exe is taken from $VELK_WINDOWS_EXE, or from the Windows build beside the native one
-# (make windows). Skipped (77) where there is no velk.exe, no wine or no tmux.
+# Skipped (77) where wine cannot start or tmux is not installed.
 set -euo pipefail
-velk_dir=$(cd "$(dirname "$1")" && pwd)
-source_dir=$(cd "$2" && pwd)
+source_dir=$(realpath "$2")
+exe=$(realpath "$3")
 
 skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*"; exit 1; }
 
-exe=${VELK_WINDOWS_EXE:-}
-if [ -z "$exe" ]; then
-  for candidate in "$velk_dir/windows/velk.exe" "$velk_dir/../build-windows/velk.exe" \
-    "$source_dir/build-windows/velk.exe"; do
-    if [ -f "$candidate" ]; then exe=$candidate; break; fi
-  done
-fi
-{ [ -n "$exe" ] && [ -f "$exe" ]; } || skip "no velk.exe (make windows builds it)"
-exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
-command -v wine >/dev/null || skip "wine is not installed (tools/install-deps.sh installs it)"
-command -v wineserver >/dev/null || skip "wineserver is not installed"
 command -v tmux >/dev/null || skip "tmux is not installed"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/velk-wine-console.XXXXXX")
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+work=$(mktemp -d "${TMPDIR:-/tmp}/velk-windows-console.XXXXXX")
+# shellcheck source=tests/scripts/lib/wine.sh
+source "$source_dir/tests/scripts/lib/wine.sh"
 tmux_sock="$work/tmux.sock"
 cleanup() {
   tmux -S "$tmux_sock" kill-server 2>/dev/null || true
-  if [ -d "$WINEPREFIX" ]; then wineserver -k 2>/dev/null || true; fi  # this prefix's only
+  wine_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 # The prefix, made once; no window is wanted, so no X display is named.
 unset DISPLAY WAYLAND_DISPLAY
-wineboot -i >"$work/wineboot.log" 2>&1 || skip "wine cannot start here: $(tail -n 3 "$work/wineboot.log")"
-wineserver -w 2>/dev/null || true
+wine_start "$work"
 
 crlf() { printf '%s\r\n' "$@"; }
 {
@@ -57,7 +45,8 @@ crlf "PRINT" "CONSOLE TEST" "WAIT" "PASS" "sakura" "PRINT" "PASSED" "WAIT" "END"
 
 tmux -S "$tmux_sock" -f /dev/null new-session -d -s wine -x 80 -y 25 -c "$work" \
   "env -i PATH='$PATH' HOME='$work' TERM=xterm LANG=C.UTF-8 WINEPREFIX='$WINEPREFIX' \
-     WINEDEBUG=-all PS1='sh\$ ' bash --norc --noprofile -i"
+     WINEDEBUG=-all WINELOADER='$WINE64' WINEARCH=win64 WINESERVER='$WINESERVER' \
+     WINEDLLOVERRIDES='mscoree,mshtml=' PS1='sh\$ ' bash --norc --noprofile -i"
 pane() { tmux -S "$tmux_sock" capture-pane -p -t wine; }
 pane_shows() {
   for _ in $(seq 1 300); do
@@ -71,7 +60,7 @@ $(pane)"
 run() {
   rm -f "$work/status.txt"
   tmux -S "$tmux_sock" send-keys -t wine -l \
-    "clear; wine '$exe' --display=terminal --clock=10:00:00 $* HERO CTEST; echo \$? >status.txt"
+    "clear; '$WINE64' '$exe' --display=terminal --clock=10:00:00 $* HERO CTEST; echo \$? >status.txt"
   tmux -S "$tmux_sock" send-keys -t wine Enter
 }
 # The status of the run, once it has ended; Return is typed until then (END's key and the

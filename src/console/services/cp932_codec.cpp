@@ -1,10 +1,10 @@
-#include "host/browser/cp932_codec.h"
+#include "console/services/cp932_codec.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
-#include "host/browser/cp932_table.h"
+#include "console/services/cp932_table.h"
 
 namespace velk::cp932 {
 namespace {

@@ -11,6 +11,7 @@
 #include <initializer_list>
 
 #include "console/services/child_processes.h"
+#include "console/services/group_spawn.h"
 
 extern char** environ;
 

@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <string>
 
-#include "console/services/command_groups.h"
+#include "console/services/group_spawn.h"
 #include "console/services/run_end.h"
 
 namespace velk {

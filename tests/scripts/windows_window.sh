@@ -7,40 +7,29 @@
 # that says so. The window's ways out: Alt+F4 (the system's close) ends the run with status
 # 0, Ctrl+C with 130, as the terminal's Ctrl+C does; the character file is left as it was.
 #
-#   bash win32_window_wine.sh VELK_BINARY SOURCE_DIR
+#   tests/scripts/windows_window.sh VELK SOURCE_DIR VELK_EXE
 #
-# velk.exe is taken from $VELK_WINDOWS_EXE, or from the Windows build beside the native one
-# (make windows). Skipped (77) where there is no velk.exe, no wine or no X server.
+# Skipped (77) where wine or no X server can start.
 set -euo pipefail
-velk_dir=$(cd "$(dirname "$1")" && pwd)
-source_dir=$(cd "$2" && pwd)
+source_dir=$(realpath "$2")
+exe=$(realpath "$3")
 
 skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*"; exit 1; }
 
-exe=${VELK_WINDOWS_EXE:-}
-if [ -z "$exe" ]; then
-  for candidate in "$velk_dir/windows/velk.exe" "$velk_dir/../build-windows/velk.exe" \
-    "$source_dir/build-windows/velk.exe"; do
-    if [ -f "$candidate" ]; then exe=$candidate; break; fi
-  done
-fi
-{ [ -n "$exe" ] && [ -f "$exe" ]; } || skip "no velk.exe (make windows builds it)"
-exe=$(cd "$(dirname "$exe")" && pwd)/$(basename "$exe")
-command -v wine >/dev/null || skip "wine is not installed (tools/install-deps.sh installs it)"
-command -v wineserver >/dev/null || skip "wineserver is not installed"
 command -v Xvfb >/dev/null || skip "Xvfb is not installed (tools/install-deps.sh installs it)"
 for tool in xdotool xwd convert od; do
   command -v "$tool" >/dev/null || fail "$tool is missing (tools/install-deps.sh installs it)"
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/velk-wine-window.XXXXXX")
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+work=$(mktemp -d "${TMPDIR:-/tmp}/velk-windows-window.XXXXXX")
+# shellcheck source=tests/scripts/lib/wine.sh
+source "$source_dir/tests/scripts/lib/wine.sh"
 xvfb_pid=""
 velk_pid=""
 cleanup() {
   [ -z "$velk_pid" ] || kill "$velk_pid" 2>/dev/null || true
-  if [ -d "$WINEPREFIX" ]; then wineserver -k 2>/dev/null || true; fi  # this prefix's only
+  wine_stop
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -66,9 +55,8 @@ done
 [ -n "$display" ] || skip "no X server could be started: $(tail -n 3 "$work/xvfb.log" 2>/dev/null)"
 export DISPLAY=$display
 
-# The prefix, made once for the runs below; a wine that cannot make one cannot run velk.exe.
-wineboot -i >"$work/wineboot.log" 2>&1 || skip "wine cannot start here: $(tail -n 3 "$work/wineboot.log")"
-wineserver -w 2>/dev/null || true
+# The prefix, made once for the runs below (on this X display).
+wine_start "$work"
 
 # --- the quest: a picture of four cells, the text over it, a WAIT and a password -----------
 crlf() { printf '%s\r\n' "$@"; }
@@ -77,14 +65,14 @@ crlf() { printf '%s\r\n' "$@"; }
   for _ in $(seq 1 16); do crlf "6666666666666666"; done
 } >"$work/HERO.KMB"
 cp "$work/HERO.KMB" "$work/HERO.ORIG"
-# Cells of 40 pixels: red and yellow over cyan and yellow, from (0, 0).
+# Cells of 40 pixels: red and yellow over cyan and yellow, from (40, 40).
 crlf "CG" "2" "40" "26" "56" "PRINT" "WINDOW TEST" "WAIT" "PASS" "sakura" \
   "PRINT" "PASSED" "WAIT" "END" >"$work/WTEST.VLK"
 
 wid=""
 # Starts velk.exe in the window with the given options; sets velk_pid and wid.
 start() {
-  (cd "$work" && exec wine "$exe" --display=window --fullscreen --scale=2 --mute \
+  (cd "$work" && exec "$WINE64" "$exe" --display=window --fullscreen --scale=2 --mute \
     --clock=10:00:00 "$@" HERO WTEST >"$work/velk.log" 2>&1) &
   velk_pid=$!
   wid=""
@@ -99,17 +87,16 @@ start() {
   xdotool mousemove 640 400
 }
 
-# The status of velk.exe, once it has ended (20 s at most).
+# The status of velk.exe into $status, once it has ended (20 s at most).
 ended() {
   for _ in $(seq 1 200); do
     kill -0 "$velk_pid" 2>/dev/null || break
     sleep 0.1
   done
   kill -0 "$velk_pid" 2>/dev/null && fail "velk.exe did not end: $(cat "$work/velk.log")"
-  local status=0
+  status=0
   wait "$velk_pid" || status=$?
   velk_pid=""
-  echo "$status"
 }
 
 shoot() {
@@ -135,16 +122,18 @@ size=$(xdotool getwindowgeometry "$wid" | awk '/Geometry:/{print $2}')
 shown=""
 for _ in $(seq 1 100); do
   shoot
-  if [ "$(pixel 20 60)" = "$cyan" ] && [ "$(count 0 0 96 16 "$white")" -gt 40 ]; then shown=yes; break; fi
+  if [ "$(pixel 60 100)" = "$cyan" ] && [ "$(count 0 0 96 16 "$white")" -gt 40 ]; then shown=yes; break; fi
   sleep 0.1
 done
-[ -n "$shown" ] || fail "the first screen never showed: (20, 60) is $(pixel 20 60)"
-[ "$(pixel 20 30)" = "$red" ] || fail "the red cell is $(pixel 20 30) at (20, 30)"
-[ "$(pixel 60 30)" = "$yellow" ] || fail "the yellow cell is $(pixel 60 30) at (60, 30)"
-[ "$(pixel 60 70)" = "$yellow" ] || fail "the lower yellow cell is $(pixel 60 70) at (60, 70)"
-[ "$(pixel 100 60)" = "$black" ] || fail "beside the picture: $(pixel 100 60) at (100, 60)"
-[ "$(pixel 639 399)" = "$black" ] || fail "the picture's last pixel is $(pixel 639 399)"
-[ "$(count 40 0 40 16 "$white")" -gt 20 ] || fail "no glyph pixels over the yellow cell"
+[ -n "$shown" ] || fail "the first screen never showed: (60, 100) is $(pixel 60 100)"
+[ "$(pixel 60 60)" = "$red" ] || fail "the red cell is $(pixel 60 60) at (60, 60)"
+[ "$(pixel 100 60)" = "$yellow" ] || fail "the yellow cell is $(pixel 100 60) at (100, 60)"
+[ "$(pixel 100 100)" = "$yellow" ] || fail "the lower yellow cell is $(pixel 100 100) at (100, 100)"
+[ "$(pixel 40 40)" = "$red" ] || fail "the picture's first pixel is $(pixel 40 40) at (40, 40)"
+[ "$(pixel 39 40)" = "$black" ] || fail "left of the picture: $(pixel 39 40) at (39, 40)"
+[ "$(pixel 120 120)" = "$yellow" ] || fail "the picture's last pixel is $(pixel 120 120) at (120, 120)"
+[ "$(pixel 121 121)" = "$black" ] || fail "beside the picture: $(pixel 121 121) at (121, 121)"
+[ "$(pixel 639 399)" = "$black" ] || fail "the screen's last pixel is $(pixel 639 399)"
 echo "the picture at scale 2: its cells' colours and the text's glyphs at their places"
 
 # F12: the composed screen in a PNG in the current folder, named in the title bar.
@@ -174,13 +163,13 @@ xdotool key Return
 passed=""
 for _ in $(seq 1 100); do
   shoot
-  # "PASSED" is on a row of its own below the prompt: white glyphs left of x 48.
-  if [ "$(count 0 48 48 48 "$white")" -gt 60 ]; then passed=yes; break; fi
+  # "PASSED" on row 4, below the request and the prompt: white glyphs left of x 48.
+  if [ "$(count 0 48 48 16 "$white")" -gt 60 ]; then passed=yes; break; fi
   sleep 0.1
 done
 [ -n "$passed" ] || fail "the password did not pass: $(cat "$work/velk.log")"
 xdotool key alt+F4
-status=$(ended)
+ended
 [ "$status" = 0 ] || fail "Alt+F4 ended the run with status $status, not 0: $(cat "$work/velk.log")"
 grep -q "^PASSED" "$work/transcript.txt" || fail "the transcript shows no PASSED: $(cat "$work/transcript.txt")"
 cmp -s "$work/HERO.KMB" "$work/HERO.ORIG" || fail "the character file changed"
@@ -190,11 +179,11 @@ echo "the typed password passed; Alt+F4 ended the run with status 0"
 start
 for _ in $(seq 1 100); do
   shoot
-  [ "$(pixel 20 60)" = "$cyan" ] && break
+  [ "$(pixel 60 100)" = "$cyan" ] && break
   sleep 0.1
 done
 xdotool key ctrl+c
-status=$(ended)
+ended
 [ "$status" = 130 ] || fail "Ctrl+C ended the run with status $status, not 130: $(cat "$work/velk.log")"
 cmp -s "$work/HERO.KMB" "$work/HERO.ORIG" || fail "the character file changed"
 echo "Ctrl+C ended the run with status 130"

@@ -1,5 +1,5 @@
 // CP932 to UTF-8 and back over the generated tables, with the iconv(3) conventions, so that
-// the browser build's iconv converts as the host's: the whole input or up to the first
+// the page's iconv and velk.exe convert as the native build's: the whole input or up to the first
 // character that does not convert (EILSEQ), is cut short (EINVAL) or finds no room (E2BIG).
 #pragma once
 
