@@ -19,9 +19,9 @@
 namespace velk {
 namespace {
 
+#if VELK_HAVE_CATALOGS
 constexpr const char* kDomain = "velk";
 
-#if VELK_HAVE_CATALOGS
 // The folder the program itself is in, from /proc/self/exe; empty where that cannot be read.
 std::string ProgramFolder() {
   std::vector<char> path(4096);
