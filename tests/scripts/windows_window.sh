@@ -2,9 +2,10 @@
 # The Windows window (GDI) of velk.exe under wine on Xvfb: a quest with a picture, a WAIT and
 # a password. Fullscreen on a 1280 x 800 screen, the picture is painted at scale 2 from the
 # top left: the picture's pixels at known places in an X screenshot of the window, white
-# glyph pixels of the quest's text, F12's screenshot file named in the title, the password
-# typed with xdotool (through the window's character messages) passing, and the transcript
-# that says so. The window's ways out: Alt+F4 (the system's close) ends the run with status
+# glyph pixels of the quest's text, F12's screenshot file named in the title, the entry's
+# cursor blinking at the prompt, three passwords passing (the transcript says so): typed
+# with xdotool (the window's character messages), typed as romaji in the kana mode (F2, the
+# mode in the title) and pasted from the clipboard (Ctrl+V). The window's ways out: Alt+F4 (the system's close) ends the run with status
 # 0, Ctrl+C with 130, as the terminal's Ctrl+C does; the character file is left as it was.
 #
 #   tests/scripts/windows_window.sh VELK SOURCE_DIR VELK_EXE
@@ -18,7 +19,7 @@ skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*"; exit 1; }
 
 command -v Xvfb >/dev/null || skip "Xvfb is not installed (tools/install-deps.sh installs it)"
-for tool in xdotool xwd convert od; do
+for tool in xdotool xwd convert od xclip; do
   command -v "$tool" >/dev/null || fail "$tool is missing (tools/install-deps.sh installs it)"
 done
 
@@ -27,8 +28,10 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/velk-windows-window.XXXXXX")
 source "$source_dir/tests/scripts/lib/wine.sh"
 xvfb_pid=""
 velk_pid=""
+xclip_pid=""
 cleanup() {
   [ -z "$velk_pid" ] || kill "$velk_pid" 2>/dev/null || true
+  [ -z "$xclip_pid" ] || kill "$xclip_pid" 2>/dev/null || true
   wine_stop
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
@@ -66,7 +69,9 @@ crlf() { printf '%s\r\n' "$@"; }
 } >"$work/HERO.KMB"
 cp "$work/HERO.KMB" "$work/HERO.ORIG"
 # Cells of 40 pixels: red and yellow over cyan and yellow, from (40, 40).
+# The passwords: sakura, さくら and ひみつ in Shift_JIS.
 crlf "CG" "2" "40" "26" "56" "PRINT" "WINDOW TEST" "WAIT" "PASS" "sakura" \
+  "PASS" $'\x82\xb3\x82\xad\x82\xe7' "PASS" $'\x82\xd0\x82\xdd\x82\xc2' \
   "PRINT" "PASSED" "WAIT" "END" >"$work/WTEST.VLK"
 
 wid=""
@@ -155,25 +160,56 @@ case "$title" in velk*HERO.KMB*WTEST.VLK*"$saved"*) ;; *) fail "the title '$titl
 [ "$(convert "$work/$saved" -format '%wx%h' info:)" = 640x400 ] || fail "the screenshot is no 640x400 picture"
 echo "F12: $saved, named in the title"
 
-# Return for WAIT, then the password, typed as characters.
+# Return for WAIT, then the first password, typed as characters. The prompt's cursor
+# blinks on row 3 after "[PASSWORD]": the cell's two bottom pixel rows, over the yellow
+# cell, turn blue and back.
 xdotool key Return
-sleep 0.3
+seen_on="" seen_off=""
+for _ in $(seq 1 100); do
+  shoot
+  case "$(pixel 83 46)" in "0 0 255") seen_on=yes ;; "$yellow") seen_off=yes ;; *) ;; esac
+  [ -n "$seen_on" ] && [ -n "$seen_off" ] && break
+  sleep 0.05
+done
+{ [ -n "$seen_on" ] && [ -n "$seen_off" ]; } ||
+  fail "the entry's cursor does not blink at (83, 46): on ${seen_on:-never}, off ${seen_off:-never}"
+echo "the entry's cursor blinks after the prompt"
 xdotool type --delay 60 sakura
 xdotool key Return
+# The second in the kana mode: F2, romaji, F2 again.
+xdotool key F2
+title=""
+for _ in $(seq 1 50); do
+  title=$(xdotool getwindowname "$wid")
+  case "$title" in *かな*) break ;; *) ;; esac
+  sleep 0.1
+done
+case "$title" in *かな*) ;; *) fail "the title '$title' shows no kana mode" ;; esac
+xdotool type --delay 60 sakura
+xdotool key F2 Return
+# The third pasted, its line end as Return.
+printf '\343\201\262\343\201\277\343\201\244\n' >"$work/clip.txt"  # ひみつ
+xclip -quiet -selection clipboard -i "$work/clip.txt" >/dev/null 2>&1 &
+xclip_pid=$!
+for _ in $(seq 1 50); do
+  [ "$(xclip -selection clipboard -o 2>/dev/null || true)" = "ひみつ" ] && break
+  sleep 0.1
+done
+xdotool key ctrl+v
 passed=""
 for _ in $(seq 1 100); do
   shoot
-  # "PASSED" on row 4, below the request and the prompt: white glyphs left of x 48.
-  if [ "$(count 0 48 48 16 "$white")" -gt 60 ]; then passed=yes; break; fi
+  # "PASSED" on row 8, below three requests and their prompts: white glyphs left of x 48.
+  if [ "$(count 0 112 48 16 "$white")" -gt 60 ]; then passed=yes; break; fi
   sleep 0.1
 done
-[ -n "$passed" ] || fail "the password did not pass: $(cat "$work/velk.log")"
+[ -n "$passed" ] || fail "the passwords did not pass: $(cat "$work/velk.log")"
 xdotool key alt+F4
 ended
 [ "$status" = 0 ] || fail "Alt+F4 ended the run with status $status, not 0: $(cat "$work/velk.log")"
 grep -q "^PASSED" "$work/transcript.txt" || fail "the transcript shows no PASSED: $(cat "$work/transcript.txt")"
 cmp -s "$work/HERO.KMB" "$work/HERO.ORIG" || fail "the character file changed"
-echo "the typed password passed; Alt+F4 ended the run with status 0"
+echo "the typed, the kana and the pasted password passed; Alt+F4 ended the run with status 0"
 
 # --- Ctrl+C -------------------------------------------------------------------------------
 start
