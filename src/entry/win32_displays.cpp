@@ -1,7 +1,7 @@
 // The displays of velk.exe, and the choice of --display=auto on Windows: the console when
-// the program was started from one (a shell shares its console), else the window. A console
-// that Windows made for this program alone (started from Explorer or a shortcut) is let go,
-// so that only the window shows.
+// the program was started from one (a shell shares its console), else the window, else the
+// console it has. A console that Windows made for this program alone (started from Explorer
+// or a shortcut) is let go once the window is open, so that only the window shows.
 #include <windows.h>
 
 #include <cstdio>
@@ -69,8 +69,14 @@ std::unique_ptr<Display> PickDisplay(const CommandLine& line) {
       break;
   }
   if (StartedFromConsole() && ConsoleThere()) return ConsoleDisplay(line.displayOptions);
-  if (GetConsoleWindow() != nullptr && !StartedFromConsole()) FreeConsole();
-  return Window(windowOptions, true);
+  if (auto window = Window(windowOptions, false)) {
+    if (GetConsoleWindow() != nullptr && !StartedFromConsole()) FreeConsole();
+    return window;
+  }
+  // No desktop to show a window on (wine without an X display): the console, if any.
+  if (ConsoleThere()) return ConsoleDisplay(line.displayOptions);
+  std::fputs("velk: no window or console to show the screen; use --display=headless\n", stderr);
+  return nullptr;
 }
 
 }  // namespace velk
