@@ -122,7 +122,12 @@ white="255 255 255"; yellow="255 255 0"; red="255 0 0"; cyan="0 255 255"; black=
 
 # --- the picture, F12, the password, Alt+F4 -----------------------------------------------
 start --transcript=transcript.txt
-size=$(xdotool getwindowgeometry "$wid" | awk '/Geometry:/{print $2}')
+size=""
+for _ in $(seq 1 100); do
+  size=$(xdotool getwindowgeometry "$wid" | awk '/Geometry:/{print $2}')
+  [ "$size" = 1280x800 ] && break
+  sleep 0.1
+done
 [ "$size" = 1280x800 ] || fail "the fullscreen window is $size, not 1280x800"
 shown=""
 for _ in $(seq 1 100); do
@@ -211,13 +216,31 @@ grep -q "^PASSED" "$work/transcript.txt" || fail "the transcript shows no PASSED
 cmp -s "$work/HERO.KMB" "$work/HERO.ORIG" || fail "the character file changed"
 echo "the typed, the kana and the pasted password passed; Alt+F4 ended the run with status 0"
 
-# --- Ctrl+C -------------------------------------------------------------------------------
+# --- F11, then Ctrl+C ------------------------------------------------------------------
+# F11 leaves fullscreen for a framed window, shown, and F11 again fills the screen.
 start
 for _ in $(seq 1 100); do
   shoot
   [ "$(pixel 60 100)" = "$cyan" ] && break
   sleep 0.1
 done
+# The window's size, once it is not the given one (or, with "=", once it is); 10 s at most.
+size_becomes() {
+  for _ in $(seq 1 100); do
+    size=$(xdotool getwindowgeometry "$wid" 2>/dev/null | awk '/Geometry:/{print $2}') || true
+    if [ "$1" = "=" ]; then [ "$size" = "$2" ] && return 0; else [ -n "$size" ] && [ "$size" != "$2" ] && return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+xdotool key F11
+size_becomes "!=" 1280x800 || fail "F11 did not leave fullscreen"
+xdotool search --onlyvisible --name '^velk' >/dev/null || fail "the window is hidden after F11"
+xdotool mousemove 300 300
+xdotool key F11
+size_becomes "=" 1280x800 || fail "F11 again did not fill the screen: $size"
+xdotool mousemove 640 400
+echo "F11: out of fullscreen and back"
 xdotool key ctrl+c
 ended
 [ "$status" = 130 ] || fail "Ctrl+C ended the run with status $status, not 130: $(cat "$work/velk.log")"

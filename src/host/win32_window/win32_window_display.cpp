@@ -283,8 +283,9 @@ bool Win32WindowDisplay::Open(std::string& why) {
   titleShown_ = title;
   rgb_.assign(static_cast<size_t>(kImageWidth) * kImageHeight * 3, 0);
   bgrx_.assign(static_cast<size_t>(kImageWidth) * kImageHeight * 4, 0);
-  ShowWindow(window_, SW_SHOWNORMAL);
+  // Fullscreen before it shows: a window is never seen at its first size on the way there.
   if (options_.fullscreen) ToggleFullscreen();
+  ShowWindow(window_, SW_SHOWNORMAL);
   UpdateWindow(window_);
   SetForegroundWindow(window_);
   return true;
@@ -504,6 +505,8 @@ void Win32WindowDisplay::ToggleFullscreen() {
         !GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
       return;
     }
+    // A window made fullscreen before it showed comes back shown.
+    if (placement_.showCmd == SW_HIDE) placement_.showCmd = SW_SHOWNORMAL;
     SetWindowLongPtrW(window_, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_OVERLAPPEDWINDOW));
     const RECT& area = monitor.rcMonitor;
     SetWindowPos(window_, HWND_TOP, area.left, area.top, area.right - area.left,
