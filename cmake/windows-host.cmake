@@ -1,7 +1,8 @@
 # velk.exe, built from this build: the target velk_windows configures and builds this project
 # again with MinGW-w64 (cmake/mingw-w64.cmake, cmake/windows.cmake) in windows/, after the
 # generated sources it takes from here (velk_web_sources), and leaves velk.exe at
-# windows/velk.exe. It is not part of the default build: `make windows` builds it, and so
+# windows/velk.exe (with the tests, the platform-neutral GoogleTest suite beside it as
+# windows/velk_tests.exe). It is not part of the default build: `make windows` builds it, and so
 # does the tests' fixture before the tests under wine.
 find_program(VELK_MINGW_CXX x86_64-w64-mingw32-g++-posix
   DOC "MinGW-w64's 64-bit C++ compiler, posix threads, for velk.exe")
@@ -33,10 +34,10 @@ if(VELK_WINDOWS)
       COMMAND ${CMAKE_COMMAND} -S <SOURCE_DIR> -B <BINARY_DIR>
         -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-w64.cmake
         -DCMAKE_BUILD_TYPE=Release -DVELK_WERROR=${VELK_WERROR} -DVELK_TESTS=OFF
-        -DVELK_HOST_BUILD=${CMAKE_BINARY_DIR}
+        -DVELK_WINE_TESTS=${VELK_TESTS} -DVELK_HOST_BUILD=${CMAKE_BINARY_DIR}
     BUILD_COMMAND ${build_command}
     BUILD_ALWAYS ON
-    BUILD_BYPRODUCTS ${VELK_WINDOWS_EXE}
+    BUILD_BYPRODUCTS ${VELK_WINDOWS_EXE} ${VELK_WINDOWS_BUILD}/velk_tests.exe
     INSTALL_COMMAND ""
     DEPENDS velk_web_sources
     EXCLUDE_FROM_ALL ON)

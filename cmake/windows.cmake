@@ -39,3 +39,38 @@ set_target_properties(velk PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DI
 if(TARGET velk_catalogs)
   add_dependencies(velk velk_catalogs)
 endif()
+
+# The part of the GoogleTest suite that holds for every host, as velk_tests.exe for wine
+# (tests/scripts/windows_unit_tests.sh): the game, the machine, the records' clock and
+# the conversions, without the tests that run processes, signals, descriptors or the
+# POSIX files' rules. GoogleTest is built from Debian's sources (googletest).
+option(VELK_WINE_TESTS "Build the platform-neutral GoogleTest suite as velk_tests.exe" OFF)
+if(VELK_WINE_TESTS)
+  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  set(neutral_tests
+    tests/app/interpreter_test.cpp tests/app/sample_quest_test.cpp
+    tests/battle/battle_rules_test.cpp tests/battle/battle_run_test.cpp tests/battle/calm_flash_test.cpp
+    tests/console/machine/console_watch_test.cpp
+    tests/console/machine/entry_cursor_test.cpp tests/console/machine/fast_paths_test.cpp
+    tests/console/machine/fatal_error_test.cpp tests/console/machine/graphics_test.cpp
+    tests/console/machine/kana_input_test.cpp tests/console/machine/keyboard_test.cpp
+    tests/console/machine/number_form_test.cpp
+    tests/console/machine/text_screen_test.cpp
+    tests/console/records/clock_test.cpp
+    tests/console/services/encoding_test.cpp tests/console/services/utf8_pieces_test.cpp
+    tests/data/cell_picture_test.cpp tests/data/character_layout_test.cpp
+    tests/data/scenario_commands_test.cpp tests/data/scenario_reading_test.cpp
+    tests/host/kit/replay_watch_test.cpp
+    tests/tools/check_diagnostics_test.cpp tests/tools/line_end_count_test.cpp
+    tests/tools/show_character_test.cpp)
+  add_executable(velk_tests ${neutral_tests} tests/support/game_harness.cpp
+    tests/support/win32/mkdtemp.cpp)
+  target_include_directories(velk_tests PRIVATE tests)
+  target_compile_options(velk_tests PRIVATE
+    "SHELL:-include ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/win32/mkdtemp.h")
+  target_link_libraries(velk_tests PRIVATE velk_core velk_tools velk_headless gtest gtest_main)
+  target_link_options(velk_tests PRIVATE -static)
+  target_compile_definitions(velk_tests PRIVATE VELK_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  set_target_properties(velk_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+endif()

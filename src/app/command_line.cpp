@@ -420,7 +420,11 @@ std::optional<std::vector<std::string>> TakeOptions(const std::vector<std::strin
     const std::string given =
         optind > 0 && optind <= argc ? argv[static_cast<size_t>(optind - 1)] : "";
     if (code == ':') {
-      error = "the option '" + given + "' needs a value";
+      // A flag given a value ("--help=3") comes here from MinGW's getopt_long, as '?' from
+      // glibc's: an option that needs a value cannot lack it after '='.
+      const bool flagGivenAValue = given.rfind("--", 0) == 0 && given.find('=') != std::string::npos;
+      error = flagGivenAValue ? UnknownOptionError(given, true, 0)
+                              : "the option '" + given + "' needs a value";
       return std::nullopt;
     }
     if (code == '?') {

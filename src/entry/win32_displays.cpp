@@ -45,7 +45,7 @@ std::unique_ptr<Display> ConsoleDisplay(const DisplayOptions& options) {
   auto display = MakeTerminalDisplay(options, &refusal);
   if (!display) {
     std::fprintf(stderr, "%s\n",
-                 refusal.empty() ? "velk: standard input and output are not a console"
+                 refusal.empty() ? "velk: standard input and output are not a terminal"
                                  : EscapeControls(refusal).c_str());
   }
   return display;
@@ -75,7 +75,7 @@ std::unique_ptr<Display> PickDisplay(const CommandLine& line) {
   }
   // No desktop to show a window on (wine without an X display): the console, if any.
   if (ConsoleThere()) return ConsoleDisplay(line.displayOptions);
-  std::fputs("velk: no window or console to show the screen; use --display=headless\n", stderr);
+  std::fputs("velk: no window or terminal to show the screen; use --display=headless\n", stderr);
   return nullptr;
 }
 

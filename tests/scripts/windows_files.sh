@@ -2,7 +2,7 @@
 # velk.exe under wine meets the files of a run as velk does on Linux: for each case of the
 # table below both play the sample in a folder of their own, and end with the same status,
 # write the same words to standard output and standard error, and leave the same
-# character file. A drive-letter path (Z:\...) is the Linux path as wine names it; the
+# character file; and both refuse a bad command line in the same words. A drive-letter path (Z:\...) is the Linux path as wine names it; the
 # two spellings of the folder are made one before the words are compared.
 #   tests/scripts/windows_files.sh VELK SOURCE_DIR VELK_EXE
 set -euo pipefail
@@ -88,5 +88,19 @@ for entry in "${cases[@]}"; do
   done
   echo "$name: status $(cat "$windows/status"), $(head -c 100 "$windows/err.txt" | head -n 1)"
 done
+# The command line's refusals, worded by velk whatever getopt_long the host has.
+option_cases=("--bogus" "-x" "--keys" "--help=3" "--fast=1" "--d" "--clock=25:00:00 HERO SAMPLE"
+  "HERO SAMPLE")
+for arguments in "${option_cases[@]}"; do
+  # shellcheck disable=SC2086  # the arguments are words
+  linux_said=$(cd "$scratch" && LC_ALL=C.UTF-8 "$velk" $arguments 2>&1 > /dev/null; echo "status $?")
+  # shellcheck disable=SC2086
+  windows_said=$(cd "$scratch" && wine_run "$velk_exe" $arguments 2>&1 > /dev/null; echo "status $?")
+  if [ "$linux_said" != "$windows_said" ]; then
+    echo "FAIL: velk $arguments: [$linux_said] under wine: [$windows_said]"
+    failures=$((failures + 1))
+  fi
+done
+
 [ "$failures" = 0 ] || fail "$failures difference(s) between velk.exe and velk"
 echo "velk.exe meets every case's files as velk does"

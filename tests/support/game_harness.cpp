@@ -12,6 +12,7 @@
 #include "app/command_line.h"
 #include "app/run.h"
 #include "console/services/encoding.h"
+#include "console/services/host_files.h"
 #include "host/headless/headless_display.h"
 
 namespace velk::testing {
@@ -24,10 +25,7 @@ ScratchDir::ScratchDir() {
 
 ScratchDir::~ScratchDir() { EXPECT_EQ(chdir(previous_.c_str()), 0); }
 
-bool ScratchDir::Exists(const std::string& name) const {
-  struct stat info;
-  return lstat((*this / name).c_str(), &info) == 0;
-}
+bool ScratchDir::Exists(const std::string& name) const { return NameExists(*this / name); }
 
 std::vector<std::string> ScratchDir::Names() const {
   std::vector<std::string> names;
