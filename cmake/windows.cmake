@@ -61,7 +61,9 @@ if(VELK_WINE_TESTS)
     tests/console/services/encoding_test.cpp tests/console/services/utf8_pieces_test.cpp
     tests/data/cell_picture_test.cpp tests/data/character_layout_test.cpp
     tests/data/scenario_commands_test.cpp tests/data/scenario_reading_test.cpp
-    tests/host/kit/replay_watch_test.cpp
+    tests/host/kit/replay_watch_test.cpp tests/host/kit/window_kit_test.cpp
+    tests/host/terminal/console_display_test.cpp
+    tests/host/win32_window/win32_window_keys_test.cpp
     tests/tools/check_diagnostics_test.cpp tests/tools/line_end_count_test.cpp
     tests/tools/show_character_test.cpp)
   add_executable(velk_tests ${neutral_tests} tests/support/game_harness.cpp
@@ -69,7 +71,8 @@ if(VELK_WINE_TESTS)
   target_include_directories(velk_tests PRIVATE tests)
   target_compile_options(velk_tests PRIVATE
     "SHELL:-include ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/win32/mkdtemp.h")
-  target_link_libraries(velk_tests PRIVATE velk_core velk_tools velk_headless gtest gtest_main)
+  target_link_libraries(velk_tests PRIVATE velk_core velk_tools velk_headless velk_terminal
+    velk_win32_window gtest gtest_main)
   target_link_options(velk_tests PRIVATE -static)
   target_compile_definitions(velk_tests PRIVATE VELK_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   set_target_properties(velk_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

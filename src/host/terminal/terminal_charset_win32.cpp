@@ -5,8 +5,9 @@
 namespace velk::terminal {
 namespace {
 
-// The code pages of the sets: Shift_JIS consoles get the program's own CP932 bytes; 20932 is
-// Windows' EUC-JP.
+// The code pages of the sets: Shift_JIS gets the program's own CP932 bytes; 20932 is
+// Windows' EUC-JP, without the NEC and IBM characters and JIS X 0212 of glibc's EUC-JP-MS.
+// The Windows console is always written in UTF-8, so these serve no display of velk.exe.
 UINT CodePage(Charset charset) {
   return charset == Charset::kShiftJis ? 932 : charset == Charset::kEucJp ? 20932 : CP_UTF8;
 }
