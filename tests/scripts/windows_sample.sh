@@ -17,29 +17,53 @@ trap 'wine_stop; rm -rf "$scratch"' EXIT
 wine_start "$scratch"
 
 # Plays the sample in a folder of its own with the given program (velk, or wine and
-# velk.exe); leaves the files and the status there.
+# velk.exe) and its options first (NO_OPTIONS for none); leaves the files and the status
+# there.
 play() {
-  local folder=$1
-  shift
+  local folder=$1 options=$2
+  shift 2
   mkdir -p "$folder"
   cp "$source_dir"/examples/HERO.KMB "$source_dir"/examples/SAMPLE.VLK "$folder"/
   local status=0
-  (cd "$folder" && "$@" --display=headless --fast --clock=12:00:00.00 \
+  [ "$options" != NO_OPTIONS ] || options=""
+  # shellcheck disable=SC2086  # the options are words
+  (cd "$folder" && "$@" $options --display=headless --fast --clock=12:00:00.00 \
     --keys-file="$source_dir/examples/sample.keys" --trace=trace.txt --transcript=transcript.txt \
     HERO SAMPLE > out.txt 2> err.txt) || status=$?
   echo "$status" > "$folder/status"
 }
 
-LC_ALL=C.UTF-8 play "$scratch/linux" "$velk"
-play "$scratch/windows" wine_run "$velk_exe"
-
-for file in status HERO.KMB trace.txt transcript.txt out.txt err.txt; do
-  cmp -s "$scratch/linux/$file" "$scratch/windows/$file" ||
-    fail "$file differs under wine: $(diff "$scratch/linux/$file" "$scratch/windows/$file" | head -n 8)"
+for options in NO_OPTIONS --no-shell; do
+  LC_ALL=C.UTF-8 play "$scratch/linux$options" "$options" "$velk"
+  play "$scratch/windows$options" "$options" wine_run "$velk_exe"
+  for file in status HERO.KMB trace.txt transcript.txt out.txt err.txt; do
+    cmp -s "$scratch/linux$options/$file" "$scratch/windows$options/$file" ||
+      fail "$options: $file differs under wine: $(diff "$scratch/linux$options/$file" \
+        "$scratch/windows$options/$file" | head -n 8)"
+  done
 done
+grep -q '階段の上から冷たい風が吹いてくる。' "$scratch/windows--no-shell/transcript.txt" &&
+  fail "--no-shell ran the DOS line"
+mv "$scratch/windowsNO_OPTIONS" "$scratch/windows"
 # The sample grows the character and says so in its own words, through a DOS line too.
 cmp -s "$source_dir/examples/HERO.KMB" "$scratch/windows/HERO.KMB" && fail "the character did not grow"
 grep -q '階段の上から冷たい風が吹いてくる。' "$scratch/windows/transcript.txt" ||
   fail "the DOS line's Japanese output is not in the transcript"
 [ "$(cat "$scratch/windows/status")" = 0 ] || fail "the sample ended with status $(cat "$scratch/windows/status")"
+
+# The empty DOS line's "$ " loop: each line starts in the folder the line before ended in,
+# through cmd.exe as through /bin/sh.
+for kind in linux windows; do
+  folder="$scratch/loop-$kind"
+  mkdir -p "$folder/sub"
+  cp "$source_dir/examples/HERO.KMB" "$folder/"
+  printf 'DOS\r\n\r\nEND\r\n' > "$folder/LOOP.VLK"
+  printf 'cd sub\recho made>made.txt\rexit\r' > "$folder/loop.keys"
+  runner=("$velk")
+  [ "$kind" = linux ] || runner=(wine_run "$velk_exe")
+  (cd "$folder" && "${runner[@]}" --display=headless --fast --keys-file=loop.keys HERO LOOP \
+    > out.txt 2> err.txt) || true
+  [ -f "$folder/sub/made.txt" ] && [ ! -e "$folder/made.txt" ] ||
+    fail "$kind: the loop's second line did not start where the first ended: $(cat "$folder/err.txt")"
+done
 echo "velk.exe plays the sample as velk does: character, trace, transcript, output and status"

@@ -100,6 +100,37 @@ std::wstring CommandInterpreter() {
   return path;
 }
 
+// A file of its own in the temporary folder, where a line that starts in a given folder
+// leaves the folder it ended in; empty when none can be made.
+std::wstring EndedInFile() {
+  wchar_t folder[MAX_PATH + 1] = {};
+  wchar_t name[MAX_PATH + 1] = {};
+  if (GetTempPathW(MAX_PATH + 1, folder) == 0 || GetTempFileNameW(folder, L"vlk", 0, name) == 0) {
+    return L"";
+  }
+  return name;
+}
+
+// The folder the line ended in, as its `cd` wrote it (in Shift_JIS); empty when the line
+// left the shell by itself and wrote nothing.
+std::string ReadEndedIn(const std::wstring& file) {
+  std::string bytes;
+  HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(handle, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+    CloseHandle(handle);
+  }
+  DeleteFileW(file.c_str());
+  while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r' || bytes.back() == ' ')) {
+    bytes.pop_back();
+  }
+  if (bytes.find_first_of("\r\n") != std::string::npos) return "";
+  return Utf8FromCp932(bytes);
+}
+
 }  // namespace
 
 std::string CurrentFolder() {
@@ -116,15 +147,21 @@ void RunShellLine(const std::string& command, ShellOutput& shellOutput, std::str
   if (!CreatePipe(&reading, &writing, &inherited, 0)) RaiseFatal(StartErrorNumber(GetLastError()));
   SetHandleInformation(reading, HANDLE_FLAG_INHERIT, 0);
   // /s: the line between the outer quotes is taken as it is. The line's console (its own,
-  // unseen) is switched to code page 932 first, so that what it writes is Shift_JIS.
-  const std::wstring line = L"\"" + CommandInterpreter() + L"\" /d /s /c \"chcp 932 >nul & " +
-                            win32::Wide(command) + L"\"";
+  // unseen) is switched to code page 932 first, so that what it writes is Shift_JIS. A line
+  // that starts in a given folder writes the folder it ended in afterwards (`cd`), unless
+  // it left the shell by itself.
+  const std::wstring endedIn = folder != nullptr ? EndedInFile() : L"";
+  std::wstring line = L"\"" + CommandInterpreter() + L"\" /d /s /c \"chcp 932 >nul & " +
+                      win32::Wide(command);
+  if (!endedIn.empty()) line += L" & cd >\"" + endedIn + L"\"";
+  line += L"\"";
   pid_t shell = 0;
   const DWORD error = win32::StartInOwnJob(shell, line, writing,
                                            folder != nullptr ? win32::Wide(*folder) : L"");
   CloseHandle(writing);
   if (error != 0) {
     CloseHandle(reading);
+    if (!endedIn.empty()) DeleteFileW(endedIn.c_str());
     RaiseFatal(StartErrorNumber(error));
   }
   try {
@@ -133,9 +170,14 @@ void RunShellLine(const std::string& command, ShellOutput& shellOutput, std::str
     // The run ends while the command runs: the command goes, and all it started.
     CloseHandle(reading);
     EndCommandGroup(shell);
+    if (!endedIn.empty()) DeleteFileW(endedIn.c_str());
     throw;
   }
   CloseHandle(reading);
+  if (!endedIn.empty()) {
+    const std::string ended = ReadEndedIn(endedIn);
+    if (!ended.empty()) *folder = ended;
+  }
   ReapCommandGroup(shell);  // what it left in the background stays until the run ends
 }
 
