@@ -263,12 +263,6 @@ bool Win32WindowDisplay::Open(std::string& why) {
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   int scale = std::clamp(options_.scale, 1, 16);
   if (work.right > work.left) scale = ScaleThatFits(scale, work.right - work.left, work.bottom - work.top);
-  if (scale != options_.scale && !options_.fullscreen) {
-    std::fprintf(stderr,
-                 "velk: --scale=%d is larger than the screen allows; the window takes "
-                 "--scale=%d\n",
-                 options_.scale, scale);
-  }
   const DWORD style = WS_OVERLAPPEDWINDOW;
   RECT frame{0, 0, kImageWidth * scale, kImageHeight * scale};
   AdjustWindowRectEx(&frame, style, FALSE, 0);
@@ -279,6 +273,13 @@ bool Win32WindowDisplay::Open(std::string& why) {
   if (window_ == nullptr) {
     why = "the window could not be made (error " + std::to_string(GetLastError()) + ")";
     return false;
+  }
+  // Said once the window is there: a try that finds no desktop says nothing of its own.
+  if (scale != options_.scale && !options_.fullscreen) {
+    std::fprintf(stderr,
+                 "velk: --scale=%d is larger than the screen allows; the window takes "
+                 "--scale=%d\n",
+                 options_.scale, scale);
   }
   titleShown_ = title;
   rgb_.assign(static_cast<size_t>(kImageWidth) * kImageHeight * 3, 0);
