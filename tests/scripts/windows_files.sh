@@ -12,6 +12,10 @@ velk_exe=$(realpath "$3")
 
 fail() { echo "FAIL: $*"; exit 1; }
 
+# The same language for both programs, whatever the environment of the tests says.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
+
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/velk-windows-files.XXXXXX")
 # shellcheck source=tests/scripts/lib/wine.sh
 source "$source_dir/tests/scripts/lib/wine.sh"
@@ -68,7 +72,7 @@ for entry in "${cases[@]}"; do
   windows="$scratch/$number/windows"
   setup "$kind" "$linux"
   setup "$kind" "$windows"
-  LC_ALL=C.UTF-8 run "$linux" "${quest//@FOLDER@/$linux}" "$keys_file" "$character" "$velk"
+  run "$linux" "${quest//@FOLDER@/$linux}" "$keys_file" "$character" "$velk"
   windows_quest=$quest
   [[ $quest != @FOLDER@* ]] || windows_quest=$(windows_path "${quest//@FOLDER@/$windows}")
   run "$windows" "$windows_quest" "$(windows_path "$keys_file")" "$character" wine_run "$velk_exe"
@@ -88,19 +92,26 @@ for entry in "${cases[@]}"; do
   done
   echo "$name: status $(cat "$windows/status"), $(head -c 100 "$windows/err.txt" | head -n 1)"
 done
-# The command line's refusals, worded by velk whatever getopt_long the host has.
+# The command line's refusals, worded by velk whatever getopt_long the host has, in English
+# and in Japanese (the catalogs compiled beside each program).
 option_cases=("--bogus" "-x" "--keys" "--help=3" "--fast=1" "--d" "--clock=25:00:00 HERO SAMPLE"
   "HERO SAMPLE")
-for arguments in "${option_cases[@]}"; do
-  # shellcheck disable=SC2086  # the arguments are words
-  linux_said=$(cd "$scratch" && LC_ALL=C.UTF-8 "$velk" $arguments 2>&1 > /dev/null; echo "status $?")
-  # shellcheck disable=SC2086
-  windows_said=$(cd "$scratch" && wine_run "$velk_exe" $arguments 2>&1 > /dev/null; echo "status $?")
-  if [ "$linux_said" != "$windows_said" ]; then
-    echo "FAIL: velk $arguments: [$linux_said] under wine: [$windows_said]"
-    failures=$((failures + 1))
-  fi
+for language in "" ja; do
+  for arguments in "${option_cases[@]}"; do
+    # shellcheck disable=SC2086  # the arguments are words
+    linux_said=$(cd "$scratch" && LANGUAGE=$language "$velk" $arguments 2>&1 > /dev/null
+      echo "status $?")
+    # shellcheck disable=SC2086
+    windows_said=$(cd "$scratch" && LANGUAGE=$language wine_run "$velk_exe" $arguments 2>&1 \
+      > /dev/null; echo "status $?")
+    if [ "$linux_said" != "$windows_said" ]; then
+      echo "FAIL: velk $arguments (language '$language'): [$linux_said] under wine: [$windows_said]"
+      failures=$((failures + 1))
+    fi
+  done
 done
+japanese=$(LANGUAGE=ja "$velk" --bogus 2>&1 || true)
+[[ $japanese == *使い方* ]] || fail "velk speaks no Japanese here: $japanese"
 
 [ "$failures" = 0 ] || fail "$failures difference(s) between velk.exe and velk"
 echo "velk.exe meets every case's files as velk does"

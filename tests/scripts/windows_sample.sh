@@ -10,6 +10,10 @@ velk_exe=$(realpath "$3")
 
 fail() { echo "FAIL: $*"; exit 1; }
 
+# The same language for both programs, whatever the environment of the tests says.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
+
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/velk-windows-sample.XXXXXX")
 # shellcheck source=tests/scripts/lib/wine.sh
 source "$source_dir/tests/scripts/lib/wine.sh"
@@ -34,7 +38,7 @@ play() {
 }
 
 for options in NO_OPTIONS --no-shell; do
-  LC_ALL=C.UTF-8 play "$scratch/linux$options" "$options" "$velk"
+  play "$scratch/linux$options" "$options" "$velk"
   play "$scratch/windows$options" "$options" wine_run "$velk_exe"
   for file in status HERO.KMB trace.txt transcript.txt out.txt err.txt; do
     cmp -s "$scratch/linux$options/$file" "$scratch/windows$options/$file" ||

@@ -1,5 +1,8 @@
 #include "console/services/host_files.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -151,6 +154,19 @@ bool HasExtension(const std::string& name, const std::string& extension) {
   return point != std::string::npos && SameIgnoringAsciiCase(name.substr(point + 1), extension);
 }
 
+std::vector<std::string> FilesWithExtension(const std::string& extension) {
+  std::vector<std::string> names, files;
+  ReadFolder(".", names);
+  for (const std::string& name : names) {
+    struct stat info;
+    if (HasExtension(name, extension) && stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+      files.push_back(name);
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 void CheckFileName(const std::string& name) {
   for (size_t i = 0; i < name.size(); ++i) {
     unsigned char byte = static_cast<unsigned char>(name[i]);
@@ -192,6 +208,60 @@ std::string FindExisting(const std::string& cp932Name) {
   std::string found;
   if (int error = LookUpExisting(cp932Name, found)) RaiseFatal(error);
   return found;
+}
+
+int ReadErrorNumber(int errorNumber) {
+  switch (errorNumber) {
+    case ENOENT:
+      return 53;
+    case ENOTDIR:
+      return 76;
+    case EISDIR:
+    case EACCES:
+    case EPERM:
+    case ELOOP:
+      return 75;
+    case EMFILE:
+    case ENFILE:
+      return 67;
+    case ENAMETOOLONG:
+      return 64;
+    case ENOMEM:
+      return 7;
+    default:
+      return 72;
+  }
+}
+
+int WriteErrorNumber(int errorNumber) {
+  switch (errorNumber) {
+    case ENOSPC:
+#ifdef EDQUOT  // not in every C library (MinGW's)
+    case EDQUOT:
+#endif
+    case EFBIG:
+      return 61;
+    case EROFS:
+    case EACCES:
+    case EPERM:
+    case ETXTBSY:
+      return 70;
+    case ENOENT:
+    case ENOTDIR:
+      return 76;
+    case EISDIR:
+    case ELOOP:  // a symbolic link where the file itself was opened
+      return 75;
+    case EMFILE:
+    case ENFILE:
+      return 67;
+    case ENAMETOOLONG:
+      return 64;
+    case ENOMEM:
+      return 7;
+    default:
+      return 72;
+  }
 }
 
 }  // namespace velk

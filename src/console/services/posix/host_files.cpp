@@ -6,10 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -35,19 +34,6 @@ bool ReadFolder(const std::string& folder, std::vector<std::string>& names) {
   closedir(dir);
   errno = savedErrno;
   return true;
-}
-
-std::vector<std::string> FilesWithExtension(const std::string& extension) {
-  std::vector<std::string> names, files;
-  ReadFolder(".", names);
-  for (const std::string& name : names) {
-    struct stat info;
-    if (HasExtension(name, extension) && stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-      files.push_back(name);
-    }
-  }
-  std::sort(files.begin(), files.end());
-  return files;
 }
 
 int OpenRegularFile(const std::string& hostPath, struct stat& info) {
@@ -109,58 +95,6 @@ std::string DirectoryOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
-}
-
-int ReadErrorNumber(int errorNumber) {
-  switch (errorNumber) {
-    case ENOENT:
-      return 53;
-    case ENOTDIR:
-      return 76;
-    case EISDIR:
-    case EACCES:
-    case EPERM:
-    case ELOOP:
-      return 75;
-    case EMFILE:
-    case ENFILE:
-      return 67;
-    case ENAMETOOLONG:
-      return 64;
-    case ENOMEM:
-      return 7;
-    default:
-      return 72;
-  }
-}
-
-int WriteErrorNumber(int errorNumber) {
-  switch (errorNumber) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return 61;
-    case EROFS:
-    case EACCES:
-    case EPERM:
-    case ETXTBSY:
-      return 70;
-    case ENOENT:
-    case ENOTDIR:
-      return 76;
-    case EISDIR:
-    case ELOOP:  // a symbolic link where the file itself was opened
-      return 75;
-    case EMFILE:
-    case ENFILE:
-      return 67;
-    case ENAMETOOLONG:
-      return 64;
-    case ENOMEM:
-      return 7;
-    default:
-      return 72;
-  }
 }
 
 }  // namespace velk

@@ -95,19 +95,6 @@ bool ReadFolder(const std::string& folder, std::vector<std::string>& names) {
   return true;
 }
 
-std::vector<std::string> FilesWithExtension(const std::string& extension) {
-  std::vector<std::string> names, files;
-  ReadFolder(".", names);
-  for (const std::string& name : names) {
-    struct stat info;
-    if (HasExtension(name, extension) && stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-      files.push_back(name);
-    }
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 int OpenRegularFile(const std::string& hostPath, struct stat& info) {
   const DWORD attributes = GetFileAttributesW(win32::Wide(hostPath).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -186,54 +173,6 @@ std::string DirectoryOf(const std::string& path) {
   while (slash > root && !IsPathSeparator(path[slash - 1])) --slash;
   if (slash <= root) return root > 0 ? path.substr(0, root) : ".";
   return path.substr(0, slash - 1);
-}
-
-int ReadErrorNumber(int errorNumber) {
-  switch (errorNumber) {
-    case ENOENT:
-      return 53;
-    case ENOTDIR:
-      return 76;
-    case EISDIR:
-    case EACCES:
-    case EPERM:
-      return 75;
-    case EMFILE:
-    case ENFILE:
-      return 67;
-    case ENAMETOOLONG:
-      return 64;
-    case ENOMEM:
-      return 7;
-    default:
-      return 72;
-  }
-}
-
-int WriteErrorNumber(int errorNumber) {
-  switch (errorNumber) {
-    case ENOSPC:
-    case EFBIG:
-      return 61;
-    case EROFS:
-    case EACCES:
-    case EPERM:
-      return 70;
-    case ENOENT:
-    case ENOTDIR:
-      return 76;
-    case EISDIR:
-      return 75;
-    case EMFILE:
-    case ENFILE:
-      return 67;
-    case ENAMETOOLONG:
-      return 64;
-    case ENOMEM:
-      return 7;
-    default:
-      return 72;
-  }
 }
 
 }  // namespace velk

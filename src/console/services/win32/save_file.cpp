@@ -94,6 +94,11 @@ int WriteAndRename(PendingSave& save, const std::string& contents) {
     errorNumber = errno;
   } else {
     HoldCarried(carried);
+    // The new file takes the old one's attributes (hidden, archive...) with its name.
+    const DWORD attributes = GetFileAttributesW(win32::Wide(save.targetPath).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      SetFileAttributesW(win32::Wide(save.newFilePath).c_str(), attributes);
+    }
     errorNumber = Replace(save.newFilePath, save.targetPath);
   }
   if (errorNumber != 0) {
