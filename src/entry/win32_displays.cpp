@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "console/services/encoding.h"
 #include "console/services/escaped_text.h"
 #include "entry/displays.h"
 #include "host/headless/headless_display.h"
@@ -44,9 +45,9 @@ std::unique_ptr<Display> ConsoleDisplay(const DisplayOptions& options) {
   std::string refusal;
   auto display = MakeTerminalDisplay(options, &refusal);
   if (!display) {
-    std::fprintf(stderr, "%s\n",
-                 refusal.empty() ? "velk: standard input and output are not a terminal"
-                                 : EscapeControls(refusal).c_str());
+    const std::string line = refusal.empty() ? "velk: standard input and output are not a terminal"
+                                             : EscapeControls(refusal);
+    std::fputs(LocaleFromUtf8(line + "\n").c_str(), stderr);
   }
   return display;
 }
