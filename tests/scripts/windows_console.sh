@@ -4,9 +4,10 @@
 # terminal sequences and reads its keys as console key events. Wine's console does not
 # follow every cursor move of the sequences, so only what stands at the start of the rows is
 # read back from the pane; the bytes themselves are tested by tests/host/terminal/
-# console_display_test.cpp. Checked: the quest's first text shown, Return for WAIT, a
-# password typed and passing (the transcript says so), the run's end with status 0 and the
-# character file as it was; then Ctrl+C ending a run with 130.
+# console_display_test.cpp. Checked: the quest's first text shown, Return for WAIT, two
+# passwords typed and passing, one of them in the kana mode (the transcript says so), the
+# run's end with status 0 and the character file as it was; then Ctrl+C ending a run with
+# 130.
 #
 #   tests/scripts/windows_console.sh VELK SOURCE_DIR VELK_EXE
 #
@@ -41,7 +42,9 @@ crlf() { printf '%s\r\n' "$@"; }
   for _ in $(seq 1 16); do crlf "6666666666666666"; done
 } >"$work/HERO.KMB"
 cp "$work/HERO.KMB" "$work/HERO.ORIG"
-crlf "PRINT" "CONSOLE TEST" "WAIT" "PASS" "sakura" "PRINT" "PASSED" "WAIT" "END" >"$work/CTEST.VLK"
+# The passwords: sakura, and さくら in Shift_JIS.
+crlf "PRINT" "CONSOLE TEST" "WAIT" "PASS" "sakura" "PASS" $'\x82\xb3\x82\xad\x82\xe7' \
+  "PRINT" "PASSED" "WAIT" "END" >"$work/CTEST.VLK"
 
 tmux -S "$tmux_sock" -f /dev/null new-session -d -s wine -x 80 -y 25 -c "$work" \
   "env -i PATH='$PATH' HOME='$work' TERM=xterm LANG=C.UTF-8 WINEPREFIX='$WINEPREFIX' \
@@ -83,13 +86,18 @@ tmux -S "$tmux_sock" send-keys -t wine Enter
 pane_shows "[PASSWORD]"
 tmux -S "$tmux_sock" send-keys -t wine -l sakura
 tmux -S "$tmux_sock" send-keys -t wine Enter
+# The second in the kana mode: Ctrl+K, romaji, Ctrl+K again.
+tmux -S "$tmux_sock" send-keys -t wine C-k
+tmux -S "$tmux_sock" send-keys -t wine -l sakura
+tmux -S "$tmux_sock" send-keys -t wine C-k
+tmux -S "$tmux_sock" send-keys -t wine Enter
 pane_shows "PASSED"
 status=$(status_after_returns)
 [ "$status" = 0 ] || fail "the console run ended with status $status, not 0:
 $(pane)"
 grep -q "^PASSED" "$work/transcript.txt" || fail "the transcript shows no PASSED: $(cat "$work/transcript.txt")"
 cmp -s "$work/HERO.KMB" "$work/HERO.ORIG" || fail "the character file changed"
-echo "the console showed the quest, took the password's keys and ended with status 0"
+echo "the console showed the quest, took two passwords' keys (one in kana) and ended with status 0"
 
 run
 pane_shows "CONSOLE TEST"
