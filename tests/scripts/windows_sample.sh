@@ -67,7 +67,8 @@ for kind in linux windows; do
   [ "$kind" = linux ] || runner=(wine_run "$velk_exe")
   (cd "$folder" && "${runner[@]}" --display=headless --fast --keys-file=loop.keys HERO LOOP \
     > out.txt 2> err.txt) || true
-  { [ -f "$folder/sub/made.txt" ] && [ ! -e "$folder/made.txt" ]; } ||
+  if [ ! -f "$folder/sub/made.txt" ] || [ -e "$folder/made.txt" ]; then
     fail "$kind: the loop's second line did not start where the first ended: $(cat "$folder/err.txt")"
+  fi
 done
 echo "velk.exe plays the sample as velk does: character, trace, transcript, output and status"
