@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # velk.exe under wine plays the bundled sample headless, with its keys and a fixed clock,
 # exactly as velk does on Linux: the grown character file, the trace, the transcript, what
-# it writes and its status are the same bytes.
+# it writes and its status are the same bytes, and its snapshots the same pixels.
 #   tests/scripts/windows_sample.sh VELK SOURCE_DIR VELK_EXE
 set -euo pipefail
 velk=$(realpath "$1")
@@ -54,6 +54,25 @@ cmp -s "$source_dir/examples/HERO.KMB" "$scratch/windows/HERO.KMB" && fail "the 
 grep -q '階段の上から冷たい風が吹いてくる。' "$scratch/windows/transcript.txt" ||
   fail "the DOS line's Japanese output is not in the transcript"
 [ "$(cat "$scratch/windows/status")" = 0 ] || fail "the sample ended with status $(cat "$scratch/windows/status")"
+
+# The snapshots: one picture for each trace frame, the same pixels as the Linux build's
+# (velk.exe writes its PNG files itself, deflated otherwise).
+for kind in linux windows; do
+  runner=("$velk")
+  [ "$kind" = linux ] || runner=(wine_run "$velk_exe")
+  play "$scratch/shots-$kind" --snapshots=shots "${runner[@]}"
+done
+linux_frames=$(cd "$scratch/shots-linux/shots" && ls)
+windows_frames=$(cd "$scratch/shots-windows/shots" && ls)
+if [ -z "$linux_frames" ] || [ "$linux_frames" != "$windows_frames" ]; then
+  fail "the snapshots are not the same frames: $(wc -w <<< "$linux_frames") and $(wc -w <<< "$windows_frames")"
+fi
+for frame in $linux_frames; do
+  convert "$scratch/shots-linux/shots/$frame" "rgb:$scratch/linux.rgb"
+  convert "$scratch/shots-windows/shots/$frame" "rgb:$scratch/windows.rgb" ||
+    fail "$frame of velk.exe is no PNG file"
+  cmp -s "$scratch/linux.rgb" "$scratch/windows.rgb" || fail "$frame has other pixels under wine"
+done
 
 # The empty DOS line's "$ " loop: each line starts in the folder the line before ended in,
 # through cmd.exe as through /bin/sh.

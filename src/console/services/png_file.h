@@ -1,5 +1,5 @@
-// A picture as a PNG file, through libpng; a build without libpng (the browser's) leaves
-// png_file.cpp out, and its pictures cannot be written.
+// A picture as a PNG file: through libpng on a POSIX host, written by velk itself on
+// Windows; the page's build has no writer, and its pictures cannot be written.
 #pragma once
 
 #include <cstdint>

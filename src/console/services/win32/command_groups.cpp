@@ -65,21 +65,36 @@ DWORD StartInOwnJob(pid_t& leader, const std::wstring& commandLine, HANDLE outpu
   SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
                              OPEN_EXISTING, 0, nullptr);
-  STARTUPINFOW start{};
-  start.cb = sizeof start;
-  start.dwFlags = STARTF_USESTDHANDLES;
-  start.hStdInput = input;
-  start.hStdOutput = output;
-  start.hStdError = output;
+  // The command inherits its standard handles alone, not every file velk has open (a
+  // trace, a transcript), which what it leaves running would otherwise keep open.
+  HANDLE inheritedHandles[2] = {output, input};
+  const size_t inheritedCount = input == INVALID_HANDLE_VALUE ? 1 : 2;
+  SIZE_T listSize = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
+  std::vector<char> listBytes(listSize);
+  auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(listBytes.data());
+  const bool listed =
+      InitializeProcThreadAttributeList(list, 1, 0, &listSize) &&
+      UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inheritedHandles,
+                                sizeof(HANDLE) * inheritedCount, nullptr, nullptr);
+  STARTUPINFOEXW start{};
+  start.StartupInfo.cb = listed ? sizeof start : sizeof start.StartupInfo;
+  start.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  start.StartupInfo.hStdInput = input;
+  start.StartupInfo.hStdOutput = output;
+  start.StartupInfo.hStdError = output;
+  start.lpAttributeList = listed ? list : nullptr;
   PROCESS_INFORMATION started{};
   std::wstring line = commandLine;  // CreateProcessW may write into it
   const std::lock_guard<std::mutex> lock(groupsMutex);
   EndOldestWhenFullHeld();
-  const BOOL made = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
-                                   CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
-                                   nullptr, folder.empty() ? nullptr : folder.c_str(), &start,
-                                   &started);
+  const DWORD flags = CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT |
+                      (listed ? EXTENDED_STARTUPINFO_PRESENT : 0);
+  const BOOL made = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                                   folder.empty() ? nullptr : folder.c_str(),
+                                   &start.StartupInfo, &started);
   const DWORD error = made ? 0 : GetLastError();
+  if (listed) DeleteProcThreadAttributeList(list);
   if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
   if (!made) {
     CloseHandle(job);
