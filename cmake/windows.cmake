@@ -17,6 +17,13 @@ target_link_libraries(velk_services PUBLIC Threads::Threads)
 
 velk_layer(velk_headless src/host/headless/*.cpp)
 target_link_libraries(velk_headless PUBLIC velk_host_kit)
+# The console's display (the terminal's screen code on the Windows console) and the GDI
+# window.
+velk_layer(velk_terminal src/host/terminal/*.cpp)
+target_link_libraries(velk_terminal PUBLIC velk_host_kit)
+include(cmake/win32_window.cmake)
+# The command line's table of displays has the window.
+target_compile_definitions(velk_app PRIVATE VELK_HAVE_WINDOW=1)
 
 # The program: only system DLLs (the C++ runtime and winpthreads linked in), files opened
 # in binary mode, and a manifest that makes UTF-8 the process's code page, so that the
@@ -25,7 +32,8 @@ add_executable(velk src/entry/main.cpp src/entry/maker_entry.cpp
   src/entry/${VELK_HOST_KIND}_displays.cpp src/entry/velk.rc)
 set_source_files_properties(src/entry/velk.rc PROPERTIES
   OBJECT_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/entry/velk.manifest)
-target_link_libraries(velk PRIVATE velk_core velk_tools velk_headless)
+target_link_libraries(velk PRIVATE velk_core velk_tools velk_headless velk_terminal
+  velk_win32_window)
 target_link_options(velk PRIVATE -static $<$<CONFIG:Release>:-s>)
 set_target_properties(velk PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 if(TARGET velk_catalogs)
@@ -53,7 +61,9 @@ if(VELK_WINE_TESTS)
     tests/console/services/encoding_test.cpp tests/console/services/utf8_pieces_test.cpp
     tests/data/cell_picture_test.cpp tests/data/character_layout_test.cpp
     tests/data/scenario_commands_test.cpp tests/data/scenario_reading_test.cpp
-    tests/host/kit/replay_watch_test.cpp
+    tests/host/kit/replay_watch_test.cpp tests/host/kit/window_kit_test.cpp
+    tests/host/terminal/console_display_test.cpp
+    tests/host/win32_window/win32_window_keys_test.cpp
     tests/tools/check_diagnostics_test.cpp tests/tools/line_end_count_test.cpp
     tests/tools/show_character_test.cpp)
   add_executable(velk_tests ${neutral_tests} tests/support/game_harness.cpp
@@ -61,7 +71,8 @@ if(VELK_WINE_TESTS)
   target_include_directories(velk_tests PRIVATE tests)
   target_compile_options(velk_tests PRIVATE
     "SHELL:-include ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/win32/mkdtemp.h")
-  target_link_libraries(velk_tests PRIVATE velk_core velk_tools velk_headless gtest gtest_main)
+  target_link_libraries(velk_tests PRIVATE velk_core velk_tools velk_headless velk_terminal
+    velk_win32_window gtest gtest_main)
   target_link_options(velk_tests PRIVATE -static)
   target_compile_definitions(velk_tests PRIVATE VELK_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   set_target_properties(velk_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -2,8 +2,10 @@
 # The platform-neutral part of the GoogleTest suite, built for Windows beside velk.exe
 # (velk_tests.exe, cmake/windows.cmake), passes under wine. What it leaves out, and why:
 # - the tests of the POSIX services (processes, groups, signals, descriptors, flock, links,
-#   the write faults wrapped around write()) and of the terminal, window and page
-#   displays: none of them is built into velk.exe;
+#   the write faults wrapped around write()), of the POSIX terminal, of SDL's window and of
+#   the page: none of them is built into velk.exe (the console display's keys and bytes
+#   and the Windows window's keys are here; the terminal's Shift_JIS and EUC-JP input is
+#   not, the console being UTF-8 always);
 # - the tests that run the program (tests/support/program_run.h forks and execs it):
 #   velk.exe itself is played by the other windows_*.sh scripts;
 # - the PNG pictures (no libpng for MinGW) and the CP932 tables' check against iconv;

@@ -20,6 +20,7 @@
 #include "console/services/messages.h"
 #include "console/services/run_end.h"
 #include "host/kit/typed_keys.h"
+#include "host/terminal/entry_cursor_bytes.h"
 #include "host/terminal/terminal_charset.h"
 #include "host/terminal/terminal_keys.h"
 #include "host/terminal/terminal_probe.h"
@@ -132,7 +133,7 @@ class TerminalDisplay final : public Display {
   bool RunInteractiveShell() override;
 
   void SetEntryCursor(bool on, int row, int column) override {
-    entry_ = EntryCursor{on, on ? row : 0, on ? column : 0};
+    entryCursor_.Set(on, row, column);
   }
 
   void Finish(int) override {
@@ -149,7 +150,6 @@ class TerminalDisplay final : public Display {
   void ReadInput();
   void ShowKanaMode();
   void Draw();
-  void PlaceEntryCursor(std::string& out);
   void CheckSize();
   void LearnTerminal();
   void WaitUntilLargeEnough();
@@ -172,17 +172,7 @@ class TerminalDisplay final : public Display {
   bool inputClosed_ = false;
   bool ending_ = false;  // RunEnded has been thrown
   bool open_ = false;
-  struct EntryCursor {
-    bool on = false;
-    int row = 0;     // 1 to 24
-    int column = 0;  // 1 to 80
-    bool operator==(const EntryCursor&) const = default;
-  };
-  EntryCursor entry_;     // the entry's cursor, as the console last told it
-  EntryCursor placedAt_;  // where the terminal shows it
-  // The terminal's cursor is shown at the entry, and the writer's own position is kept
-  // in the terminal's saved cursor (DECSC) meanwhile.
-  bool cursorPlaced_ = false;
+  EntryCursorBytes entryCursor_;  // the terminal's cursor at the entry
   std::string kanaShown_;  // the kana mode as the terminal's title last showed it
   bool titlePushed_ = false;  // the terminal's own title is kept on its title stack
   Clock::time_point lastInput_{};
@@ -348,29 +338,8 @@ void TerminalDisplay::Draw() {
   BuildFrame(*console_, graphicsHidden_, frame_, traits_);
   std::string out;
   writer_.Render(frame_, out, rows_);
-  PlaceEntryCursor(out);
+  entryCursor_.Place(out);
   WriteRaw(outputFd_, out.data(), out.size());
-}
-
-// During an entry the terminal's own cursor stands at the cell of the next character, and
-// is hidden otherwise. The screen writer counts on the cursor being where it left it: its
-// position is saved (DECSC) before the cursor goes to the entry and restored (DECRC, with
-// the pen saved with it) before the writer writes again.
-void TerminalDisplay::PlaceEntryCursor(std::string& out) {
-  static constexpr char kSave[] = "\0337";                     // DECSC
-  static constexpr char kHideAndRestore[] = "\x1b[?25l\0338";  // DECRC
-  const bool written = !out.empty();
-  if (written && cursorPlaced_) out.insert(0, kHideAndRestore);
-  if (!entry_.on) {
-    if (cursorPlaced_ && !written) out += kHideAndRestore;
-    cursorPlaced_ = false;
-    return;
-  }
-  if (cursorPlaced_ && !written && entry_ == placedAt_) return;
-  if (written || !cursorPlaced_) out += kSave;
-  out += "\x1b[" + std::to_string(entry_.row) + ";" + std::to_string(entry_.column) + "H\x1b[?25h";
-  placedAt_ = entry_;
-  cursorPlaced_ = true;
 }
 
 void TerminalDisplay::CheckSize() {

@@ -3,8 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "console/services/encoding.h"
-#include "console/services/messages.h"
+#include "host/kit/window_notices.h"
 #include "host/window/quiet_stderr.h"
 
 namespace velk {
@@ -35,7 +34,7 @@ bool WindowBell::Open() {
   }
   if (audio_ == 0) {
     noAudio_ = true;
-    std::fputs(LocaleFromUtf8(_("velk: no sound device; the bell is silent\n")).c_str(), stderr);
+    SayNoSoundDevice();
     return false;
   }
   SDL_PauseAudioDevice(audio_, 0);

@@ -19,12 +19,15 @@
 #include "console/machine/console.h"
 #include "console/machine/key_codes.h"
 #include "console/machine/screen_image.h"
-#include "console/services/encoding.h"
 #include "console/services/messages.h"
 #include "console/services/run_end.h"
 #include "host/kit/blink_clock.h"
 #include "host/kit/kana_keys.h"
+#include "host/kit/pasted_text.h"
+#include "host/kit/screenshot.h"
 #include "host/kit/typed_keys.h"
+#include "host/kit/window_notices.h"
+#include "host/kit/window_picture_fit.h"
 #include "host/window/window_bell.h"
 #include "host/window/window_display.h"
 #include "host/window/window_keys.h"
@@ -231,15 +234,9 @@ bool WindowDisplay::OpenOnce() {
 
   int scale = std::clamp(options_.scale, 1, 16);
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    while (scale > 1 && (kImageWidth * scale > usable.w || kImageHeight * scale > usable.h)) --scale;
-  }
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = ScaleThatFits(scale, usable.w, usable.h);
   if (scale != options_.scale && !options_.fullscreen) {
-    std::fputs(LocaleFromUtf8(FormatMessage(_("velk: --scale=%d is larger than the screen allows; "
-                                              "the window takes --scale=%d\n"),
-                                            options_.scale, scale))
-                   .c_str(),
-               stderr);
+    SayScaleTaken(options_.scale, scale);
   }
   // Hidden until its renderer is there: a renderer of another kind than the window was
   // made for makes the window anew, and the first one is never to be seen.

@@ -5,23 +5,11 @@
 
 #include <string>
 
+#include "host/kit/window_commands.h"
+
 namespace velk {
 
-// What a key press does in the window besides typing.
-// F2 switches the kana mode on and off, F3 switches it between hiragana and katakana (and
-// on, when it is off).
-// Ctrl+V and Shift+Insert paste the clipboard's text.
-// Ctrl+C ends the run as it does in a terminal (status 130).
-enum class WindowCommand {
-  kNone,
-  kToggleFullscreen,
-  kScreenshot,
-  kKana,
-  kKatakana,
-  kPaste,
-  kInterrupt,
-};
-
+// The window commands of a key press (host/kit/window_commands.h).
 WindowCommand CommandOfKey(SDL_Keycode key, Uint16 modifiers);
 
 // The bytes a key press types that no text event brings: Return 0x0D, Backspace 0x08,
@@ -32,10 +20,5 @@ std::string BytesOfKey(SDL_Keycode key, Uint16 modifiers);
 // The bytes of typed text (UTF-8, from the keyboard or an input method) in CP932: a
 // double-byte character gives its two bytes.
 std::string BytesOfText(const char* utf8);
-
-// Pasted text (UTF-8) as the bytes typed: each character in CP932, a line end (LF, CR or CR
-// LF) as Return; a character with no CP932 form is dropped and counted in `dropped`.
-std::string BytesOfPaste(const char* utf8, int& dropped);
-
 
 }  // namespace velk

@@ -283,29 +283,7 @@ TEST(WindowKanaTitleTest, TheTitleShowsTheModeAndThePendingRomaji) {
   EXPECT_EQ(BytesOfKey(SDLK_F3, KMOD_NONE), "");
 }
 
-TEST(WindowPasteTest, PastedTextBecomesTypedBytes) {
-  struct Case {
-    const char* name;
-    const char* pasted;
-    std::string bytes;
-    int dropped;
-  };
-  const Case cases[] = {
-      {"plain letters", "sakura", "sakura", 0},
-      {"hiragana and kanji", "\xE3\x81\xB2\xE3\x81\xBF\xE3\x81\xA4\xE6\x88\xA6",
-       "\x82\xD0\x82\xDD\x82\xC2\x90\xED", 0},  // ひみつ戦
-      {"no CP932 form: dropped", "a\xC3\xA9" "b\xF0\x9F\x98\x80" "c", "abc", 2},  // é, an emoji
-      {"a question mark stays", "?", "?", 0},
-      {"line ends are Return", "a\nb\r\nc\rd", "a\x0D" "b\x0D" "c\x0D" "d", 0},
-      {"no UTF-8: dropped", "x\xFFy", "xy", 1},
-      {"empty", "", "", 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    int dropped = -1;
-    EXPECT_EQ(BytesOfPaste(c.pasted, dropped), c.bytes);
-    EXPECT_EQ(dropped, c.dropped);
-  }
+TEST(WindowPasteTest, PasteKeys) {
   EXPECT_EQ(CommandOfKey(SDLK_v, KMOD_LCTRL), WindowCommand::kPaste);
   EXPECT_EQ(CommandOfKey(SDLK_INSERT, KMOD_LSHIFT), WindowCommand::kPaste);
   EXPECT_EQ(CommandOfKey(SDLK_v, KMOD_NONE), WindowCommand::kNone);
