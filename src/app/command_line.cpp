@@ -70,14 +70,14 @@ Refusal SetDisplay(CommandLine& line, const std::string& value) {
       return std::nullopt;
     }
   }
-  return FormatMessage(_("unknown display '%s' (%s)"), value.c_str(),
+  return FormatText(_("unknown display '%s' (%s)"), value.c_str(),
                        std::string(kDisplayArgument).c_str());
 }
 
 // Scripted keys are typed by the headless display alone.
 Refusal KeysNeedHeadless(const CommandLine& line) {
   if (!line.keys || line.display == DisplayChoice::kHeadless) return std::nullopt;
-  return FormatMessage(_("--keys and --keys-file are for --display=%s"),
+  return FormatText(_("--keys and --keys-file are for --display=%s"),
                        std::string(EntryOf(DisplayChoice::kHeadless).name).c_str());
 }
 
@@ -92,7 +92,7 @@ Refusal SetKeysFromFile(CommandLine& line, const std::string& path) {
   std::string keys;
   std::string reason;
   if (!ReadInputFile(path, keys, reason))
-    return FormatMessage(_("cannot read the keys file %s: %s"), path.c_str(), reason.c_str());
+    return FormatText(_("cannot read the keys file %s: %s"), path.c_str(), reason.c_str());
   line.keys = std::move(keys);
   line.keysFile = path;
   return std::nullopt;
@@ -101,7 +101,7 @@ Refusal SetKeysFromFile(CommandLine& line, const std::string& path) {
 Refusal SetClock(CommandLine& line, const std::string& value) {
   line.settings.clock = ParseClock(value);
   if (!line.settings.clock)
-    return FormatMessage(_("bad --clock '%s' (HH:MM:SS or HH:MM:SS.hh)"), value.c_str());
+    return FormatText(_("bad --clock '%s' (HH:MM:SS or HH:MM:SS.hh)"), value.c_str());
   return std::nullopt;
 }
 
@@ -116,7 +116,7 @@ Refusal SetScale(CommandLine& line, const std::string& value) {
     scale = scale * 10 + (c - '0');
   }
   if (value.empty() || scale < 1 || scale > 16)
-    return FormatMessage(_("bad --scale '%s' (1 to 16)"), value.c_str());
+    return FormatText(_("bad --scale '%s' (1 to 16)"), value.c_str());
   line.displayOptions.scale = scale;
   return std::nullopt;
 }
@@ -138,7 +138,7 @@ Refusal SetSpeed(CommandLine& line, const std::string& value) {
   }
   const double speed = whole / scale;
   if (!good || !digits || (speed != 0 && speed < kSlowestWatch) || speed > kFastestWatch) {
-    return FormatMessage(_("bad --speed '%s' (0 to start paused, or a number from %g to %g)"),
+    return FormatText(_("bad --speed '%s' (0 to start paused, or a number from %g to %g)"),
                          value.c_str(), kSlowestWatch, kFastestWatch);
   }
   line.speed = speed;
@@ -157,7 +157,7 @@ Refusal SetAmbiguousWidth(CommandLine& line, const std::string& value) {
       return std::nullopt;
     }
   }
-  return FormatMessage(_("bad --ambiguous-width '%s' (auto, narrow or wide)"), value.c_str());
+  return FormatText(_("bad --ambiguous-width '%s' (auto, narrow or wide)"), value.c_str());
 }
 
 // --techniques=FIRST,SECOND: the comma parts the two; neither may be left out here (an empty
@@ -165,7 +165,7 @@ Refusal SetAmbiguousWidth(CommandLine& line, const std::string& value) {
 Refusal SetTechniques(CommandLine& line, const std::string& value) {
   const size_t comma = value.find(',');
   if (comma == std::string::npos)
-    return FormatMessage(_("bad --techniques '%s' (FIRST,SECOND)"), value.c_str());
+    return FormatText(_("bad --techniques '%s' (FIRST,SECOND)"), value.c_str());
   line.make.techniques = std::pair(value.substr(0, comma), value.substr(comma + 1));
   line.make.given = true;
   return std::nullopt;
@@ -181,7 +181,7 @@ Refusal SetSeed(CommandLine& line, const std::string& value) {
     seed = seed * 10 + static_cast<uint32_t>(c - '0');
   }
   if (value.empty() || seed > 0xFFFFFFu)
-    return FormatMessage(_("bad --seed '%s' (0 to 16777215)"), value.c_str());
+    return FormatText(_("bad --seed '%s' (0 to 16777215)"), value.c_str());
   line.make.seed = seed;
   line.make.given = true;
   return std::nullopt;
@@ -193,7 +193,7 @@ Refusal SetFormat(CommandLine& line, const std::string& value) {
   } else if (value == "json") {
     line.format = OutputFormat::kJson;
   } else {
-    return FormatMessage(_("bad --format '%s' (text or json)"), value.c_str());
+    return FormatText(_("bad --format '%s' (text or json)"), value.c_str());
   }
   line.formatGiven = true;
   return std::nullopt;
@@ -204,7 +204,7 @@ Refusal SetConvertTarget(CommandLine& line, const std::string& value) {
   std::string lower;
   for (char c : value) lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
   if (lower != "utf-8" && lower != "cp932")
-    return FormatMessage(_("bad --to '%s' (utf-8 or cp932)"), value.c_str());
+    return FormatText(_("bad --to '%s' (utf-8 or cp932)"), value.c_str());
   line.convert.toUtf8 = lower == "utf-8";
   line.convert.given = true;
   return std::nullopt;
@@ -217,7 +217,7 @@ Refusal SetReplacement(CommandLine& line, const std::string& value) {
   std::string cp932;
   if (length == 0 || length != value.size() || !Cp932FromUtf8Exactly(value, cp932) ||
       cp932.empty()) {
-    return FormatMessage(_("bad --replace %s (one character that Shift_JIS (CP932) holds)"),
+    return FormatText(_("bad --replace %s (one character that Shift_JIS (CP932) holds)"),
                          QuotedText(value).c_str());
   }
   line.convert.replacement = cp932;
@@ -403,11 +403,11 @@ constexpr Option kOptions[] = {
 // ambiguous) long one.
 std::string UnknownOptionError(const std::string& given, bool knownFlag, int shortName) {
   if (knownFlag) {
-    return FormatMessage(_("the option '%s' takes no value"),
+    return FormatText(_("the option '%s' takes no value"),
                          given.substr(0, given.find('=')).c_str());
   }
   if (shortName != 0) {
-    return FormatMessage(_("unknown option '%s'"),
+    return FormatText(_("unknown option '%s'"),
                          ("-" + std::string(1, static_cast<char>(shortName))).c_str());
   }
   // A long option's start that more than one option begins with.
@@ -420,9 +420,9 @@ std::string UnknownOptionError(const std::string& given, bool knownFlag, int sho
     }
   }
   if (count > 1) {
-    return FormatMessage(_("the option '%s' is ambiguous (%s)"), name.c_str(), candidates.c_str());
+    return FormatText(_("the option '%s' is ambiguous (%s)"), name.c_str(), candidates.c_str());
   }
-  return FormatMessage(_("unknown option '%s'"), given.c_str());
+  return FormatText(_("unknown option '%s'"), given.c_str());
 }
 
 // Reads the options wherever they stand among the words, as GNU programs do (getopt_long:
@@ -467,7 +467,7 @@ std::optional<std::vector<std::string>> TakeOptions(const std::vector<std::strin
       // glibc's: an option that needs a value cannot lack it after '='.
       const bool flagGivenAValue = given.rfind("--", 0) == 0 && given.find('=') != std::string::npos;
       error = flagGivenAValue ? UnknownOptionError(given, true, 0)
-                              : FormatMessage(_("the option '%s' needs a value"), given.c_str());
+                              : FormatText(_("the option '%s' needs a value"), given.c_str());
       return std::nullopt;
     }
     if (code == '?') {
@@ -503,7 +503,7 @@ Refusal CheckReplay(const CommandLine& line, const std::vector<std::string>& wor
   for (const std::string& option : line.playOptions) {
     // A practice replay is the player's to ask for: it saves nothing.
     if (option == "--practice") continue;
-    return FormatMessage(_("--replay takes %s from the record"),
+    return FormatText(_("--replay takes %s from the record"),
                          option.substr(0, option.find('=')).c_str());
   }
   if (line.speed && (!line.displayGiven || line.display == DisplayChoice::kHeadless)) {
@@ -767,13 +767,13 @@ bool TakeReplay(CommandLine& line, std::string& error) {
       if (candidate.name == name) entry = &candidate;
     }
     if (entry == nullptr) {
-      error = where + FormatMessage(_("%s is no option a record holds (%s)"),
+      error = where + FormatText(_("%s is no option a record holds (%s)"),
                                     QuotedText(name).c_str(), held.c_str());
       return false;
     }
     if ((entry->takes == Takes::kValue) != (equals != std::string::npos)) {
       error =
-          where + FormatMessage(entry->takes == Takes::kValue ? _("the option %s needs a value")
+          where + FormatText(entry->takes == Takes::kValue ? _("the option %s needs a value")
                                                               : _("the option %s takes no value"),
                                 QuotedText(name).c_str());
       return false;

@@ -145,7 +145,7 @@ struct Output {
 // The refusal of an output: "--trace=PATH WHY; name another file".
 std::string Refusal(const Output& output, const std::string& why) {
   const std::string given = std::string(output.option) + "=" + Shown(*output.path);
-  return FormatMessage(std::string_view(output.option) == "--snapshots"
+  return FormatText(std::string_view(output.option) == "--snapshots"
                            ? _("%s %s; name another folder")
                            : _("%s %s; name another file"),
                        given.c_str(), why.c_str());
@@ -173,7 +173,7 @@ std::optional<std::string> RefusedAsRecorded(const RunSettings& settings, const 
   if (digest && *digest == recorded->digest) return std::nullopt;
   const std::string where =
       Shown(settings.replayPath) + ":" + std::to_string(recorded->line) + ": ";
-  return where + FormatMessage(role == "quest"
+  return where + FormatText(role == "quest"
                                    ? _("%s is not the quest this play began with (its bytes "
                                        "differ); --force replays it all the same")
                                    : _("%s is not the character this play began with (its bytes "
@@ -228,33 +228,33 @@ std::optional<std::string> RefusedOutputs(const RunSettings& settings, const Run
     for (const RunFile& file : files.files) {
       if (Writes(*output.path, file)) {
         return Refusal(output,
-                       FormatMessage(_("names %s, %s of this run"), Shown(file.path).c_str(),
+                       FormatText(_("names %s, %s of this run"), Shown(file.path).c_str(),
                                      Translated(file.role.c_str())));
       }
     }
     for (const std::string& extension : files.askedExtensions) {
       const Place place = EntryPlace(*output.path);
       if (place.folder == here && HasExtension(place.name, extension)) {
-        return Refusal(output, FormatMessage(_("could be chosen at the prompt for a .%s file"),
+        return Refusal(output, FormatText(_("could be chosen at the prompt for a .%s file"),
                                              extension.c_str()));
       }
     }
     for (size_t j = 0; j < i; ++j) {
       const RunFile other{outputs[j].role, *outputs[j].path};
       if (!other.path.empty() && Writes(*output.path, other)) {
-        return Refusal(output, FormatMessage(_("names the file of %s too"), outputs[j].option));
+        return Refusal(output, FormatText(_("names the file of %s too"), outputs[j].option));
       }
     }
     if (!snapshots.empty() && SnapshotsWrite(folder, RunFile{output.role, *output.path})) {
       return Refusal(Output{"--snapshots", N_("the snapshots"), &snapshots},
-                     FormatMessage(_("would write over %s"), Translated(output.role)));
+                     FormatText(_("would write over %s"), Translated(output.role)));
     }
   }
   if (!snapshots.empty()) {
     for (const RunFile& file : files.files) {
       if (SnapshotsWrite(folder, file)) {
         return Refusal(Output{"--snapshots", N_("the snapshots"), &snapshots},
-                       FormatMessage(_("would write over %s, %s of this run"),
+                       FormatText(_("would write over %s, %s of this run"),
                                      Shown(file.path).c_str(), Translated(file.role.c_str())));
       }
     }
@@ -273,7 +273,7 @@ std::optional<std::string> RefusedInReplay(const RunSettings& settings, const st
       RealPathOr(DirectoryOf(settings.replayPath), DirectoryOf(settings.replayPath))) {
     return std::nullopt;
   }
-  return FormatMessage(_("the replay of %s would save %s, which is not in the record's folder; "
+  return FormatText(_("the replay of %s would save %s, which is not in the record's folder; "
                          "replay it with --practice, or from a record beside the character"),
                        Shown(settings.replayPath).c_str(), Shown(path).c_str());
 }

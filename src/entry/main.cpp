@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   std::string error;
   auto line = velk::ParseCommandLine(arguments, error);
   if (!line) {
-    Say(stderr, velk::FormatMessage(_("velk: %s; try 'velk --help'\n"),
+    Say(stderr, velk::FormatText(_("velk: %s; try 'velk --help'\n"),
                                     velk::EscapeControls(error).c_str()));
     return 2;
   }
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
       Say(stdout, velk::UsageText());
       return 0;
     case velk::Tool::kVersion:
-      Say(stdout, velk::FormatMessage(_("velk %s\n"), VELK_VERSION));
+      Say(stdout, velk::FormatText(_("velk %s\n"), VELK_VERSION));
       return 0;
     case velk::Tool::kCheck:
       return velk::CheckScenarios(line->files, line->format == velk::OutputFormat::kJson);

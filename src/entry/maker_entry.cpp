@@ -33,7 +33,7 @@ std::optional<std::string> RefusedFileName(const std::string& fileName, const st
   const size_t length = hostPath.size() - (slash == std::string::npos ? 0 : slash + 1);
   const size_t longest = LongestNameIn(hostPath);
   if (length > longest) {
-    return FormatMessage(_("%s: the character's file name is %zu bytes long, and a file name "
+    return FormatText(_("%s: the character's file name is %zu bytes long, and a file name "
                            "there holds at most %zu (%zu before .KMB)"),
                          Utf8FromCp932(fileName).c_str(), length, longest, longest - 4);
   }
@@ -67,11 +67,11 @@ std::optional<tools::MakerRequest> MakerRequestOf(const CommandLine& line) {
     std::string why;
     std::optional<std::string> cp932 = tools::StrictCp932(utf8, why);
     if (!cp932) {
-      error = FormatMessage(_("bad %s: %s"), Translated(what), why.c_str());
+      error = FormatText(_("bad %s: %s"), Translated(what), why.c_str());
       return std::nullopt;
     }
     if (std::optional<std::string> refused = tools::RefusedText(*cp932, limit)) {
-      error = FormatMessage(_("bad %s '%s': %s"), Translated(what), utf8.c_str(), refused->c_str());
+      error = FormatText(_("bad %s '%s': %s"), Translated(what), utf8.c_str(), refused->c_str());
       return std::nullopt;
     }
     return cp932;
@@ -85,7 +85,7 @@ std::optional<tools::MakerRequest> MakerRequestOf(const CommandLine& line) {
     // which the file has no line for.
     const auto& [first, second] = *line.make.techniques;
     if (second.find(',') != std::string::npos) {
-      return Refused(FormatMessage(_("bad --techniques '%s,%s': a character has two techniques "
+      return Refused(FormatText(_("bad --techniques '%s,%s': a character has two techniques "
                                      "(FIRST,SECOND)"),
                                    first.c_str(), second.c_str()));
     }
@@ -102,7 +102,7 @@ std::optional<tools::MakerRequest> MakerRequestOf(const CommandLine& line) {
   }
   // On the screen the player is asked before an existing file is written over.
   if (request.Complete() && !request.force && tools::FileExists(HostPath(request.fileName))) {
-    return Refused(FormatMessage(_("%s is there already (--force writes over it)"),
+    return Refused(FormatText(_("%s is there already (--force writes over it)"),
                                  Utf8FromCp932(request.fileName).c_str()));
   }
   return request;

@@ -37,7 +37,7 @@ std::unique_ptr<Display> PickDisplay(const velk::CommandLine& line) {
   if (line.tool == velk::Tool::kRun) windowOptions.title = "velk";
 #endif
   if (!velk::BuildHasDisplay(line.display)) {
-    Say(stderr, velk::FormatMessage(_("velk: this build has no %s display\n"),
+    Say(stderr, velk::FormatText(_("velk: this build has no %s display\n"),
                                     std::string(velk::DisplayChoiceName(line.display)).c_str()));
     return nullptr;
   }
@@ -63,7 +63,7 @@ std::unique_ptr<Display> PickDisplay(const velk::CommandLine& line) {
         if (why.empty()) {
           Say(stderr, _("velk: no window can be opened here\n"));
         } else {
-          Say(stderr, velk::FormatMessage(_("velk: no window can be opened here (%s)\n"),
+          Say(stderr, velk::FormatText(_("velk: no window can be opened here (%s)\n"),
                                           velk::EscapeControls(why).c_str()));
         }
       }

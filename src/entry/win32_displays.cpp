@@ -37,7 +37,7 @@ std::unique_ptr<Display> Window(const DisplayOptions& options, bool sayWhy) {
   std::string why;
   auto display = MakeWin32WindowDisplay(options, &why);
   if (!display && sayWhy) {
-    std::fputs(LocaleFromUtf8(FormatMessage(_("velk: no window can be opened here (%s)\n"),
+    std::fputs(LocaleFromUtf8(FormatText(_("velk: no window can be opened here (%s)\n"),
                                             EscapeControls(why).c_str()))
                    .c_str(),
                stderr);

@@ -194,7 +194,7 @@ std::string JoinWords(const std::vector<std::string>& words) {
   if (words.empty()) return "";
   std::string out = words.back();
   for (size_t i = words.size() - 1; i > 0; --i) {
-    out = FormatMessage(i + 1 == words.size() ? _("%1$s and %2$s") : _("%1$s, %2$s"),
+    out = FormatText(i + 1 == words.size() ? _("%1$s and %2$s") : _("%1$s, %2$s"),
                         words[i - 1].c_str(), out.c_str());
   }
   return out;
@@ -227,7 +227,7 @@ class Walk : public FieldReads {
     facts_ = ScanFile(reader_.source(), &ends);
     if (facts_.utf8Start) {
       Report(reader_.LineOf(*facts_.utf8Start), Severity::kWarning,
-             FormatMessage(_("the file looks like UTF-8 text, but the runner reads Shift_JIS "
+             FormatText(_("the file looks like UTF-8 text, but the runner reads Shift_JIS "
                              "(CP932): its Japanese texts would show garbled and %s would not be "
                              "recognised; save it as Shift_JIS (velk --convert IN OUT converts "
                              "it and names what Shift_JIS cannot hold)"),
@@ -242,11 +242,11 @@ class Walk : public FieldReads {
       if (!afterPicture_) PassPlainLines(kLongestCommand + 1, kPlainFirstBytes.data());
       const std::string* line = Text(nextCommandLine_);
       if (!line) {
-        std::string message = FormatMessage(
+        std::string message = FormatText(
             _("the scenario ends without END: the run stops with %s"), FatalErrorText(62).c_str());
         if (eatenEnd_) {
           readingCommand_ = eatenEnd_->commandLine;
-          message = FormatMessage(_("the scenario ends without END: the run stops with %1$s; the "
+          message = FormatText(_("the scenario ends without END: the run stops with %1$s; the "
                                     "last %2$s, at line %3$lld, is read as %4$s, not as a command"),
                                   FatalErrorText(62).c_str(),
                                   std::string(RowOf(Command::kEnd).name).c_str(),
@@ -281,7 +281,7 @@ class Walk : public FieldReads {
   Outcome CutShort(int64_t at, std::string_view command, const std::string& missing) {
     Report(
         at, Severity::kError,
-        FormatMessage(_("the file ends inside the operand lines of %1$s: %2$s is missing, and "
+        FormatText(_("the file ends inside the operand lines of %1$s: %2$s is missing, and "
                         "the run stops with %3$s"),
                       std::string(command).c_str(), missing.c_str(), FatalErrorText(62).c_str()));
     return Outcome::kCutShort;
@@ -318,7 +318,7 @@ class Walk : public FieldReads {
     switch (command) {
       case Command::kHidden:
         Report(at, Severity::kNote,
-               FormatMessage(_("%s sets the experience multiplier to 100: every battle won after "
+               FormatText(_("%s sets the experience multiplier to 100: every battle won after "
                                "this line gives ten times the experience"),
                              std::string(RowOf(command).name).c_str()));
         return Outcome::kGoOn;
@@ -393,7 +393,7 @@ class Walk : public FieldReads {
         // One room for the role of every row: the words before and after its number, as the
         // player's language puts them.
         const std::string rowWords =
-            FormatMessage(PictureRowOf(), "\x01", std::string(role).c_str());
+            FormatText(PictureRowOf(), "\x01", std::string(role).c_str());
         const size_t number = rowWords.find('\x01');
         const std::string_view before = std::string_view(rowWords).substr(0, number);
         const std::string_view after = std::string_view(rowWords).substr(number + 1);
@@ -405,9 +405,9 @@ class Walk : public FieldReads {
             FinishRows(shapes);
             // TRANSLATORS: "picture row 3 of 5": %2$s is how many rows the picture has.
             return Missing(read,
-                           picture ? FormatMessage(_("picture row %1$lld of %2$s"), r,
+                           picture ? FormatText(_("picture row %1$lld of %2$s"), r,
                                                    NumberText(std::floor(read.size.value)).c_str())
-                                   : FormatMessage(PictureRowOf(), std::to_string(r).c_str(),
+                                   : FormatText(PictureRowOf(), std::to_string(r).c_str(),
                                                    Translated(operand.missing.data())));
           }
           ++read.lines;
@@ -430,7 +430,7 @@ class Walk : public FieldReads {
       case CutNaming::kByRole:
         break;
       case CutNaming::kDefinitionLine:
-        missing = FormatMessage(_("definition line %1$d of %2$d, %3$s,"), read.lines + 1,
+        missing = FormatText(_("definition line %1$d of %2$d, %3$s,"), read.lines + 1,
                                 FixedLines(read.row.command), what.c_str());
         break;
     }
@@ -449,7 +449,7 @@ class Walk : public FieldReads {
       case OperandKind::kRequiredLevel:
         if (!field.tooLarge) {
           Report(read.at, Severity::kNote,
-                 FormatMessage(_("level gate: the quest goes on only for a character of level %s "
+                 FormatText(_("level gate: the quest goes on only for a character of level %s "
                                  "or more; below it the run ends here"),
                                NumberText(field.value).c_str()));
         }
@@ -460,7 +460,7 @@ class Walk : public FieldReads {
       case OperandKind::kModifierAmount: {
         const int64_t next = RestLine() + 1;
         // TRANSLATORS: follows "the rest of the line, '...', is read as the victory text".
-        DescribeShift(FormatMessage(_(", line %1$lld as the defeat text and so on: every later "
+        DescribeShift(FormatText(_(", line %1$lld as the defeat text and so on: every later "
                                       "line of the definition comes one line later, and line "
                                       "%2$lld, meant as the last picture row, is read as the next "
                                       "command line"),
@@ -515,7 +515,7 @@ class Walk : public FieldReads {
       const RowShapes& shapes = afterPicture_->shapes;
       readingCommand_ = afterPicture_->commandLine;
       Report(at, Severity::kWarning,
-             FormatMessage(_("this line looks like picture row %1$lld of %2$s, but the %3$s reads "
+             FormatText(_("this line looks like picture row %1$lld of %2$s, but the %3$s reads "
                              "%4$s: the run passes this line over as a comment and does not draw "
                              "it"),
                            afterPicture_->nextRow, shapes.Of().c_str(), shapes.command.c_str(),
@@ -527,7 +527,7 @@ class Walk : public FieldReads {
       // Too long for a keyword: a comment; whether it is a misspelt one needs all of it.
       if (CouldBeNearMiss(line)) {
         Report(at, Severity::kNote,
-               FormatMessage(_("this line is %1$llu bytes long, and %2$s looks at only its first "
+               FormatText(_("this line is %1$llu bytes long, and %2$s looks at only its first "
                                "%3$zu bytes, blanks but for a few: the runner passes it over as a "
                                "comment, but whether it would be a command but for the blanks "
                                "around it is not checked"),
@@ -538,7 +538,7 @@ class Walk : public FieldReads {
     }
     if (std::optional<NearMiss> miss = FindNearMiss(line)) {
       Report(at, Severity::kWarning,
-             FormatMessage(_("%1$s would be the command %2$s but %3$s: a command line must be "
+             FormatText(_("%1$s would be the command %2$s but %3$s: a command line must be "
                              "exactly the keyword, so this line is passed over as a comment"),
                            Quote(line).c_str(), miss->keyword.c_str(),
                            JoinReasons(miss->reasons).c_str()));
@@ -555,7 +555,7 @@ class Walk : public FieldReads {
                             "wrong answer ends the run"));
     if (reader_.LastLineCut()) {
       Report(line, Severity::kNote,
-             FormatMessage(_("the password is %1$llu bytes long, and %2$s looks at only its first "
+             FormatText(_("the password is %1$llu bytes long, and %2$s looks at only its first "
                              "%3$zu bytes: whether an answer can match it is not checked"),
                            static_cast<unsigned long long>(reader_.LastLineLength()),
                            tool().c_str(), reader_.kept()));
@@ -578,12 +578,12 @@ class Walk : public FieldReads {
       reasons.push_back(startsWithQuote ? N_("starts with a double quote")
                                         : N_("holds a double quote"));
       Report(line, Severity::kWarning,
-             FormatMessage(_("the password %s: no answer can match it, so every run ends at this "
+             FormatText(_("the password %s: no answer can match it, so every run ends at this "
                              "gate"),
                            JoinReasons(reasons).c_str()));
     } else if (!quotedOnly.empty()) {
       Report(line, Severity::kWarning,
-             FormatMessage(_("the password %s: only an answer typed between double quotes can "
+             FormatText(_("the password %s: only an answer typed between double quotes can "
                              "match it"),
                            JoinReasons(quotedOnly).c_str()));
     }
@@ -594,7 +594,7 @@ class Walk : public FieldReads {
     const long long rows = CellsPerSide(size.value);
     if (rows == 0 && !size.tooLarge) {
       Report(size.line, Severity::kWarning,
-             FormatMessage(_("the picture size %1$s is below 1: %2$s reads no picture rows and "
+             FormatText(_("the picture size %1$s is below 1: %2$s reads no picture rows and "
                              "draws nothing"),
                            NumberText(size.value).c_str(), std::string(name).c_str()));
     } else if (!side.tooLarge && !size.tooLarge) {
@@ -612,14 +612,14 @@ class Walk : public FieldReads {
     const std::string side = NumberText(s);
     if (!std::isfinite(far) || low < 0) {
       Report(line, Severity::kWarning,
-             FormatMessage(_("the picture of %1$s × %1$s cells of side %2$s lies partly or wholly "
+             FormatText(_("the picture of %1$s × %1$s cells of side %2$s lies partly or wholly "
                              "off the screen: a negative or very large cell side draws beyond its "
                              "edges, and that part is not drawn"),
                            count.c_str(), side.c_str()));
     } else if (high > kScreenBottom) {
       const std::string corner = NumberText(static_cast<float>(high));
       Report(line, Severity::kWarning,
-             FormatMessage(high > kScreenRight
+             FormatText(high > kScreenRight
                                ? _("the picture of %1$s × %1$s cells of side %2$s reaches to "
                                    "(%3$s, %3$s), past the right and bottom edges of the 640 × "
                                    "400 screen: that part is not drawn")
@@ -635,7 +635,7 @@ class Walk : public FieldReads {
     if (!mode.tooLarge && m != 0.0f && m != 1.0f && m != 2.0f) {
       const std::string command(name);
       Report(mode.line, Severity::kWarning,
-             FormatMessage(_("the %1$s mode %2$s is not 0, 1 or 2: %1$s clears nothing"),
+             FormatText(_("the %1$s mode %2$s is not 0, 1 or 2: %1$s clears nothing"),
                            command.c_str(), NumberText(m).c_str()));
     }
   }
@@ -647,7 +647,7 @@ class Walk : public FieldReads {
     const std::optional<int16_t> whole = MakeWhole(colour.value);
     if (!whole) {
       Report(line, Severity::kError,
-             FormatMessage(_("the %1$s value %2$s is too large for a whole number: the run stops "
+             FormatText(_("the %1$s value %2$s is too large for a whole number: the run stops "
                              "with %3$s"),
                            command.c_str(), NumberText(colour.value).c_str(),
                            FatalErrorText(6).c_str()));
@@ -658,10 +658,10 @@ class Walk : public FieldReads {
       const std::string value = NumberText(colour.value);
       Report(line, Severity::kError,
              static_cast<float>(code) != colour.value
-                 ? FormatMessage(_("the %1$s value %2$s (made whole: %3$d) is outside the text "
+                 ? FormatText(_("the %1$s value %2$s (made whole: %3$d) is outside the text "
                                    "colour codes 0 to 31: the run stops with %4$s"),
                                  command.c_str(), value.c_str(), code, FatalErrorText(5).c_str())
-                 : FormatMessage(_("the %1$s value %2$s is outside the text colour codes 0 to 31: "
+                 : FormatText(_("the %1$s value %2$s is outside the text colour codes 0 to 31: "
                                    "the run stops with %3$s"),
                                  command.c_str(), value.c_str(), FatalErrorText(5).c_str()));
     }
@@ -672,18 +672,18 @@ class Walk : public FieldReads {
     const int64_t line = LastReadLine();
     if (reader_.LastLineLength() > kLongestShellLine) {
       Report(line, Severity::kError,
-             FormatMessage(_("the shell command is %1$llu bytes long; the runner takes at most "
+             FormatText(_("the shell command is %1$llu bytes long; the runner takes at most "
                              "%2$zu and stops with %3$s"),
                            static_cast<unsigned long long>(reader_.LastLineLength()),
                            kLongestShellLine, FatalErrorText(5).c_str()));
     } else if (command.empty()) {
       Report(line, Severity::kNote,
-             FormatMessage(_("%s starts the command shell for the player; the quest goes on when "
+             FormatText(_("%s starts the command shell for the player; the quest goes on when "
                              "the player types exit"),
                            std::string(name).c_str()));
     } else {
       Report(line, Severity::kNote,
-             FormatMessage(_("%1$s runs the shell command %2$s"), std::string(name).c_str(),
+             FormatText(_("%1$s runs the shell command %2$s"), std::string(name).c_str(),
                            Quote(command, 0).c_str()));
     }
   }
@@ -692,7 +692,7 @@ class Walk : public FieldReads {
   void Modifier(const OperandReads& read, const std::string& modifier) {
     if (!reader_.LastLineCut() && FindCommand(modifier)) {
       Report(LastReadLine(), Severity::kWarning,
-             KeywordEaten(FormatMessage(_("the modifier line of %s"), Where(read).c_str()),
+             KeywordEaten(FormatText(_("the modifier line of %s"), Where(read).c_str()),
                           modifier, read.row.name,
                           _("it is not \"+\", \"-\" or \"=\", so the opponent's hit points, "
                             "attack and defence are not set")));
@@ -700,7 +700,7 @@ class Walk : public FieldReads {
     }
     if (modifier != "+" && modifier != "-" && modifier != "=") {
       Report(LastReadLine(), Severity::kWarning,
-             FormatMessage(_("the modifier line %s is not \"+\", \"-\" or \"=\": the opponent's "
+             FormatText(_("the modifier line %s is not \"+\", \"-\" or \"=\": the opponent's "
                              "hit points, attack and defence are not set and keep the values of "
                              "the previous battle (0 in the first)"),
                            Quote(modifier).c_str()));
@@ -714,10 +714,10 @@ class Walk : public FieldReads {
     const int64_t last = reader_.LastLine();
     const int64_t count = last - first + 1;
     Report(first, Severity::kWarning,
-           count == 1 ? FormatMessage(_("line %lld comes after the END that ends the run, and are "
+           count == 1 ? FormatText(_("line %lld comes after the END that ends the run, and are "
                                         "never read"),
                                       static_cast<long long>(first))
-                      : FormatMessage(_("lines %1$lld to %2$lld come after the END that ends the "
+                      : FormatText(_("lines %1$lld to %2$lld come after the END that ends the "
                                         "run, and are never read"),
                                       static_cast<long long>(first), static_cast<long long>(last)));
   }
@@ -732,7 +732,7 @@ class Walk : public FieldReads {
 
   // "the CG at line 3": the command whose operands are read.
   static std::string Where(std::string_view command, int64_t at) {
-    return FormatMessage(_("the %1$s at line %2$lld"), std::string(command).c_str(),
+    return FormatText(_("the %1$s at line %2$lld"), std::string(command).c_str(),
                          static_cast<long long>(at));
   }
   static std::string Where(const OperandReads& read) { return Where(read.row.name, read.at); }
@@ -742,7 +742,7 @@ class Walk : public FieldReads {
   static std::string SlotOf(const Operand& operand, std::string_view command, int64_t at) {
     std::string name = Translated(operand.missing.data());
     if (name.starts_with("its ")) name.replace(0, 4, "the ");
-    return FormatMessage(_("%1$s of %2$s"), name.c_str(), Where(command, at).c_str());
+    return FormatText(_("%1$s of %2$s"), name.c_str(), Where(command, at).c_str());
   }
   static std::string SlotOf(const Operand& operand, const OperandReads& read) {
     return SlotOf(operand, read.row.name, read.at);
@@ -763,7 +763,7 @@ class Walk : public FieldReads {
   static std::string KeywordEaten(const std::string& slot, const std::string& keyword,
                                   std::string_view reader, const std::string& whatTheRunDoes) {
     const std::string_view name = RowOf(*FindCommand(keyword)).name;
-    return FormatMessage(_("%1$s is %2$s, a keyword: %3$s, and %4$s is not run there; most "
+    return FormatText(_("%1$s is %2$s, a keyword: %3$s, and %4$s is not run there; most "
                            "likely %4$s is meant as a command, and the %5$s is given one line "
                            "too few before it"),
                          slot.c_str(), Quote(keyword).c_str(), whatTheRunDoes.c_str(),
@@ -811,8 +811,8 @@ class Walk : public FieldReads {
     }
     // "N = 3 rows", "16 portrait rows"
     std::string Count() const {
-      return Picture() ? FormatMessage(_("N = %lld rows"), width)
-                       : FormatMessage(_("%d portrait rows"), kPortraitRows);
+      return Picture() ? FormatText(_("N = %lld rows"), width)
+                       : FormatText(_("%d portrait rows"), kPortraitRows);
     }
   };
   static constexpr size_t kHeldRows = 16;  // what waits at most: the first such rows
@@ -837,7 +837,7 @@ class Walk : public FieldReads {
 
   // "picture row 3 of the CG at line 1"
   static std::string RowName(const RowShapes& shapes, long long r) {
-    return FormatMessage(PictureRowOf(), std::to_string(r).c_str(), shapes.Of().c_str());
+    return FormatText(PictureRowOf(), std::to_string(r).c_str(), shapes.Of().c_str());
   }
 
   void LookAtRow(RowShapes& shapes, long long r, const std::string& row) {
@@ -847,7 +847,7 @@ class Walk : public FieldReads {
     if (!reader_.LastLineCut() && FindCommand(row)) {
       Hold(shapes.heldKeywords, !shapes.onlyKeywords, line,
            KeywordEaten(name(), row, shapes.command,
-                        FormatMessage(_("the %1$s reads %2$s, so the run draws this line as cells "
+                        FormatText(_("the %1$s reads %2$s, so the run draws this line as cells "
                                         "of colour 0"),
                                       shapes.command.c_str(), shapes.Count().c_str())));
       return;
@@ -867,10 +867,10 @@ class Walk : public FieldReads {
       const std::string cells = NumberText(static_cast<float>(shapes.width));
       Hold(shapes.heldShapes, shapes.fitting, line,
            length > shapes.width
-               ? FormatMessage(_("%1$s is %2$lld bytes long: the %3$s reads %4$s cells of each "
+               ? FormatText(_("%1$s is %2$lld bytes long: the %3$s reads %4$s cells of each "
                                  "row, so the run draws the first %4$s and passes over the rest"),
                                name().c_str(), length, shapes.command.c_str(), cells.c_str())
-               : FormatMessage(TranslatedPlural("%1$s is %2$lld byte long: the %3$s reads %4$s "
+               : FormatText(TranslatedPlural("%1$s is %2$lld byte long: the %3$s reads %4$s "
                                                 "cells of each row, so the run draws the cells "
                                                 "past its end in colour 0",
                                                 "%1$s is %2$lld bytes long: the %3$s reads %4$s "
@@ -891,9 +891,9 @@ class Walk : public FieldReads {
       const unsigned char byte = static_cast<unsigned char>(row[first - 1]);
       const std::string shown = byte >= 0x20 && byte < 0x7F
                                     ? "'" + std::string(1, static_cast<char>(byte)) + "'"
-                                    : FormatMessage(_("the byte %s"), HexByte(byte).c_str());
+                                    : FormatText(_("the byte %s"), HexByte(byte).c_str());
       Hold(shapes.heldShapes, shapes.fitting, line,
-           FormatMessage(TranslatedPlural("%1$s holds %2$zu byte that is no colour digit (the "
+           FormatText(TranslatedPlural("%1$s holds %2$zu byte that is no colour digit (the "
                                           "first, %3$s, at cell %4$zu): the run draws colour 0 "
                                           "for it",
                                           "%1$s holds %2$zu bytes that are no colour digit (the "
@@ -923,14 +923,14 @@ class Walk : public FieldReads {
     // with CR LF".
     const std::string others =
         crLf == 0 ? ""
-                  : FormatMessage(TranslatedPlural("; the other %llu line end is CR LF",
+                  : FormatText(TranslatedPlural("; the other %llu line end is CR LF",
                                                    "; the other %llu line ends are CR LF",
                                                    static_cast<unsigned long>(crLf)),
                                   static_cast<unsigned long long>(crLf));
     const LineEnds::Kind& crCrLf = ends.of(LineEnd::kCrCrLf);
     if (crCrLf.count > 0) {
       Report(crCrLf.firstLines.front(), Severity::kWarning,
-             FormatMessage(_("%1$s: the runner ends a line at the first CR and reads the CR LF as "
+             FormatText(_("%1$s: the runner ends a line at the first CR and reads the CR LF as "
                              "an empty line after it, so the operand lines of a command come one "
                              "line late, and lines meant as operands are read as comments or "
                              "commands%2$s; end every line with CR LF"),
@@ -940,7 +940,7 @@ class Walk : public FieldReads {
     // One run of them the walk tells of where it reads it; more are counted here.
     if (ends.lineFeedRuns > 1) {
       Report(lineFeed.firstLines.front(), Severity::kWarning,
-             FormatMessage(_("%1$s, in %2$llu places: the runner ends a line only at a carriage "
+             FormatText(_("%1$s, in %2$llu places: the runner ends a line only at a carriage "
                              "return, so it reads each run of them as one line%3$s; end every "
                              "line with CR LF"),
                            LinesEndingSo(lineFeed, _("a line feed alone")).c_str(),
@@ -950,7 +950,7 @@ class Walk : public FieldReads {
     if (cr.count > 0) {
       Report(
           cr.firstLines.front(), Severity::kNote,
-          FormatMessage(_("%1$s: the runner ends a line there as at CR LF, but most editors "
+          FormatText(_("%1$s: the runner ends a line there as at CR LF, but most editors "
                           "and tools of today see no line end%2$s; end every line with CR LF"),
                         LinesEndingSo(cr, _("a carriage return alone")).c_str(), others.c_str()));
     }
@@ -966,14 +966,14 @@ class Walk : public FieldReads {
       named.push_back("...");
       lines = named.back();
       for (size_t i = named.size() - 1; i > 0; --i) {
-        lines = FormatMessage(_("%1$s, %2$s"), named[i - 1].c_str(), lines.c_str());
+        lines = FormatText(_("%1$s, %2$s"), named[i - 1].c_str(), lines.c_str());
       }
     } else {
       lines = JoinWords(named);
     }
     return kind.count == 1
-               ? FormatMessage(_("line %1$s ends with %2$s"), lines.c_str(), end.c_str())
-               : FormatMessage(_("%1$llu lines end with %2$s (lines %3$s)"),
+               ? FormatText(_("line %1$s ends with %2$s"), lines.c_str(), end.c_str())
+               : FormatText(_("%1$llu lines end with %2$s (lines %3$s)"),
                                static_cast<unsigned long long>(kind.count), end.c_str(),
                                lines.c_str());
   }
@@ -1079,7 +1079,7 @@ int CheckScenarioFiles(const std::vector<std::string>& files, std::ostream& out,
   for (const std::string& file : files) {
     std::string reason;
     if (!CheckScenarioFile(file, out, format, errors, warnings, reason)) {
-      const std::string message = FormatMessage(_("the file cannot be read: %s"), reason.c_str());
+      const std::string message = FormatText(_("the file cannot be read: %s"), reason.c_str());
       if (format == ReportFormat::kJson) {
         WriteJson(out, file, Diagnostic{0, Severity::kError, message}, false);
       } else {
@@ -1090,14 +1090,14 @@ int CheckScenarioFiles(const std::vector<std::string>& files, std::ostream& out,
     }
   }
   if (format == ReportFormat::kText) {
-    const std::string errorCount = FormatMessage(
+    const std::string errorCount = FormatText(
         TranslatedPlural("%lld error", "%lld errors", static_cast<unsigned long>(errors)),
         static_cast<long long>(errors));
-    const std::string warningCount = FormatMessage(
+    const std::string warningCount = FormatText(
         TranslatedPlural("%lld warning", "%lld warnings", static_cast<unsigned long>(warnings)),
         static_cast<long long>(warnings));
     // TRANSLATORS: the summary of a check, "2 errors, 1 warning".
-    out << charset(FormatMessage(_("%1$s, %2$s"), errorCount.c_str(), warningCount.c_str()) + "\n");
+    out << charset(FormatText(_("%1$s, %2$s"), errorCount.c_str(), warningCount.c_str()) + "\n");
   }
   out.flush();
   if (unreadable) return 2;

@@ -46,7 +46,7 @@ struct Findings {
       errors << LocaleFromUtf8(EscapeControls(in) + ":" + line) << "\n";
     }
     if (count > listed.size()) {
-      errors << LocaleFromUtf8(FormatMessage(_("... and %zu more"), count - listed.size())) << "\n";
+      errors << LocaleFromUtf8(FormatText(_("... and %zu more"), count - listed.size())) << "\n";
     }
   }
 };
@@ -116,7 +116,7 @@ Conversion Cp932OfUtf8(std::string_view text, const std::optional<std::string>& 
     const size_t length = Utf8CharacterAt(text, at);
     if (length == 0) {
       result.invalid.Add(place.line, place.column,
-                         FormatMessage(_("byte 0x%s is not UTF-8"), Hex(byte, 2).c_str()));
+                         FormatText(_("byte 0x%s is not UTF-8"), Hex(byte, 2).c_str()));
       ++at;
       // The bytes that would have continued it go with it.
       while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
@@ -128,7 +128,7 @@ Conversion Cp932OfUtf8(std::string_view text, const std::optional<std::string>& 
       result.bytes += piece;
     } else {
       result.unheld.Add(place.line, place.column,
-                        FormatMessage(_("U+%1$s %2$s has no Shift_JIS (CP932) code"),
+                        FormatText(_("U+%1$s %2$s has no Shift_JIS (CP932) code"),
                                       Hex(CodePoint(character), 4).c_str(),
                                       QuotedText(EscapeControls(character)).c_str()));
       if (replacement) result.bytes += *replacement;
@@ -160,7 +160,7 @@ Conversion Utf8OfCp932(std::string_view text) {
       const std::string decoded = Utf8FromCp932Character(byte, trail);
       if (decoded == kDecodeFailure) {
         result.invalid.Add(place.line, place.column,
-                           FormatMessage(_("0x%s is no Shift_JIS (CP932) character"),
+                           FormatText(_("0x%s is no Shift_JIS (CP932) character"),
                                          Hex(byte << 8 | trail, 4).c_str()));
       }
       result.bytes += decoded;
@@ -170,10 +170,10 @@ Conversion Utf8OfCp932(std::string_view text) {
       if (decoded == kDecodeFailure) {
         result.invalid.Add(place.line, place.column,
                            IsLeadByte(byte)
-                               ? FormatMessage(_("the file ends after the first byte 0x%s of a "
+                               ? FormatText(_("the file ends after the first byte 0x%s of a "
                                                  "double-byte character"),
                                                Hex(byte, 2).c_str())
-                               : FormatMessage(_("byte 0x%s is no Shift_JIS (CP932) character"),
+                               : FormatText(_("byte 0x%s is no Shift_JIS (CP932) character"),
                                                Hex(byte, 2).c_str()));
       }
       result.bytes += decoded;
@@ -197,18 +197,18 @@ std::optional<std::string> OutputRefusal(const ConvertRequest& request) {
   struct stat out;
   if (stat(request.out.c_str(), &out) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;  // BeginSave tells the rest
-    return FormatMessage(_("cannot write %1$s: %2$s"), QuotedText(request.out).c_str(),
+    return FormatText(_("cannot write %1$s: %2$s"), QuotedText(request.out).c_str(),
                          std::strerror(errno));
   }
   if (S_ISDIR(out.st_mode)) {
-    return FormatMessage(_("%s is a folder"), QuotedText(request.out).c_str());
+    return FormatText(_("%s is a folder"), QuotedText(request.out).c_str());
   }
   if (!S_ISREG(out.st_mode)) {
-    return FormatMessage(_("%s is not a regular file"), QuotedText(request.out).c_str());
+    return FormatText(_("%s is not a regular file"), QuotedText(request.out).c_str());
   }
   struct stat in;
   if (stat(request.in.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
-    return FormatMessage(_("%1$s is the input file %2$s: the output goes to another file"),
+    return FormatText(_("%1$s is the input file %2$s: the output goes to another file"),
                          QuotedText(request.out).c_str(), QuotedText(request.in).c_str());
   }
   return std::nullopt;
@@ -232,7 +232,7 @@ std::string SaveRefusal(int number) {
     case 7:
       return _("out of memory");
     default:
-      return FormatMessage(_("error %d"), number);
+      return FormatText(_("error %d"), number);
   }
 }
 
@@ -244,19 +244,19 @@ std::optional<std::string> WriteWhole(const std::string& out, const std::string&
   try {
     save = BeginSave(out);
   } catch (const FatalError& error) {
-    return FormatMessage(_("cannot write %1$s: %2$s"), named.c_str(),
+    return FormatText(_("cannot write %1$s: %2$s"), named.c_str(),
                          SaveRefusal(error.number).c_str());
   }
   if (save.inPlace) {
     // The safe save would rewrite a file of several links, or one in a folder that takes no
     // new file, in place; a conversion never leaves OUT half-written.
     AbandonSave(save);
-    return FormatMessage(
+    return FormatText(
         _("cannot write %s whole: it has other hard links, or its folder takes no new file"),
         named.c_str());
   }
   if (const int errorNumber = FinishSave(save, bytes)) {
-    return FormatMessage(_("cannot write %1$s: %2$s"), named.c_str(), std::strerror(errorNumber));
+    return FormatText(_("cannot write %1$s: %2$s"), named.c_str(), std::strerror(errorNumber));
   }
   return std::nullopt;
 }
@@ -265,7 +265,7 @@ std::optional<std::string> WriteWhole(const std::string& out, const std::string&
 
 int ConvertTextFile(const ConvertRequest& request, std::ostream& report, std::ostream& errors) {
   auto refuse = [&](const std::string& why) {
-    errors << LocaleFromUtf8(FormatMessage(_("velk: %s; nothing written"), why.c_str())) << "\n";
+    errors << LocaleFromUtf8(FormatText(_("velk: %s; nothing written"), why.c_str())) << "\n";
     return 1;
   };
   if (std::optional<std::string> refusal = OutputRefusal(request)) return refuse(*refusal);
@@ -273,19 +273,19 @@ int ConvertTextFile(const ConvertRequest& request, std::ostream& report, std::os
   std::string reason;
   if (!ReadInputFile(request.in, text, reason)) {
     return refuse(
-        FormatMessage(_("cannot read %1$s: %2$s"), QuotedText(request.in).c_str(), reason.c_str()));
+        FormatText(_("cannot read %1$s: %2$s"), QuotedText(request.in).c_str(), reason.c_str()));
   }
   const std::string in = QuotedText(request.in);
   Conversion conversion;
   if (request.toUtf8) {
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark || IsUtf8BeyondAscii(text)) {
-      return refuse(FormatMessage(_("%s is already UTF-8"), in.c_str()));
+      return refuse(FormatText(_("%s is already UTF-8"), in.c_str()));
     }
     conversion = Utf8OfCp932(text);
     if (conversion.invalid.count > 0) {
       conversion.invalid.Print(request.in, errors);
       return refuse(
-          FormatMessage(TranslatedPlural("%1$s is not Shift_JIS (CP932) text: %2$zu bad character",
+          FormatText(TranslatedPlural("%1$s is not Shift_JIS (CP932) text: %2$zu bad character",
                                          "%1$s is not Shift_JIS (CP932) text: %2$zu bad characters",
                                          conversion.invalid.count),
                         in.c_str(), conversion.invalid.count));
@@ -294,10 +294,10 @@ int ConvertTextFile(const ConvertRequest& request, std::ostream& report, std::os
     conversion = Cp932OfUtf8(text, request.replacement);
     if (conversion.invalid.count > 0) {
       if (Utf8OfCp932(text).invalid.count == 0) {
-        return refuse(FormatMessage(_("%s is already Shift_JIS (CP932)"), in.c_str()));
+        return refuse(FormatText(_("%s is already Shift_JIS (CP932)"), in.c_str()));
       }
       conversion.invalid.Print(request.in, errors);
-      return refuse(FormatMessage(
+      return refuse(FormatText(
           TranslatedPlural("%1$s is not UTF-8 text: %2$zu bad byte",
                            "%1$s is not UTF-8 text: %2$zu bad bytes", conversion.invalid.count),
           in.c_str(), conversion.invalid.count));
@@ -306,7 +306,7 @@ int ConvertTextFile(const ConvertRequest& request, std::ostream& report, std::os
       conversion.unheld.Print(request.in, errors);
       const size_t count = conversion.unheld.count;
       if (!request.replacement) {
-        return refuse(FormatMessage(
+        return refuse(FormatText(
             TranslatedPlural("%1$zu character of %2$s has no Shift_JIS (CP932) code "
                              "(--replace=CHAR writes CHAR in their place)",
                              "%1$zu characters of %2$s have no Shift_JIS (CP932) code "
@@ -316,7 +316,7 @@ int ConvertTextFile(const ConvertRequest& request, std::ostream& report, std::os
       }
       const std::string by = QuotedText(Utf8FromCp932(*request.replacement));
       report << LocaleFromUtf8(
-                    FormatMessage(TranslatedPlural("%1$zu character replaced by %2$s",
+                    FormatText(TranslatedPlural("%1$zu character replaced by %2$s",
                                                    "%1$zu characters replaced by %2$s", count),
                                   count, by.c_str()))
              << "\n";

@@ -25,16 +25,16 @@ void FieldReads::SettleRest(std::string_view nextRole, bool read) {
   const std::string next(nextRole);
   std::string message;
   if (!read) {
-    message = FormatMessage(_("the line for %1$s holds more than the number: the rest of the "
+    message = FormatText(_("the line for %1$s holds more than the number: the rest of the "
                               "line, %2$s, is left unread when the file ends"),
                             rest_->role.c_str(), rest.c_str());
   } else if (!rest_->afterword.empty()) {
     message =
-        FormatMessage(_("the line for %1$s holds more than the number: the rest of the "
+        FormatText(_("the line for %1$s holds more than the number: the rest of the "
                         "line, %2$s, is read as %3$s%4$s"),
                       rest_->role.c_str(), rest.c_str(), next.c_str(), rest_->afterword.c_str());
   } else {
-    message = FormatMessage(_("the line for %1$s holds more than the number: the rest of the "
+    message = FormatText(_("the line for %1$s holds more than the number: the rest of the "
                               "line, %2$s, is read as %3$s, and every later line comes one read "
                               "later than it stands"),
                             rest_->role.c_str(), rest.c_str(), next.c_str());
@@ -50,7 +50,7 @@ void FieldReads::SettleText(std::string_view role, const std::string* line) {
     const int64_t first = reader_.LastReadLine();
     const int64_t last = reader_.LastByteLine();
     Report(first, Severity::kWarning,
-           FormatMessage(_("lines %1$lld to %2$lld end with a line feed alone: the runner ends a "
+           FormatText(_("lines %1$lld to %2$lld end with a line feed alone: the runner ends a "
                            "line only at a carriage return, so it reads them as one line (%3$s); "
                            "end every line with CR LF"),
                          static_cast<long long>(first), static_cast<long long>(last),
@@ -69,7 +69,7 @@ std::optional<NumberField> FieldReads::Number(
   if (field->length > field->text.size() &&
       field->numberLength + kQuotedBytes > field->text.size()) {
     Report(at, Severity::kNote,
-           FormatMessage(_("the field for %1$s is %2$llu bytes long, and %3$s looks at only its "
+           FormatText(_("the field for %1$s is %2$llu bytes long, and %3$s looks at only its "
                            "first %4$zu bytes: its number and what follows it are read from those "
                            "alone"),
                          std::string(role).c_str(), static_cast<unsigned long long>(field->length),
@@ -77,7 +77,7 @@ std::optional<NumberField> FieldReads::Number(
   }
   if (field->tooLarge) {
     Report(at, Severity::kError,
-           FormatMessage(_("the number %1$s for %2$s is too large for a game number: the run "
+           FormatText(_("the number %1$s for %2$s is too large for a game number: the run "
                            "stops with %3$s"),
                          Quote(field->text).c_str(), std::string(role).c_str(),
                          FatalErrorText(6).c_str()));
@@ -86,11 +86,11 @@ std::optional<NumberField> FieldReads::Number(
     Report(at, Severity::kWarning, std::move(said));
   } else if (field->numberLength == 0) {
     Report(at, Severity::kWarning,
-           FormatMessage(_("the line for %1$s, %2$s, holds no number: it reads as 0"),
+           FormatText(_("the line for %1$s, %2$s, holds no number: it reads as 0"),
                          std::string(role).c_str(), Quote(field->text).c_str()));
   } else if (field->numberLength < field->text.size()) {
     Report(at, Severity::kWarning,
-           FormatMessage(_("the line for %1$s holds more than the number: the runner reads %2$s "
+           FormatText(_("the line for %1$s holds more than the number: the runner reads %2$s "
                            "and passes over %3$s"),
                          std::string(role).c_str(), NumberText(field->value).c_str(),
                          Quote(std::string_view(field->text).substr(field->numberLength)).c_str()));

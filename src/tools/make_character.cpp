@@ -21,7 +21,7 @@ std::optional<std::string> RefusedText(const std::string& cp932, size_t limit, S
   if (cp932.size() > limit) {
     const std::string size = std::to_string(cp932.size()), most = std::to_string(limit);
     if (message) {
-      return FormatMessage(
+      return FormatText(
           _("it is %1$zu bytes long, and at most %2$zu fit on one line of the battle screen"),
           cp932.size(), limit);
     }
@@ -47,13 +47,13 @@ std::optional<std::string> StrictCp932(const std::string& utf8, std::string& err
   for (size_t i = 0; i < utf8.size();) {
     const size_t length = Utf8SequenceLength(static_cast<unsigned char>(utf8[i]));
     if (length == 0 || i + length > utf8.size()) {
-      error = FormatMessage(_("'%s' is not UTF-8 text"), utf8.c_str());
+      error = FormatText(_("'%s' is not UTF-8 text"), utf8.c_str());
       return std::nullopt;
     }
     const std::string character = utf8.substr(i, length);
     const std::string converted = Cp932FromUtf8(character);
     if (converted == "?" && character != "?") {
-      error = FormatMessage(_("'%s' has no Shift_JIS (CP932) form"), character.c_str());
+      error = FormatText(_("'%s' has no Shift_JIS (CP932) form"), character.c_str());
       return std::nullopt;
     }
     cp932 += converted;

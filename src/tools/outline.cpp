@@ -120,8 +120,8 @@ class OutlineWalk {
               picture ? N_("picture row %1$lld of %2$lld") : N_("portrait row %1$lld of %2$lld");
           const long long row = read.rows + 1;
           const long long rows = picture ? CellsPerSide(size) : kPortraitRows;
-          outline_.missing = FormatMessage(format, row, rows);
-          outline_.missingSaid = FormatMessage(Translated(format), row, rows);
+          outline_.missing = FormatText(format, row, rows);
+          outline_.missingSaid = FormatText(Translated(format), row, rows);
           entry.operands.push_back(std::move(read));  // the rows it has
         }
         entry.cut = true;
@@ -212,7 +212,7 @@ Piece Quoted(std::string words, const std::string& text) { return Piece{std::mov
 
 std::string Number(const OutlineOperand& read) {
   return read.value ? NumberText(*read.value)
-                    : FormatMessage(_("'%1$s' (too large: %2$s)"), Printable(read.text).c_str(),
+                    : FormatText(_("'%1$s' (too large: %2$s)"), Printable(read.text).c_str(),
                                     ErrorCode(kTooLarge).c_str());
 }
 
@@ -260,7 +260,7 @@ bool IsModifier(std::string_view text) { return text == "+" || text == "-" || te
 
 // The rows a command cut short has read.
 std::string RowsRead(const OutlineOperand& read, long long rows) {
-  return FormatMessage(_("(%1$lld of %2$lld rows read)"), read.rows, rows);
+  return FormatText(_("(%1$lld of %2$lld rows read)"), read.rows, rows);
 }
 
 // The outline's own words in the player's language, looked up once for a whole outline
@@ -277,10 +277,10 @@ struct OutlineWords {
   const char* clearsNothing = _("%s (nothing)");
   const char* commandShell = _("(the command shell)");
   // What CLS clears by its mode 0, 1 and 2.
-  std::string clears[3] = {FormatMessage(_("%s (the text)"), "0"),
-                           FormatMessage(_("%s (the graphics)"), "1"),
-                           FormatMessage(_("%s (both)"), "2")};
-  std::string portrait = FormatMessage(_("portrait %1$dx%1$d"), kPortraitRows);
+  std::string clears[3] = {FormatText(_("%s (the text)"), "0"),
+                           FormatText(_("%s (the graphics)"), "1"),
+                           FormatText(_("%s (both)"), "2")};
+  std::string portrait = FormatText(_("portrait %1$dx%1$d"), kPortraitRows);
 };
 
 // The word before a shown text: none for a command's only text, a short one for
@@ -306,19 +306,19 @@ std::vector<Piece> PiecesOf(const OutlineEntry& entry, const OutlineWords& said)
         break;
       case OperandKind::kPictureSize: {
         cells = read.value ? CellsPerSide(*read.value) : 0;
-        pieces.push_back(Words(read.value ? FormatMessage(said.cells, cells, cells)
-                                          : FormatMessage(said.size, Number(read).c_str())));
+        pieces.push_back(Words(read.value ? FormatText(said.cells, cells, cells)
+                                          : FormatText(said.size, Number(read).c_str())));
         break;
       }
       case OperandKind::kCellSide:
-        pieces.push_back(Words(FormatMessage(said.side, Number(read).c_str())));
+        pieces.push_back(Words(FormatText(said.side, Number(read).c_str())));
         break;
       case OperandKind::kPictureRows:
         // The size says how many rows a whole picture has.
         if (entry.cut) pieces.push_back(Words(RowsRead(read, cells)));
         break;
       case OperandKind::kRequiredLevel:
-        pieces.push_back(Words(FormatMessage(said.level, Number(read).c_str())));
+        pieces.push_back(Words(FormatText(said.level, Number(read).c_str())));
         break;
       case OperandKind::kShownText:
         pieces.push_back(Quoted(TextWord(KeyOf(operand), said), read.text));
@@ -327,7 +327,7 @@ std::vector<Piece> PiecesOf(const OutlineEntry& entry, const OutlineWords& said)
         const float mode = read.value.value_or(-1);
         pieces.push_back(Words(mode == 0 || mode == 1 || mode == 2
                                    ? said.clears[static_cast<int>(mode)]
-                                   : FormatMessage(said.clearsNothing, Number(read).c_str())));
+                                   : FormatText(said.clearsNothing, Number(read).c_str())));
         break;
       }
       case OperandKind::kOpponentName:
@@ -346,7 +346,7 @@ std::vector<Piece> PiecesOf(const OutlineEntry& entry, const OutlineWords& said)
         break;
       case OperandKind::kPortrait:
         pieces.push_back(
-            Words(entry.cut ? FormatMessage(_("portrait %s"), RowsRead(read, kPortraitRows).c_str())
+            Words(entry.cut ? FormatText(_("portrait %s"), RowsRead(read, kPortraitRows).c_str())
                             : said.portrait));
         break;
       case OperandKind::kShellLine:
@@ -464,7 +464,7 @@ void WriteOutlineText(const QuestOutline& outline, std::ostream& out, size_t col
       const auto comments = static_cast<unsigned long>(entry.comments);
       out << charset(
           lead(entry.line) +
-          FormatMessage(TranslatedPlural("... %lu comment line", "... %lu comment lines", comments),
+          FormatText(TranslatedPlural("... %lu comment line", "... %lu comment lines", comments),
                         comments) +
           "\n");
       continue;
@@ -480,7 +480,7 @@ void WriteOutlineText(const QuestOutline& outline, std::ostream& out, size_t col
       if (outline.linesAfterEnd > 0) {
         const auto lines = static_cast<unsigned long>(outline.linesAfterEnd);
         out << charset(lead(outline.firstAfterEnd) +
-                       FormatMessage(TranslatedPlural("... %lu line after END, never read",
+                       FormatText(TranslatedPlural("... %lu line after END, never read",
                                                       "... %lu lines after END, never read", lines),
                                      lines) +
                        "\n");
@@ -488,14 +488,14 @@ void WriteOutlineText(const QuestOutline& outline, std::ostream& out, size_t col
       break;
     case QuestOutline::End::kEndOfFile:
       out << charset(lead(outline.endLine) +
-                     FormatMessage(_("end of file without END: the run stops with %s"),
+                     FormatText(_("end of file without END: the run stops with %s"),
                                    ErrorCode(kPastTheEnd).c_str()) +
                      "\n");
       break;
     case QuestOutline::End::kCut: {
       const OutlineEntry& last = outline.entries.back();
       out << charset(lead(outline.endLine) +
-                     FormatMessage(_("end of file in the %1$s of line %2$lld: %3$s missing, %4$s"),
+                     FormatText(_("end of file in the %1$s of line %2$lld: %3$s missing, %4$s"),
                                    std::string(RowOf(*last.command).name).c_str(),
                                    static_cast<long long>(last.line), outline.missingSaid.c_str(),
                                    ErrorCode(kPastTheEnd).c_str()) +
@@ -562,7 +562,7 @@ int OutlineQuestFile(const std::string& file, bool json, std::ostream& out, std:
   if (!ReadToolFile(file, reason,
                     [&](TextReader& reader) { outline = OutlineWalk(reader).Run(); })) {
     errors << ReportCharset()(EscapeControls(file) + ": " + _("error") + ": " +
-                              FormatMessage(_("the file cannot be read: %s"), reason.c_str()) +
+                              FormatText(_("the file cannot be read: %s"), reason.c_str()) +
                               "\n");
     errors.flush();
     return 2;

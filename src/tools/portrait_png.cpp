@@ -20,7 +20,7 @@ std::optional<PortraitRows> PortraitFromPng(const std::string& path, std::string
   image.version = PNG_IMAGE_VERSION;
   if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
     error =
-        FormatMessage(_("cannot read %1$s as a PNG picture (%2$s)"), path.c_str(), image.message);
+        FormatText(_("cannot read %1$s as a PNG picture (%2$s)"), path.c_str(), image.message);
     png_image_free(&image);
     return std::nullopt;
   }
@@ -30,7 +30,7 @@ std::optional<PortraitRows> PortraitFromPng(const std::string& path, std::string
   if (width == 0 || height == 0 ||
       png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
     error =
-        FormatMessage(_("cannot read %1$s as a PNG picture (%2$s)"), path.c_str(), image.message);
+        FormatText(_("cannot read %1$s as a PNG picture (%2$s)"), path.c_str(), image.message);
     png_image_free(&image);
     return std::nullopt;
   }

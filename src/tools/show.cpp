@@ -35,12 +35,12 @@ class SheetWalk : public FieldReads {
  private:
   // "the hit points (line 3 of 28)"; `what` is in the player's language.
   static std::string Role(int line, const std::string& what) {
-    return FormatMessage(_("%1$s (line %2$d of %3$d)"), what.c_str(), line, kCharacterFileLines);
+    return FormatText(_("%1$s (line %2$d of %3$d)"), what.c_str(), line, kCharacterFileLines);
   }
 
   bool Missing(int line, const std::string& what) {
     Report(reader_.LastLine(), Severity::kError,
-           FormatMessage(_("the file ends before %1$s: the runner stops loading it with %2$s"),
+           FormatText(_("the file ends before %1$s: the runner stops loading it with %2$s"),
                          Role(line, what).c_str(), FatalErrorText(62).c_str()));
     return false;
   }
@@ -52,7 +52,7 @@ class SheetWalk : public FieldReads {
     if (!text) return Missing(line, what);
     if (shown && reader_.LastLineCut()) {
       Report(LastReadLine(), Severity::kNote,
-             FormatMessage(_("%1$s is %2$llu bytes long, and %3$s looks at only its first %4$zu "
+             FormatText(_("%1$s is %2$llu bytes long, and %3$s looks at only its first %4$zu "
                              "bytes, which the sheet shows"),
                            Role(line, what).c_str(),
                            static_cast<unsigned long long>(reader_.LastLineLength()),
@@ -93,7 +93,7 @@ class SheetWalk : public FieldReads {
 
   bool Rows(Character& character) {
     for (int row = 0; row < kPortraitRows; ++row) {
-      if (!Line(PortraitRowLine(row), FormatMessage(_("portrait row %d"), row + 1),
+      if (!Line(PortraitRowLine(row), FormatText(_("portrait row %d"), row + 1),
                 &character.portraitRows[row]))
         return false;
     }
@@ -147,9 +147,9 @@ void WriteSheet(const Character& character, std::ostream& out, PortraitColours c
   };
   field(N_("name"), Printable(character.name));
   // The game's own names of the values follow them, where the labels are not already those.
-  field(N_("hit points"), FormatMessage(_("%s   (体力)"), NumberText(character.hitPoints).c_str()));
-  field(N_("attack"), FormatMessage(_("%s   (攻撃力)"), NumberText(character.attack).c_str()));
-  field(N_("defence"), FormatMessage(_("%s   (防御力)"), NumberText(character.defence).c_str()));
+  field(N_("hit points"), FormatText(_("%s   (体力)"), NumberText(character.hitPoints).c_str()));
+  field(N_("attack"), FormatText(_("%s   (攻撃力)"), NumberText(character.attack).c_str()));
+  field(N_("defence"), FormatText(_("%s   (防御力)"), NumberText(character.defence).c_str()));
   field(N_("techniques"), "(Z) " + Printable(character.firstTechnique) + "   (X) " +
                               Printable(character.secondTechnique));
   field(N_("experience"), NumberText(character.experience));
@@ -202,7 +202,7 @@ int ShowCharacterFile(const std::string& file, std::ostream& out, PortraitColour
   std::string reason;
   if (!ReadSheetFile(file, reading, reason)) {
     out << charset(shown + ": " + _("error") + ": " +
-                   FormatMessage(_("the file cannot be read: %s"), reason.c_str()) + "\n");
+                   FormatText(_("the file cannot be read: %s"), reason.c_str()) + "\n");
     out.flush();
     return 1;
   }

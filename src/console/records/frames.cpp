@@ -67,7 +67,7 @@ const char* KindName(FrameKind kind) {
 }  // namespace
 
 void SayCannotWrite(const char* message, const std::string& path, int errorNumber) {
-  std::fputs(LocaleFromUtf8(FormatMessage(Translated(message), EscapeControls(path).c_str(),
+  std::fputs(LocaleFromUtf8(FormatText(Translated(message), EscapeControls(path).c_str(),
                                           std::strerror(errorNumber)))
                  .c_str(),
              stderr);

@@ -158,17 +158,17 @@ std::optional<std::string> ReadLine(const std::string& line, int number, PlayRec
     if (!record.times.empty()) return _("a clock line in a record with time lines");
     record.clock = ParseClock(rest);
     if (!record.clock)
-      return FormatMessage(_("bad clock %s (HH:MM:SS.hh)"), QuotedText(rest).c_str());
+      return FormatText(_("bad clock %s (HH:MM:SS.hh)"), QuotedText(rest).c_str());
   } else if (keyword == "character" || keyword == "quest") {
     for (const RecordedFile& file : record.files) {
-      if (file.role == keyword) return FormatMessage(_("a second %s line"), keyword.c_str());
+      if (file.role == keyword) return FormatText(_("a second %s line"), keyword.c_str());
     }
     // The name is there for the reader of the record; the digest alone is compared.
     const bool digits = rest.size() >= 17 && rest[16] == ' ' &&
                         rest.find_first_not_of("0123456789abcdef") >= 16;
     std::optional<std::string> name = digits ? Unescaped(rest.substr(17)) : std::nullopt;
     if (!digits || !name || name->empty()) {
-      return FormatMessage(_("bad %s line (16 hexadecimal digits of its digest, then its name)"),
+      return FormatText(_("bad %s line (16 hexadecimal digits of its digest, then its name)"),
                            keyword.c_str());
     }
     const uint64_t digest = std::stoull(rest.substr(0, 16), nullptr, 16);
@@ -184,7 +184,7 @@ std::optional<std::string> ReadLine(const std::string& line, int number, PlayRec
     // One key a line, as the record writes them: a byte, or a lead byte and the one after it.
     if (keys->size() > 2 ||
         (keys->size() == 2 && !IsLeadByte(static_cast<unsigned char>((*keys)[0])))) {
-      return FormatMessage(
+      return FormatText(
           _("the key line %s holds more than one key (one character or one escape a line)"),
           QuotedText(rest).c_str());
     }
@@ -193,12 +193,12 @@ std::optional<std::string> ReadLine(const std::string& line, int number, PlayRec
     if (record.clock) return _("a time line in a record with a clock line");
     std::optional<TimeReadings> readings = ParseReadings(rest);
     if (!readings) {
-      return FormatMessage(_("bad time %s (HH:MM:SS.hh, then *COUNT for so many readings)"),
+      return FormatText(_("bad time %s (HH:MM:SS.hh, then *COUNT for so many readings)"),
                            QuotedText(rest).c_str());
     }
     record.times.push_back(*readings);
   } else {
-    return FormatMessage(_("%s is no line of a record (words, option, clock, character, quest, "
+    return FormatText(_("%s is no line of a record (words, option, clock, character, quest, "
                            "key, time, or # for a comment)"),
                          QuotedText(Escaped(keyword, true)).c_str());
   }
@@ -290,7 +290,7 @@ std::optional<PlayRecord> ReadPlayRecord(const std::string& path, std::string& e
   InputLines file;
   std::string problem;
   if (!file.Open(path, problem)) {
-    error = FormatMessage(_("cannot read the record %s: %s"), path.c_str(), problem.c_str());
+    error = FormatText(_("cannot read the record %s: %s"), path.c_str(), problem.c_str());
     return std::nullopt;
   }
   PlayRecord record;
@@ -302,7 +302,7 @@ std::optional<PlayRecord> ReadPlayRecord(const std::string& path, std::string& e
     // A comment is passed over whatever its length (the command it holds may be long).
     if (cut && line[0] != '#') {
       error = path + ":" + std::to_string(number) + ": " +
-              FormatMessage(_("a line longer than %zu KiB, the most a record's line holds"),
+              FormatText(_("a line longer than %zu KiB, the most a record's line holds"),
                             kLongestRecordLine / 1024);
       return std::nullopt;
     }
@@ -313,7 +313,7 @@ std::optional<PlayRecord> ReadPlayRecord(const std::string& path, std::string& e
     holdsAny = holdsAny || (!line.empty() && line[0] != '#');
   }
   if (!problem.empty()) {
-    error = FormatMessage(_("cannot read the record %s: %s"), path.c_str(), problem.c_str());
+    error = FormatText(_("cannot read the record %s: %s"), path.c_str(), problem.c_str());
     return std::nullopt;
   }
   if (!holdsAny) {

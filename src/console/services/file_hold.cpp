@@ -11,11 +11,11 @@ namespace velk {
 std::string HeldFileRefusal(const std::string& hostPath, pid_t holder) {
   const std::string name = EscapeControls(Utf8OfHostName(hostPath));
   if (holder <= 0) {
-    return FormatMessage(_("%s is being played by another run of velk; wait until that run "
+    return FormatText(_("%s is being played by another run of velk; wait until that run "
                            "ends, or play it with --practice (nothing is saved)"),
                          name.c_str());
   }
-  return FormatMessage(_("%s is being played by another run of velk (process %ld); wait until "
+  return FormatText(_("%s is being played by another run of velk (process %ld); wait until "
                          "that run ends, or play it with --practice (nothing is saved)"),
                        name.c_str(), static_cast<long>(holder));
 }

@@ -125,7 +125,7 @@ std::string PrintedOne(const Conversion& c, const Value& v) {
 // A translation may put the arguments in another order ("%2$s ... %1$s"). Not every C
 // library's printf reads such a format (Windows' does not), so velk reads the arguments in
 // their order itself and prints each conversion alone: the same text on every host.
-std::string FormatMessage(const char* format, ...) {
+std::string FormatText(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
   const std::vector<Conversion> conversions = NumberedConversions(format);

@@ -5,7 +5,7 @@
 // said later through Translated(). The catalogs' translations are UTF-8, as every message
 // is inside velk; what writes a message to a terminal converts it there (LocaleFromUtf8).
 // A message with values in it is a printf format whose arguments a translation may reorder
-// with %1$s, %2$d...: use FormatMessage.
+// with %1$s, %2$d...: use FormatText.
 #pragma once
 
 #include <string>
@@ -41,6 +41,6 @@ class EnglishMessages {
 };
 
 // A printf format filled in; positional arguments (%2$s) are taken as printf takes them.
-std::string FormatMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace velk

@@ -356,7 +356,7 @@ void TerminalDisplay::CheckSize() {
   const bool small = rows_ < kTextRows - 1 || columns_ < kTextColumns;
   if (small) {
     const std::string notice =
-        FormatMessage(_("velk needs 80x24, this terminal is %dx%d"), columns_, rows_);
+        FormatText(_("velk needs 80x24, this terminal is %dx%d"), columns_, rows_);
     const std::string out =
         "\x1b[?25l\x1b[0m\x1b[H\x1b[2J" + encoder_.Text(FirstColumns(notice, columns_));
     WriteRaw(outputFd_, out.data(), out.size());

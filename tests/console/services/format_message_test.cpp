@@ -17,14 +17,14 @@ TEST(FormatMessageTest, NumberedArgumentsInAnyOrder) {
     std::string got, expected;
   };
   const Case cases[] = {
-      {FormatMessage("%s: line %lld", "QUEST.VLK", 12LL), "QUEST.VLK: line 12"},
-      {FormatMessage(Translation("%2$s の %1$lld 行目"), 12LL, "QUEST.VLK"), "QUEST.VLK の 12 行目"},
-      {FormatMessage(Translation("%3$zu, %1$s, %2$d, %1$s"), "a", -4, static_cast<size_t>(7)), "7, a, -4, a"},
-      {FormatMessage(Translation("%2$llu%% of %1$g"), 0.5, 18446744073709551615ULL),
+      {FormatText("%s: line %lld", "QUEST.VLK", 12LL), "QUEST.VLK: line 12"},
+      {FormatText(Translation("%2$s の %1$lld 行目"), 12LL, "QUEST.VLK"), "QUEST.VLK の 12 行目"},
+      {FormatText(Translation("%3$zu, %1$s, %2$d, %1$s"), "a", -4, static_cast<size_t>(7)), "7, a, -4, a"},
+      {FormatText(Translation("%2$llu%% of %1$g"), 0.5, 18446744073709551615ULL),
        "18446744073709551615% of 0.5"},
-      {FormatMessage(Translation("%1$5s|%2$-4d|%3$lu|%4$ld"), "ab", 3, 9UL, -8L), "   ab|3   |9|-8"},
-      {FormatMessage("100%% %s", "done"), "100% done"},
-      {FormatMessage("no conversion"), "no conversion"},
+      {FormatText(Translation("%1$5s|%2$-4d|%3$lu|%4$ld"), "ab", 3, 9UL, -8L), "   ab|3   |9|-8"},
+      {FormatText("100%% %s", "done"), "100% done"},
+      {FormatText("no conversion"), "no conversion"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.expected);
 }

@@ -133,7 +133,7 @@ const char* TranslatedPlural(const char* one, const char* many, unsigned long co
   return *form == '\0' ? (count == 1 ? one : many) : form;
 }
 
-// The system's error texts come from FormatMessage in the system's language and are not
+// The system's error texts come from FormatText in the system's language and are not
 // the catalog's: only velk's own words turn English here.
 EnglishMessages::EnglishMessages() { ++englishHeld; }
 
