@@ -2,8 +2,8 @@
 # Packs a Windows build of velk for players: a zip to unzip and play, and an MSI installer.
 #   tools/pack-windows.sh VELK_EXE ICON OUT_DIR VERSION
 # gives OUT_DIR/velk-VERSION-windows-x64.zip (a folder velk-VERSION with velk.exe, the
-# sample character and quest, play-sample.bat and README.txt, the README with CR LF line
-# ends, which any Windows opens with a double-click) and
+# sample character and quest, play-sample.bat, README.txt, the README with CR LF line
+# ends, which any Windows opens with a double-click, and locale/, velk's Japanese) and
 # OUT_DIR/velk-VERSION-windows-x64.msi (wixl, from packaging/velk.wxs: the same files in
 # Program Files\velk and a Start-menu shortcut that plays the sample; ICON, velk.ico of the
 # native build, is the shortcut's and the installed program's icon).
@@ -29,6 +29,11 @@ cp "$exe" "$stage/$name/velk.exe"
 cp "$here/examples/HERO.KMB" "$here/examples/SAMPLE.VLK" "$here/packaging/play-sample.bat" \
   "$stage/$name/"
 sed 's/$/\r/' "$here/README.md" > "$stage/$name/README.txt"
+# The message catalogs the build compiled beside velk.exe: velk.exe finds them there.
+catalog=$(dirname "$exe")/locale/ja/LC_MESSAGES/velk.mo
+[ -f "$catalog" ] || { echo "pack-windows: no Japanese catalog at $catalog" >&2; exit 1; }
+mkdir -p "$stage/$name/locale/ja/LC_MESSAGES"
+cp "$catalog" "$stage/$name/locale/ja/LC_MESSAGES/velk.mo"
 cp "$icon" "$stage/velk.ico"
 # The same time on every file, so that the same build packs the same bytes.
 find "$stage/$name" -exec touch -d "@${SOURCE_DATE_EPOCH:-$(git -C "$here" log -1 --format=%ct 2> /dev/null || echo 0)}" {} +

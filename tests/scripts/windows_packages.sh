@@ -50,7 +50,8 @@ msi=$(realpath "$msi")
 folder=velk-$version
 listed=$(cmake -E tar tf "$zip" | sed 's|/$||' | sort)
 expected=$(printf '%s\n' "$folder" "$folder/HERO.KMB" "$folder/README.txt" "$folder/SAMPLE.VLK" \
-  "$folder/play-sample.bat" "$folder/velk.exe" | sort)
+  "$folder/play-sample.bat" "$folder/velk.exe" "$folder/locale" "$folder/locale/ja" \
+  "$folder/locale/ja/LC_MESSAGES" "$folder/locale/ja/LC_MESSAGES/velk.mo" | sort)
 [ "$listed" = "$expected" ] || fail "the zip holds
 $listed
 instead of
@@ -93,6 +94,13 @@ shortcut=$(find "$drive" -path '*Start Menu/Programs/velk/Play the velk sample.l
 
 said=$(wine_run 'C:\Program Files\velk\velk.exe' --version | tr -d '\r' | head -n 1)
 [ "$said" = "$version_line" ] || fail "the installed velk.exe says '$said', not '$version_line'"
+# The installed velk.exe speaks Japanese from the catalog installed beside it.
+said=$({ LANGUAGE=ja wine_run 'C:\Program Files\velk\velk.exe' --bogus 2>&1 || true; } |
+  tr -d '\r' | head -n 1)
+expected=$({ LANGUAGE=ja LC_ALL=C.UTF-8 "$velk" --bogus 2>&1 || true; } | head -n 1)
+[ "$expected" != "velk: unknown option '--bogus'; try 'velk --help'" ] ||
+  fail "the Linux velk does not speak Japanese here"
+[ "$said" = "$expected" ] || fail "the installed velk.exe in Japanese says '$said', not '$expected'"
 
 # The batch file plays in Documents\velk, a copy of the sample there.
 documents=$(wine_run cmd /c 'echo %USERPROFILE%\Documents\velk' | tr -d '\r')
