@@ -42,10 +42,6 @@ endif()
 add_custom_target(velk_web_sources DEPENDS ${VELK_CP932_SOURCE} ${VELK_FONT_SOURCE}
   ${VELK_PAGE_FONT})
 
-# The converter over the tables (console/services/cp932_codec.h), for the tests on the host.
-add_library(velk_cp932 STATIC ${CMAKE_CURRENT_LIST_DIR}/../src/console/services/cp932_codec.cpp
-  ${VELK_CP932_SOURCE})
-target_include_directories(velk_cp932 PUBLIC ${CMAKE_CURRENT_LIST_DIR}/../src)
 
 # The number forms of many floats, to compare with the browser build's
 # (tests/scripts/web_number_forms.sh).

@@ -1,12 +1,15 @@
-// The conversions between the program's Shift_JIS and UTF-8 that hold for every host, over
-// the host's converter of whole texts (console/services/cp932_converter.h).
+// The conversions between the program's Shift_JIS and UTF-8, on every host the same: over
+// the CP932 tables the build generates from glibc's iconv (console/services/cp932_codec.h),
+// so that velk.exe and the page convert every character as velk does on Linux, and no run
+// loads a converter at start.
 #include "console/services/encoding.h"
 
+#include <cerrno>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
-#include "console/services/cp932_converter.h"
+#include "console/services/cp932_codec.h"
 
 namespace velk {
 namespace {
@@ -15,6 +18,22 @@ constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 constexpr cp932::Direction kToCp932 = cp932::Direction::kToCp932;
 constexpr cp932::Direction kFromCp932 = cp932::Direction::kFromCp932;
+
+// Converts the whole input; false when any of it does not convert.
+bool ConvertCp932(cp932::Direction direction, std::string_view in, std::string& out) {
+  out.clear();
+  char* inAt = const_cast<char*>(in.data());
+  size_t inLeft = in.size();
+  char buffer[64];
+  while (inLeft > 0) {
+    char* outAt = buffer;
+    size_t outLeft = sizeof buffer;
+    const size_t done = cp932::Convert(direction, &inAt, &inLeft, &outAt, &outLeft);
+    out.append(buffer, static_cast<size_t>(outAt - buffer));
+    if (done == static_cast<size_t>(-1) && errno != E2BIG) return false;
+  }
+  return true;
+}
 
 }  // namespace
 

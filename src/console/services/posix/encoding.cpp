@@ -1,10 +1,9 @@
+// The locale's character set on a POSIX host, and velk's messages in it (iconv).
 #include "console/services/encoding.h"
 
-#include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -12,87 +11,9 @@
 #include <cstdlib>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
-#include <unordered_map>
 
-#include "console/services/cp932_converter.h"
-#include "console/services/run_end.h"
 
 namespace velk {
-namespace {
-
-// Whether the process has no descriptor left. iconv_open reports every failure to load
-// its tables as EINVAL, so the question is put to open().
-bool OutOfDescriptors() {
-  const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    close(fd);
-    return false;
-  }
-  return errno == EMFILE || errno == ENFILE;
-}
-
-// One converter for each direction, opened once; the table is Microsoft's CP932. Loading
-// it takes a descriptor: without one the run stops with ERR=67 (too many files), without
-// memory with ERR=7.
-iconv_t Converter(const char* to, const char* from) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd != reinterpret_cast<iconv_t>(-1)) return cd;
-  if (errno == ENOMEM) RaiseFatal(7);
-  if (OutOfDescriptors()) RaiseFatal(67);
-  throw std::runtime_error("iconv CP932 is missing");
-}
-
-// A converter that could not be opened is tried again at its next use.
-iconv_t ToCp932() {
-  static iconv_t cd = Converter("CP932", "UTF-8");
-  return cd;
-}
-
-iconv_t FromCp932() {
-  static iconv_t cd = Converter("UTF-8", "CP932");
-  return cd;
-}
-
-// Both are opened at program start, when the process holds the fewest descriptors, so that
-// a run that later uses up its descriptors can still convert every text, its error stop's
-// too. A failure here comes again at the first use.
-[[maybe_unused]] const bool openedAtStart = [] {
-  try {
-    ToCp932();
-    FromCp932();
-  } catch (...) {
-  }
-  return true;
-}();
-
-// Converts the whole input; false when any of it does not convert.
-bool ConvertExactly(iconv_t cd, std::string_view in, std::string& out) {
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  out.clear();
-  if (in.empty()) return true;
-  std::array<char, 64> buffer;
-  char* inPtr = const_cast<char*>(in.data());
-  size_t inLeft = in.size();
-  while (inLeft > 0) {
-    char* outPtr = buffer.data();
-    size_t outLeft = buffer.size();
-    size_t done = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    out.append(buffer.data(), static_cast<size_t>(outPtr - buffer.data()));
-    if (done == static_cast<size_t>(-1) && errno != E2BIG) return false;
-  }
-  char* outPtr = buffer.data();
-  size_t outLeft = buffer.size();
-  if (iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<size_t>(-1)) return false;
-  out.append(buffer.data(), static_cast<size_t>(outPtr - buffer.data()));
-  return true;
-}
-
-}  // namespace
-
-bool ConvertCp932(cp932::Direction direction, std::string_view in, std::string& out) {
-  return ConvertExactly(direction == cp932::Direction::kToCp932 ? ToCp932() : FromCp932(), in, out);
-}
 
 namespace {
 
