@@ -43,7 +43,8 @@ crlf() { printf '%s\r\n' "$@"; }
 } >"$work/play/HERO.KMB"
 crlf "PRINT" "hello" "COLOR" "33" "END" >"$work/play/COLOUR.VLK"
 
-# velk with nothing of the caller's environment but PATH and the locales made here:
+# velk with nothing of the caller's environment but PATH, the sanitizers' settings and the
+# locales made here:
 #   run NAME 'LANG=... [LANGUAGE=...]' ARGUMENT...   (its stdout, stderr and status in
 #   $work/NAME.out, .err, .status)
 run() {
@@ -51,7 +52,10 @@ run() {
   shift 2
   local status=0
   # shellcheck disable=SC2086 # the environment's words are meant to be split
-  (cd "$work/play" && env -i PATH="$PATH" LOCPATH="$work/loc" $environment "$velk" "$@") \
+  # The sanitizers' settings pass too: a sanitizer build reads its suppressions there.
+  (cd "$work/play" && env -i PATH="$PATH" LOCPATH="$work/loc" \
+    ${ASAN_OPTIONS:+"ASAN_OPTIONS=$ASAN_OPTIONS"} ${LSAN_OPTIONS:+"LSAN_OPTIONS=$LSAN_OPTIONS"} \
+    ${UBSAN_OPTIONS:+"UBSAN_OPTIONS=$UBSAN_OPTIONS"} $environment "$velk" "$@") \
     >"$work/$name.out" 2>"$work/$name.err" || status=$?
   echo "$status" >"$work/$name.status"
 }
