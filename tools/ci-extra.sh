@@ -11,9 +11,10 @@ echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan
 mkdir -p build-asan
 # No -Werror here: the sanitizers make GCC warn falsely (maybe-uninitialized in the
 # standard library); the warnings are checked by the plain build of `make test`.
-# velk.exe is left out: it is cross-built without the sanitizers, and `make test` has built
-# and tested it under wine already.
-cmake -S . -B build-asan -DVELK_SANITIZE=ON -DVELK_WINDOWS=OFF > build-asan/configure.log 2>&1 ||
+# velk.exe and the page are left out: they are built without the sanitizers (MinGW-w64's
+# and emscripten's compilers), and `make test` has built and tested both already.
+cmake -S . -B build-asan -DVELK_SANITIZE=ON -DVELK_WINDOWS=OFF -DVELK_WEB=OFF \
+  > build-asan/configure.log 2>&1 ||
   { cat build-asan/configure.log; exit 1; }
 cmake --build build-asan -j "$jobs" > build-asan/build.log 2>&1 || { tail -50 build-asan/build.log; exit 1; }
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
