@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -85,13 +86,11 @@ struct Value {
   const void* pointer = nullptr;
 };
 
-std::string Printed(const char* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
+// The format filled in from a list of arguments, as printf fills it.
+std::string PrintedFrom(const char* format, va_list arguments) {
   va_list again;
   va_copy(again, arguments);
   const int length = std::vsnprintf(nullptr, 0, format, arguments);
-  va_end(arguments);
   std::string text;
   if (length > 0) {
     text.resize(static_cast<size_t>(length) + 1);
@@ -99,6 +98,14 @@ std::string Printed(const char* format, ...) {
     text.resize(static_cast<size_t>(length));
   }
   va_end(again);
+  return text;
+}
+
+std::string Printed(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  std::string text = PrintedFrom(format, arguments);
+  va_end(arguments);
   return text;
 }
 
@@ -129,17 +136,8 @@ std::string FormatText(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
   const std::vector<Conversion> conversions = NumberedConversions(format);
-  std::string text;
   if (conversions.empty()) {
-    va_list again;
-    va_copy(again, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, arguments);
-    if (length > 0) {
-      text.resize(static_cast<size_t>(length) + 1);
-      std::vsnprintf(text.data(), text.size(), format, again);
-      text.resize(static_cast<size_t>(length));
-    }
-    va_end(again);
+    std::string text = PrintedFrom(format, arguments);
     va_end(arguments);
     return text;
   }
@@ -165,6 +163,7 @@ std::string FormatText(const char* format, ...) {
     }
   }
   va_end(arguments);
+  std::string text;
   size_t at = 0;
   for (const Conversion& c : conversions) {
     text.append(format + at, c.start - at);

@@ -12,7 +12,7 @@ namespace {
 const char* Translation(const char* format) { return format; }
 
 // A translation may take the arguments in another order; every host prints them alike.
-TEST(FormatMessageTest, NumberedArgumentsInAnyOrder) {
+TEST(FormatTextTest, NumberedArgumentsInAnyOrder) {
   struct Case {
     std::string got, expected;
   };
