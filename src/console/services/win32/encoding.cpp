@@ -3,7 +3,6 @@
 // output code page (932 on a Japanese Windows).
 #include <windows.h>
 
-#include <cerrno>
 #include <string>
 #include <string_view>
 
