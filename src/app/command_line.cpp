@@ -71,14 +71,14 @@ Refusal SetDisplay(CommandLine& line, const std::string& value) {
     }
   }
   return FormatText(_("unknown display '%s' (%s)"), value.c_str(),
-                       std::string(kDisplayArgument).c_str());
+                    std::string(kDisplayArgument).c_str());
 }
 
 // Scripted keys are typed by the headless display alone.
 Refusal KeysNeedHeadless(const CommandLine& line) {
   if (!line.keys || line.display == DisplayChoice::kHeadless) return std::nullopt;
   return FormatText(_("--keys and --keys-file are for --display=%s"),
-                       std::string(EntryOf(DisplayChoice::kHeadless).name).c_str());
+                    std::string(EntryOf(DisplayChoice::kHeadless).name).c_str());
 }
 
 Refusal SetKeys(CommandLine& line, const std::string& value) {
@@ -139,7 +139,7 @@ Refusal SetSpeed(CommandLine& line, const std::string& value) {
   const double speed = whole / scale;
   if (!good || !digits || (speed != 0 && speed < kSlowestWatch) || speed > kFastestWatch) {
     return FormatText(_("bad --speed '%s' (0 to start paused, or a number from %g to %g)"),
-                         value.c_str(), kSlowestWatch, kFastestWatch);
+                      value.c_str(), kSlowestWatch, kFastestWatch);
   }
   line.speed = speed;
   return std::nullopt;
@@ -218,7 +218,7 @@ Refusal SetReplacement(CommandLine& line, const std::string& value) {
   if (length == 0 || length != value.size() || !Cp932FromUtf8Exactly(value, cp932) ||
       cp932.empty()) {
     return FormatText(_("bad --replace %s (one character that Shift_JIS (CP932) holds)"),
-                         QuotedText(value).c_str());
+                      QuotedText(value).c_str());
   }
   line.convert.replacement = cp932;
   line.convert.given = true;
@@ -404,11 +404,11 @@ constexpr Option kOptions[] = {
 std::string UnknownOptionError(const std::string& given, bool knownFlag, int shortName) {
   if (knownFlag) {
     return FormatText(_("the option '%s' takes no value"),
-                         given.substr(0, given.find('=')).c_str());
+                      given.substr(0, given.find('=')).c_str());
   }
   if (shortName != 0) {
     return FormatText(_("unknown option '%s'"),
-                         ("-" + std::string(1, static_cast<char>(shortName))).c_str());
+                      ("-" + std::string(1, static_cast<char>(shortName))).c_str());
   }
   // A long option's start that more than one option begins with.
   const std::string name = given.substr(0, given.find('='));
@@ -504,7 +504,7 @@ Refusal CheckReplay(const CommandLine& line, const std::vector<std::string>& wor
     // A practice replay is the player's to ask for: it saves nothing.
     if (option == "--practice") continue;
     return FormatText(_("--replay takes %s from the record"),
-                         option.substr(0, option.find('=')).c_str());
+                      option.substr(0, option.find('=')).c_str());
   }
   if (line.speed && (!line.displayGiven || line.display == DisplayChoice::kHeadless)) {
     return _("--speed is for a replay watched in a display (--display=window, terminal or auto)");
@@ -767,15 +767,14 @@ bool TakeReplay(CommandLine& line, std::string& error) {
       if (candidate.name == name) entry = &candidate;
     }
     if (entry == nullptr) {
-      error = where + FormatText(_("%s is no option a record holds (%s)"),
-                                    QuotedText(name).c_str(), held.c_str());
+      error = where + FormatText(_("%s is no option a record holds (%s)"), QuotedText(name).c_str(),
+                                 held.c_str());
       return false;
     }
     if ((entry->takes == Takes::kValue) != (equals != std::string::npos)) {
-      error =
-          where + FormatText(entry->takes == Takes::kValue ? _("the option %s needs a value")
-                                                              : _("the option %s takes no value"),
-                                QuotedText(name).c_str());
+      error = where + FormatText(entry->takes == Takes::kValue ? _("the option %s needs a value")
+                                                               : _("the option %s takes no value"),
+                                 QuotedText(name).c_str());
       return false;
     }
     if (Refusal refusal =

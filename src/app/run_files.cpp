@@ -146,9 +146,9 @@ struct Output {
 std::string Refusal(const Output& output, const std::string& why) {
   const std::string given = std::string(output.option) + "=" + Shown(*output.path);
   return FormatText(std::string_view(output.option) == "--snapshots"
-                           ? _("%s %s; name another folder")
-                           : _("%s %s; name another file"),
-                       given.c_str(), why.c_str());
+                        ? _("%s %s; name another folder")
+                        : _("%s %s; name another file"),
+                    given.c_str(), why.c_str());
 }
 
 [[noreturn]] void EndRefused(const std::string& refusal) {
@@ -174,11 +174,11 @@ std::optional<std::string> RefusedAsRecorded(const RunSettings& settings, const 
   const std::string where =
       Shown(settings.replayPath) + ":" + std::to_string(recorded->line) + ": ";
   return where + FormatText(role == "quest"
-                                   ? _("%s is not the quest this play began with (its bytes "
-                                       "differ); --force replays it all the same")
-                                   : _("%s is not the character this play began with (its bytes "
-                                       "differ); --force replays it all the same"),
-                               Shown(path).c_str());
+                                ? _("%s is not the quest this play began with (its bytes "
+                                    "differ); --force replays it all the same")
+                                : _("%s is not the character this play began with (its bytes "
+                                    "differ); --force replays it all the same"),
+                            Shown(path).c_str());
 }
 
 // A play record notes the digest of each file its play begins with.
@@ -227,16 +227,15 @@ std::optional<std::string> RefusedOutputs(const RunSettings& settings, const Run
     if (output.path->empty()) continue;
     for (const RunFile& file : files.files) {
       if (Writes(*output.path, file)) {
-        return Refusal(output,
-                       FormatText(_("names %s, %s of this run"), Shown(file.path).c_str(),
-                                     Translated(file.role.c_str())));
+        return Refusal(output, FormatText(_("names %s, %s of this run"), Shown(file.path).c_str(),
+                                          Translated(file.role.c_str())));
       }
     }
     for (const std::string& extension : files.askedExtensions) {
       const Place place = EntryPlace(*output.path);
       if (place.folder == here && HasExtension(place.name, extension)) {
         return Refusal(output, FormatText(_("could be chosen at the prompt for a .%s file"),
-                                             extension.c_str()));
+                                          extension.c_str()));
       }
     }
     for (size_t j = 0; j < i; ++j) {
@@ -255,7 +254,7 @@ std::optional<std::string> RefusedOutputs(const RunSettings& settings, const Run
       if (SnapshotsWrite(folder, file)) {
         return Refusal(Output{"--snapshots", N_("the snapshots"), &snapshots},
                        FormatText(_("would write over %s, %s of this run"),
-                                     Shown(file.path).c_str(), Translated(file.role.c_str())));
+                                  Shown(file.path).c_str(), Translated(file.role.c_str())));
       }
     }
   }
@@ -274,8 +273,8 @@ std::optional<std::string> RefusedInReplay(const RunSettings& settings, const st
     return std::nullopt;
   }
   return FormatText(_("the replay of %s would save %s, which is not in the record's folder; "
-                         "replay it with --practice, or from a record beside the character"),
-                       Shown(settings.replayPath).c_str(), Shown(path).c_str());
+                      "replay it with --practice, or from a record beside the character"),
+                    Shown(settings.replayPath).c_str(), Shown(path).c_str());
 }
 
 // Holds the character file for this run, outside a practice run; the refusal when another

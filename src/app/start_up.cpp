@@ -41,15 +41,15 @@ void HintAtTypedExtension(const std::string& answer, const std::string& extensio
   const char* ext = extension.c_str();
   if (!HasExtension(answer, extension)) {
     HintAtStop(FormatText(_("velk: hint: the prompt adds .%1$s to the name typed: %2$s.%1$s is "
-                               "not there, but %2$s is"),
-                             ext, typed.c_str()));
+                            "not there, but %2$s is"),
+                          ext, typed.c_str()));
     return;
   }
   const std::string base =
       EscapeControls(Utf8FromCp932(answer.substr(0, answer.size() - extension.size() - 1)));
   HintAtStop(FormatText(_("velk: hint: the prompt adds .%1$s to the name typed: %2$s.%1$s is "
-                             "not there, but %2$s is (type %3$s)"),
-                           ext, typed.c_str(), base.c_str()));
+                          "not there, but %2$s is (type %3$s)"),
+                        ext, typed.c_str(), base.c_str()));
 }
 
 // The file name of a word (as FileOfWord finds it) or of an answer (the extension always

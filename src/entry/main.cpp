@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
   std::string error;
   auto line = velk::ParseCommandLine(arguments, error);
   if (!line) {
-    Say(stderr, velk::FormatText(_("velk: %s; try 'velk --help'\n"),
-                                    velk::EscapeControls(error).c_str()));
+    Say(stderr,
+        velk::FormatText(_("velk: %s; try 'velk --help'\n"), velk::EscapeControls(error).c_str()));
     return 2;
   }
   switch (line->tool) {

@@ -34,8 +34,8 @@ std::optional<std::string> RefusedFileName(const std::string& fileName, const st
   const size_t longest = LongestNameIn(hostPath);
   if (length > longest) {
     return FormatText(_("%s: the character's file name is %zu bytes long, and a file name "
-                           "there holds at most %zu (%zu before .KMB)"),
-                         Utf8FromCp932(fileName).c_str(), length, longest, longest - 4);
+                        "there holds at most %zu (%zu before .KMB)"),
+                      Utf8FromCp932(fileName).c_str(), length, longest, longest - 4);
   }
   return std::nullopt;
 }
@@ -86,8 +86,8 @@ std::optional<tools::MakerRequest> MakerRequestOf(const CommandLine& line) {
     const auto& [first, second] = *line.make.techniques;
     if (second.find(',') != std::string::npos) {
       return Refused(FormatText(_("bad --techniques '%s,%s': a character has two techniques "
-                                     "(FIRST,SECOND)"),
-                                   first.c_str(), second.c_str()));
+                                  "(FIRST,SECOND)"),
+                                first.c_str(), second.c_str()));
     }
     request.firstTechnique =
         text(line.make.techniques->first, N_("first technique"), tools::kTechniqueLimit);
@@ -103,7 +103,7 @@ std::optional<tools::MakerRequest> MakerRequestOf(const CommandLine& line) {
   // On the screen the player is asked before an existing file is written over.
   if (request.Complete() && !request.force && tools::FileExists(HostPath(request.fileName))) {
     return Refused(FormatText(_("%s is there already (--force writes over it)"),
-                                 Utf8FromCp932(request.fileName).c_str()));
+                              Utf8FromCp932(request.fileName).c_str()));
   }
   return request;
 }

@@ -38,7 +38,7 @@ std::unique_ptr<Display> PickDisplay(const velk::CommandLine& line) {
 #endif
   if (!velk::BuildHasDisplay(line.display)) {
     Say(stderr, velk::FormatText(_("velk: this build has no %s display\n"),
-                                    std::string(velk::DisplayChoiceName(line.display)).c_str()));
+                                 std::string(velk::DisplayChoiceName(line.display)).c_str()));
     return nullptr;
   }
   switch (line.display) {
@@ -64,7 +64,7 @@ std::unique_ptr<Display> PickDisplay(const velk::CommandLine& line) {
           Say(stderr, _("velk: no window can be opened here\n"));
         } else {
           Say(stderr, velk::FormatText(_("velk: no window can be opened here (%s)\n"),
-                                          velk::EscapeControls(why).c_str()));
+                                       velk::EscapeControls(why).c_str()));
         }
       }
       return display;

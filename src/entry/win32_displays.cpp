@@ -38,7 +38,7 @@ std::unique_ptr<Display> Window(const DisplayOptions& options, bool sayWhy) {
   auto display = MakeWin32WindowDisplay(options, &why);
   if (!display && sayWhy) {
     std::fputs(LocaleFromUtf8(FormatText(_("velk: no window can be opened here (%s)\n"),
-                                            EscapeControls(why).c_str()))
+                                         EscapeControls(why).c_str()))
                    .c_str(),
                stderr);
   }

@@ -195,7 +195,7 @@ std::string JoinWords(const std::vector<std::string>& words) {
   std::string out = words.back();
   for (size_t i = words.size() - 1; i > 0; --i) {
     out = FormatText(i + 1 == words.size() ? _("%1$s and %2$s") : _("%1$s, %2$s"),
-                        words[i - 1].c_str(), out.c_str());
+                     words[i - 1].c_str(), out.c_str());
   }
   return out;
 }
@@ -228,10 +228,10 @@ class Walk : public FieldReads {
     if (facts_.utf8Start) {
       Report(reader_.LineOf(*facts_.utf8Start), Severity::kWarning,
              FormatText(_("the file looks like UTF-8 text, but the runner reads Shift_JIS "
-                             "(CP932): its Japanese texts would show garbled and %s would not be "
-                             "recognised; save it as Shift_JIS (velk --convert IN OUT converts "
-                             "it and names what Shift_JIS cannot hold)"),
-                           std::string(RowOf(Command::kHidden).name).c_str()));
+                          "(CP932): its Japanese texts would show garbled and %s would not be "
+                          "recognised; save it as Shift_JIS (velk --convert IN OUT converts "
+                          "it and names what Shift_JIS cannot hold)"),
+                        std::string(RowOf(Command::kHidden).name).c_str()));
     }
     const LineEnds lineEnds = ends.Finish();
     if (lineEnds.of(LineEnd::kLineFeed).count == 0) reader_.NoLoneLineFeeds();
@@ -242,15 +242,15 @@ class Walk : public FieldReads {
       if (!afterPicture_) PassPlainLines(kLongestCommand + 1, kPlainFirstBytes.data());
       const std::string* line = Text(nextCommandLine_);
       if (!line) {
-        std::string message = FormatText(
-            _("the scenario ends without END: the run stops with %s"), FatalErrorText(62).c_str());
+        std::string message = FormatText(_("the scenario ends without END: the run stops with %s"),
+                                         FatalErrorText(62).c_str());
         if (eatenEnd_) {
           readingCommand_ = eatenEnd_->commandLine;
-          message = FormatText(_("the scenario ends without END: the run stops with %1$s; the "
-                                    "last %2$s, at line %3$lld, is read as %4$s, not as a command"),
-                                  FatalErrorText(62).c_str(),
-                                  std::string(RowOf(Command::kEnd).name).c_str(),
-                                  static_cast<long long>(eatenEnd_->line), eatenEnd_->slot.c_str());
+          message =
+              FormatText(_("the scenario ends without END: the run stops with %1$s; the "
+                           "last %2$s, at line %3$lld, is read as %4$s, not as a command"),
+                         FatalErrorText(62).c_str(), std::string(RowOf(Command::kEnd).name).c_str(),
+                         static_cast<long long>(eatenEnd_->line), eatenEnd_->slot.c_str());
         }
         Report(reader_.LastLine(), Severity::kError, message);
         readingCommand_ = 0;
@@ -279,9 +279,8 @@ class Walk : public FieldReads {
 
  private:
   Outcome CutShort(int64_t at, std::string_view command, const std::string& missing) {
-    Report(
-        at, Severity::kError,
-        FormatText(_("the file ends inside the operand lines of %1$s: %2$s is missing, and "
+    Report(at, Severity::kError,
+           FormatText(_("the file ends inside the operand lines of %1$s: %2$s is missing, and "
                         "the run stops with %3$s"),
                       std::string(command).c_str(), missing.c_str(), FatalErrorText(62).c_str()));
     return Outcome::kCutShort;
@@ -319,8 +318,8 @@ class Walk : public FieldReads {
       case Command::kHidden:
         Report(at, Severity::kNote,
                FormatText(_("%s sets the experience multiplier to 100: every battle won after "
-                               "this line gives ten times the experience"),
-                             std::string(RowOf(command).name).c_str()));
+                            "this line gives ten times the experience"),
+                          std::string(RowOf(command).name).c_str()));
         return Outcome::kGoOn;
       case Command::kEnd:
         return Outcome::kEnded;
@@ -392,8 +391,7 @@ class Walk : public FieldReads {
                          .width = picture ? rows : kPortraitRows};
         // One room for the role of every row: the words before and after its number, as the
         // player's language puts them.
-        const std::string rowWords =
-            FormatText(PictureRowOf(), "\x01", std::string(role).c_str());
+        const std::string rowWords = FormatText(PictureRowOf(), "\x01", std::string(role).c_str());
         const size_t number = rowWords.find('\x01');
         const std::string_view before = std::string_view(rowWords).substr(0, number);
         const std::string_view after = std::string_view(rowWords).substr(number + 1);
@@ -404,11 +402,11 @@ class Walk : public FieldReads {
           if (!text) {
             FinishRows(shapes);
             // TRANSLATORS: "picture row 3 of 5": %2$s is how many rows the picture has.
-            return Missing(read,
-                           picture ? FormatText(_("picture row %1$lld of %2$s"), r,
-                                                   NumberText(std::floor(read.size.value)).c_str())
-                                   : FormatText(PictureRowOf(), std::to_string(r).c_str(),
-                                                   Translated(operand.missing.data())));
+            return Missing(read, picture
+                                     ? FormatText(_("picture row %1$lld of %2$s"), r,
+                                                  NumberText(std::floor(read.size.value)).c_str())
+                                     : FormatText(PictureRowOf(), std::to_string(r).c_str(),
+                                                  Translated(operand.missing.data())));
           }
           ++read.lines;
           if (!reader_.LastLineCut()) {
@@ -431,7 +429,7 @@ class Walk : public FieldReads {
         break;
       case CutNaming::kDefinitionLine:
         missing = FormatText(_("definition line %1$d of %2$d, %3$s,"), read.lines + 1,
-                                FixedLines(read.row.command), what.c_str());
+                             FixedLines(read.row.command), what.c_str());
         break;
     }
     CutShort(read.at, read.row.name, missing);
@@ -450,8 +448,8 @@ class Walk : public FieldReads {
         if (!field.tooLarge) {
           Report(read.at, Severity::kNote,
                  FormatText(_("level gate: the quest goes on only for a character of level %s "
-                                 "or more; below it the run ends here"),
-                               NumberText(field.value).c_str()));
+                              "or more; below it the run ends here"),
+                            NumberText(field.value).c_str()));
         }
         return;
       case OperandKind::kClearMode:
@@ -461,11 +459,10 @@ class Walk : public FieldReads {
         const int64_t next = RestLine() + 1;
         // TRANSLATORS: follows "the rest of the line, '...', is read as the victory text".
         DescribeShift(FormatText(_(", line %1$lld as the defeat text and so on: every later "
-                                      "line of the definition comes one line later, and line "
-                                      "%2$lld, meant as the last picture row, is read as the next "
-                                      "command line"),
-                                    static_cast<long long>(next),
-                                    static_cast<long long>(next + 17)));
+                                   "line of the definition comes one line later, and line "
+                                   "%2$lld, meant as the last picture row, is read as the next "
+                                   "command line"),
+                                 static_cast<long long>(next), static_cast<long long>(next + 17)));
         return;
       }
       case OperandKind::kTextColour:
@@ -516,10 +513,10 @@ class Walk : public FieldReads {
       readingCommand_ = afterPicture_->commandLine;
       Report(at, Severity::kWarning,
              FormatText(_("this line looks like picture row %1$lld of %2$s, but the %3$s reads "
-                             "%4$s: the run passes this line over as a comment and does not draw "
-                             "it"),
-                           afterPicture_->nextRow, shapes.Of().c_str(), shapes.command.c_str(),
-                           shapes.Count().c_str()));
+                          "%4$s: the run passes this line over as a comment and does not draw "
+                          "it"),
+                        afterPicture_->nextRow, shapes.Of().c_str(), shapes.command.c_str(),
+                        shapes.Count().c_str()));
       readingCommand_ = 0;
       return;
     }
@@ -528,20 +525,20 @@ class Walk : public FieldReads {
       if (CouldBeNearMiss(line)) {
         Report(at, Severity::kNote,
                FormatText(_("this line is %1$llu bytes long, and %2$s looks at only its first "
-                               "%3$zu bytes, blanks but for a few: the runner passes it over as a "
-                               "comment, but whether it would be a command but for the blanks "
-                               "around it is not checked"),
-                             static_cast<unsigned long long>(reader_.LastLineLength()),
-                             tool().c_str(), reader_.kept()));
+                            "%3$zu bytes, blanks but for a few: the runner passes it over as a "
+                            "comment, but whether it would be a command but for the blanks "
+                            "around it is not checked"),
+                          static_cast<unsigned long long>(reader_.LastLineLength()), tool().c_str(),
+                          reader_.kept()));
       }
       return;
     }
     if (std::optional<NearMiss> miss = FindNearMiss(line)) {
       Report(at, Severity::kWarning,
              FormatText(_("%1$s would be the command %2$s but %3$s: a command line must be "
-                             "exactly the keyword, so this line is passed over as a comment"),
-                           Quote(line).c_str(), miss->keyword.c_str(),
-                           JoinReasons(miss->reasons).c_str()));
+                          "exactly the keyword, so this line is passed over as a comment"),
+                        Quote(line).c_str(), miss->keyword.c_str(),
+                        JoinReasons(miss->reasons).c_str()));
     }
   }
 
@@ -556,9 +553,9 @@ class Walk : public FieldReads {
     if (reader_.LastLineCut()) {
       Report(line, Severity::kNote,
              FormatText(_("the password is %1$llu bytes long, and %2$s looks at only its first "
-                             "%3$zu bytes: whether an answer can match it is not checked"),
-                           static_cast<unsigned long long>(reader_.LastLineLength()),
-                           tool().c_str(), reader_.kept()));
+                          "%3$zu bytes: whether an answer can match it is not checked"),
+                        static_cast<unsigned long long>(reader_.LastLineLength()), tool().c_str(),
+                        reader_.kept()));
       return;
     }
     const bool control = std::any_of(text.begin(), text.end(),
@@ -579,13 +576,13 @@ class Walk : public FieldReads {
                                         : N_("holds a double quote"));
       Report(line, Severity::kWarning,
              FormatText(_("the password %s: no answer can match it, so every run ends at this "
-                             "gate"),
-                           JoinReasons(reasons).c_str()));
+                          "gate"),
+                        JoinReasons(reasons).c_str()));
     } else if (!quotedOnly.empty()) {
       Report(line, Severity::kWarning,
              FormatText(_("the password %s: only an answer typed between double quotes can "
-                             "match it"),
-                           JoinReasons(quotedOnly).c_str()));
+                          "match it"),
+                        JoinReasons(quotedOnly).c_str()));
     }
   }
 
@@ -595,8 +592,8 @@ class Walk : public FieldReads {
     if (rows == 0 && !size.tooLarge) {
       Report(size.line, Severity::kWarning,
              FormatText(_("the picture size %1$s is below 1: %2$s reads no picture rows and "
-                             "draws nothing"),
-                           NumberText(size.value).c_str(), std::string(name).c_str()));
+                          "draws nothing"),
+                        NumberText(size.value).c_str(), std::string(name).c_str()));
     } else if (!side.tooLarge && !size.tooLarge) {
       CheckPictureFits(side.line, rows, side.value);
     }
@@ -613,20 +610,20 @@ class Walk : public FieldReads {
     if (!std::isfinite(far) || low < 0) {
       Report(line, Severity::kWarning,
              FormatText(_("the picture of %1$s × %1$s cells of side %2$s lies partly or wholly "
-                             "off the screen: a negative or very large cell side draws beyond its "
-                             "edges, and that part is not drawn"),
-                           count.c_str(), side.c_str()));
+                          "off the screen: a negative or very large cell side draws beyond its "
+                          "edges, and that part is not drawn"),
+                        count.c_str(), side.c_str()));
     } else if (high > kScreenBottom) {
       const std::string corner = NumberText(static_cast<float>(high));
       Report(line, Severity::kWarning,
              FormatText(high > kScreenRight
-                               ? _("the picture of %1$s × %1$s cells of side %2$s reaches to "
-                                   "(%3$s, %3$s), past the right and bottom edges of the 640 × "
-                                   "400 screen: that part is not drawn")
-                               : _("the picture of %1$s × %1$s cells of side %2$s reaches to "
-                                   "(%3$s, %3$s), past the bottom edge of the 640 × 400 screen: "
-                                   "that part is not drawn"),
-                           count.c_str(), side.c_str(), corner.c_str()));
+                            ? _("the picture of %1$s × %1$s cells of side %2$s reaches to "
+                                "(%3$s, %3$s), past the right and bottom edges of the 640 × "
+                                "400 screen: that part is not drawn")
+                            : _("the picture of %1$s × %1$s cells of side %2$s reaches to "
+                                "(%3$s, %3$s), past the bottom edge of the 640 × 400 screen: "
+                                "that part is not drawn"),
+                        count.c_str(), side.c_str(), corner.c_str()));
     }
   }
 
@@ -636,7 +633,7 @@ class Walk : public FieldReads {
       const std::string command(name);
       Report(mode.line, Severity::kWarning,
              FormatText(_("the %1$s mode %2$s is not 0, 1 or 2: %1$s clears nothing"),
-                           command.c_str(), NumberText(m).c_str()));
+                        command.c_str(), NumberText(m).c_str()));
     }
   }
 
@@ -646,11 +643,11 @@ class Walk : public FieldReads {
     const std::string command(name);
     const std::optional<int16_t> whole = MakeWhole(colour.value);
     if (!whole) {
-      Report(line, Severity::kError,
-             FormatText(_("the %1$s value %2$s is too large for a whole number: the run stops "
-                             "with %3$s"),
-                           command.c_str(), NumberText(colour.value).c_str(),
-                           FatalErrorText(6).c_str()));
+      Report(
+          line, Severity::kError,
+          FormatText(_("the %1$s value %2$s is too large for a whole number: the run stops "
+                       "with %3$s"),
+                     command.c_str(), NumberText(colour.value).c_str(), FatalErrorText(6).c_str()));
       return;
     }
     const int code = *whole;
@@ -659,11 +656,11 @@ class Walk : public FieldReads {
       Report(line, Severity::kError,
              static_cast<float>(code) != colour.value
                  ? FormatText(_("the %1$s value %2$s (made whole: %3$d) is outside the text "
-                                   "colour codes 0 to 31: the run stops with %4$s"),
-                                 command.c_str(), value.c_str(), code, FatalErrorText(5).c_str())
+                                "colour codes 0 to 31: the run stops with %4$s"),
+                              command.c_str(), value.c_str(), code, FatalErrorText(5).c_str())
                  : FormatText(_("the %1$s value %2$s is outside the text colour codes 0 to 31: "
-                                   "the run stops with %3$s"),
-                                 command.c_str(), value.c_str(), FatalErrorText(5).c_str()));
+                                "the run stops with %3$s"),
+                              command.c_str(), value.c_str(), FatalErrorText(5).c_str()));
     }
   }
 
@@ -673,18 +670,18 @@ class Walk : public FieldReads {
     if (reader_.LastLineLength() > kLongestShellLine) {
       Report(line, Severity::kError,
              FormatText(_("the shell command is %1$llu bytes long; the runner takes at most "
-                             "%2$zu and stops with %3$s"),
-                           static_cast<unsigned long long>(reader_.LastLineLength()),
-                           kLongestShellLine, FatalErrorText(5).c_str()));
+                          "%2$zu and stops with %3$s"),
+                        static_cast<unsigned long long>(reader_.LastLineLength()),
+                        kLongestShellLine, FatalErrorText(5).c_str()));
     } else if (command.empty()) {
       Report(line, Severity::kNote,
              FormatText(_("%s starts the command shell for the player; the quest goes on when "
-                             "the player types exit"),
-                           std::string(name).c_str()));
+                          "the player types exit"),
+                        std::string(name).c_str()));
     } else {
       Report(line, Severity::kNote,
              FormatText(_("%1$s runs the shell command %2$s"), std::string(name).c_str(),
-                           Quote(command, 0).c_str()));
+                        Quote(command, 0).c_str()));
     }
   }
 
@@ -692,8 +689,8 @@ class Walk : public FieldReads {
   void Modifier(const OperandReads& read, const std::string& modifier) {
     if (!reader_.LastLineCut() && FindCommand(modifier)) {
       Report(LastReadLine(), Severity::kWarning,
-             KeywordEaten(FormatText(_("the modifier line of %s"), Where(read).c_str()),
-                          modifier, read.row.name,
+             KeywordEaten(FormatText(_("the modifier line of %s"), Where(read).c_str()), modifier,
+                          read.row.name,
                           _("it is not \"+\", \"-\" or \"=\", so the opponent's hit points, "
                             "attack and defence are not set")));
       return;
@@ -701,9 +698,9 @@ class Walk : public FieldReads {
     if (modifier != "+" && modifier != "-" && modifier != "=") {
       Report(LastReadLine(), Severity::kWarning,
              FormatText(_("the modifier line %s is not \"+\", \"-\" or \"=\": the opponent's "
-                             "hit points, attack and defence are not set and keep the values of "
-                             "the previous battle (0 in the first)"),
-                           Quote(modifier).c_str()));
+                          "hit points, attack and defence are not set and keep the values of "
+                          "the previous battle (0 in the first)"),
+                        Quote(modifier).c_str()));
     }
   }
 
@@ -715,11 +712,11 @@ class Walk : public FieldReads {
     const int64_t count = last - first + 1;
     Report(first, Severity::kWarning,
            count == 1 ? FormatText(_("line %lld comes after the END that ends the run, and are "
-                                        "never read"),
-                                      static_cast<long long>(first))
+                                     "never read"),
+                                   static_cast<long long>(first))
                       : FormatText(_("lines %1$lld to %2$lld come after the END that ends the "
-                                        "run, and are never read"),
-                                      static_cast<long long>(first), static_cast<long long>(last)));
+                                     "run, and are never read"),
+                                   static_cast<long long>(first), static_cast<long long>(last)));
   }
 
   void CheckAfterEndOfFileMark() {
@@ -733,7 +730,7 @@ class Walk : public FieldReads {
   // "the CG at line 3": the command whose operands are read.
   static std::string Where(std::string_view command, int64_t at) {
     return FormatText(_("the %1$s at line %2$lld"), std::string(command).c_str(),
-                         static_cast<long long>(at));
+                      static_cast<long long>(at));
   }
   static std::string Where(const OperandReads& read) { return Where(read.row.name, read.at); }
 
@@ -764,10 +761,10 @@ class Walk : public FieldReads {
                                   std::string_view reader, const std::string& whatTheRunDoes) {
     const std::string_view name = RowOf(*FindCommand(keyword)).name;
     return FormatText(_("%1$s is %2$s, a keyword: %3$s, and %4$s is not run there; most "
-                           "likely %4$s is meant as a command, and the %5$s is given one line "
-                           "too few before it"),
-                         slot.c_str(), Quote(keyword).c_str(), whatTheRunDoes.c_str(),
-                         std::string(name).c_str(), std::string(reader).c_str());
+                        "likely %4$s is meant as a command, and the %5$s is given one line "
+                        "too few before it"),
+                      slot.c_str(), Quote(keyword).c_str(), whatTheRunDoes.c_str(),
+                      std::string(name).c_str(), std::string(reader).c_str());
   }
 
   // A number field that is a keyword, and nothing else: empty for any other field.
@@ -848,8 +845,8 @@ class Walk : public FieldReads {
       Hold(shapes.heldKeywords, !shapes.onlyKeywords, line,
            KeywordEaten(name(), row, shapes.command,
                         FormatText(_("the %1$s reads %2$s, so the run draws this line as cells "
-                                        "of colour 0"),
-                                      shapes.command.c_str(), shapes.Count().c_str())));
+                                     "of colour 0"),
+                                   shapes.command.c_str(), shapes.Count().c_str())));
       return;
     }
     if (shapes.onlyKeywords) {
@@ -868,16 +865,16 @@ class Walk : public FieldReads {
       Hold(shapes.heldShapes, shapes.fitting, line,
            length > shapes.width
                ? FormatText(_("%1$s is %2$lld bytes long: the %3$s reads %4$s cells of each "
-                                 "row, so the run draws the first %4$s and passes over the rest"),
-                               name().c_str(), length, shapes.command.c_str(), cells.c_str())
+                              "row, so the run draws the first %4$s and passes over the rest"),
+                            name().c_str(), length, shapes.command.c_str(), cells.c_str())
                : FormatText(TranslatedPlural("%1$s is %2$lld byte long: the %3$s reads %4$s "
-                                                "cells of each row, so the run draws the cells "
-                                                "past its end in colour 0",
-                                                "%1$s is %2$lld bytes long: the %3$s reads %4$s "
-                                                "cells of each row, so the run draws the cells "
-                                                "past its end in colour 0",
-                                                static_cast<unsigned long>(length)),
-                               name().c_str(), length, shapes.command.c_str(), cells.c_str()));
+                                             "cells of each row, so the run draws the cells "
+                                             "past its end in colour 0",
+                                             "%1$s is %2$lld bytes long: the %3$s reads %4$s "
+                                             "cells of each row, so the run draws the cells "
+                                             "past its end in colour 0",
+                                             static_cast<unsigned long>(length)),
+                            name().c_str(), length, shapes.command.c_str(), cells.c_str()));
     }
     const size_t drawn = static_cast<size_t>(std::min(length, shapes.width));
     size_t others = 0, first = 0;
@@ -894,13 +891,13 @@ class Walk : public FieldReads {
                                     : FormatText(_("the byte %s"), HexByte(byte).c_str());
       Hold(shapes.heldShapes, shapes.fitting, line,
            FormatText(TranslatedPlural("%1$s holds %2$zu byte that is no colour digit (the "
-                                          "first, %3$s, at cell %4$zu): the run draws colour 0 "
-                                          "for it",
-                                          "%1$s holds %2$zu bytes that are no colour digit (the "
-                                          "first, %3$s, at cell %4$zu): the run draws colour 0 "
-                                          "for each",
-                                          others),
-                         name().c_str(), others, shown.c_str(), first));
+                                       "first, %3$s, at cell %4$zu): the run draws colour 0 "
+                                       "for it",
+                                       "%1$s holds %2$zu bytes that are no colour digit (the "
+                                       "first, %3$s, at cell %4$zu): the run draws colour 0 "
+                                       "for each",
+                                       others),
+                      name().c_str(), others, shown.c_str(), first));
     }
   }
 
@@ -924,33 +921,32 @@ class Walk : public FieldReads {
     const std::string others =
         crLf == 0 ? ""
                   : FormatText(TranslatedPlural("; the other %llu line end is CR LF",
-                                                   "; the other %llu line ends are CR LF",
-                                                   static_cast<unsigned long>(crLf)),
-                                  static_cast<unsigned long long>(crLf));
+                                                "; the other %llu line ends are CR LF",
+                                                static_cast<unsigned long>(crLf)),
+                               static_cast<unsigned long long>(crLf));
     const LineEnds::Kind& crCrLf = ends.of(LineEnd::kCrCrLf);
     if (crCrLf.count > 0) {
       Report(crCrLf.firstLines.front(), Severity::kWarning,
              FormatText(_("%1$s: the runner ends a line at the first CR and reads the CR LF as "
-                             "an empty line after it, so the operand lines of a command come one "
-                             "line late, and lines meant as operands are read as comments or "
-                             "commands%2$s; end every line with CR LF"),
-                           LinesEndingSo(crCrLf, _("CR CR LF")).c_str(), others.c_str()));
+                          "an empty line after it, so the operand lines of a command come one "
+                          "line late, and lines meant as operands are read as comments or "
+                          "commands%2$s; end every line with CR LF"),
+                        LinesEndingSo(crCrLf, _("CR CR LF")).c_str(), others.c_str()));
     }
     const LineEnds::Kind& lineFeed = ends.of(LineEnd::kLineFeed);
     // One run of them the walk tells of where it reads it; more are counted here.
     if (ends.lineFeedRuns > 1) {
       Report(lineFeed.firstLines.front(), Severity::kWarning,
              FormatText(_("%1$s, in %2$llu places: the runner ends a line only at a carriage "
-                             "return, so it reads each run of them as one line%3$s; end every "
-                             "line with CR LF"),
-                           LinesEndingSo(lineFeed, _("a line feed alone")).c_str(),
-                           static_cast<unsigned long long>(ends.lineFeedRuns), others.c_str()));
+                          "return, so it reads each run of them as one line%3$s; end every "
+                          "line with CR LF"),
+                        LinesEndingSo(lineFeed, _("a line feed alone")).c_str(),
+                        static_cast<unsigned long long>(ends.lineFeedRuns), others.c_str()));
     }
     const LineEnds::Kind& cr = ends.of(LineEnd::kCr);
     if (cr.count > 0) {
-      Report(
-          cr.firstLines.front(), Severity::kNote,
-          FormatText(_("%1$s: the runner ends a line there as at CR LF, but most editors "
+      Report(cr.firstLines.front(), Severity::kNote,
+             FormatText(_("%1$s: the runner ends a line there as at CR LF, but most editors "
                           "and tools of today see no line end%2$s; end every line with CR LF"),
                         LinesEndingSo(cr, _("a carriage return alone")).c_str(), others.c_str()));
     }
@@ -971,11 +967,10 @@ class Walk : public FieldReads {
     } else {
       lines = JoinWords(named);
     }
-    return kind.count == 1
-               ? FormatText(_("line %1$s ends with %2$s"), lines.c_str(), end.c_str())
-               : FormatText(_("%1$llu lines end with %2$s (lines %3$s)"),
-                               static_cast<unsigned long long>(kind.count), end.c_str(),
-                               lines.c_str());
+    return kind.count == 1 ? FormatText(_("line %1$s ends with %2$s"), lines.c_str(), end.c_str())
+                           : FormatText(_("%1$llu lines end with %2$s (lines %3$s)"),
+                                        static_cast<unsigned long long>(kind.count), end.c_str(),
+                                        lines.c_str());
   }
 
   struct EatenEnd {

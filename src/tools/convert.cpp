@@ -129,8 +129,8 @@ Conversion Cp932OfUtf8(std::string_view text, const std::optional<std::string>& 
     } else {
       result.unheld.Add(place.line, place.column,
                         FormatText(_("U+%1$s %2$s has no Shift_JIS (CP932) code"),
-                                      Hex(CodePoint(character), 4).c_str(),
-                                      QuotedText(EscapeControls(character)).c_str()));
+                                   Hex(CodePoint(character), 4).c_str(),
+                                   QuotedText(EscapeControls(character)).c_str()));
       if (replacement) result.bytes += *replacement;
     }
     at += length;
@@ -161,7 +161,7 @@ Conversion Utf8OfCp932(std::string_view text) {
       if (decoded == kDecodeFailure) {
         result.invalid.Add(place.line, place.column,
                            FormatText(_("0x%s is no Shift_JIS (CP932) character"),
-                                         Hex(byte << 8 | trail, 4).c_str()));
+                                      Hex(byte << 8 | trail, 4).c_str()));
       }
       result.bytes += decoded;
       at += 2;
@@ -171,10 +171,10 @@ Conversion Utf8OfCp932(std::string_view text) {
         result.invalid.Add(place.line, place.column,
                            IsLeadByte(byte)
                                ? FormatText(_("the file ends after the first byte 0x%s of a "
-                                                 "double-byte character"),
-                                               Hex(byte, 2).c_str())
+                                              "double-byte character"),
+                                            Hex(byte, 2).c_str())
                                : FormatText(_("byte 0x%s is no Shift_JIS (CP932) character"),
-                                               Hex(byte, 2).c_str()));
+                                            Hex(byte, 2).c_str()));
       }
       result.bytes += decoded;
       ++at;
@@ -198,7 +198,7 @@ std::optional<std::string> OutputRefusal(const ConvertRequest& request) {
   if (stat(request.out.c_str(), &out) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;  // BeginSave tells the rest
     return FormatText(_("cannot write %1$s: %2$s"), QuotedText(request.out).c_str(),
-                         std::strerror(errno));
+                      std::strerror(errno));
   }
   if (S_ISDIR(out.st_mode)) {
     return FormatText(_("%s is a folder"), QuotedText(request.out).c_str());
@@ -209,7 +209,7 @@ std::optional<std::string> OutputRefusal(const ConvertRequest& request) {
   struct stat in;
   if (stat(request.in.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
     return FormatText(_("%1$s is the input file %2$s: the output goes to another file"),
-                         QuotedText(request.out).c_str(), QuotedText(request.in).c_str());
+                      QuotedText(request.out).c_str(), QuotedText(request.in).c_str());
   }
   return std::nullopt;
 }
@@ -245,7 +245,7 @@ std::optional<std::string> WriteWhole(const std::string& out, const std::string&
     save = BeginSave(out);
   } catch (const FatalError& error) {
     return FormatText(_("cannot write %1$s: %2$s"), named.c_str(),
-                         SaveRefusal(error.number).c_str());
+                      SaveRefusal(error.number).c_str());
   }
   if (save.inPlace) {
     // The safe save would rewrite a file of several links, or one in a folder that takes no
@@ -286,9 +286,9 @@ int ConvertTextFile(const ConvertRequest& request, std::ostream& report, std::os
       conversion.invalid.Print(request.in, errors);
       return refuse(
           FormatText(TranslatedPlural("%1$s is not Shift_JIS (CP932) text: %2$zu bad character",
-                                         "%1$s is not Shift_JIS (CP932) text: %2$zu bad characters",
-                                         conversion.invalid.count),
-                        in.c_str(), conversion.invalid.count));
+                                      "%1$s is not Shift_JIS (CP932) text: %2$zu bad characters",
+                                      conversion.invalid.count),
+                     in.c_str(), conversion.invalid.count));
     }
   } else {
     conversion = Cp932OfUtf8(text, request.replacement);
@@ -306,19 +306,19 @@ int ConvertTextFile(const ConvertRequest& request, std::ostream& report, std::os
       conversion.unheld.Print(request.in, errors);
       const size_t count = conversion.unheld.count;
       if (!request.replacement) {
-        return refuse(FormatText(
-            TranslatedPlural("%1$zu character of %2$s has no Shift_JIS (CP932) code "
-                             "(--replace=CHAR writes CHAR in their place)",
-                             "%1$zu characters of %2$s have no Shift_JIS (CP932) code "
-                             "(--replace=CHAR writes CHAR in their place)",
-                             count),
-            count, in.c_str()));
+        return refuse(
+            FormatText(TranslatedPlural("%1$zu character of %2$s has no Shift_JIS (CP932) code "
+                                        "(--replace=CHAR writes CHAR in their place)",
+                                        "%1$zu characters of %2$s have no Shift_JIS (CP932) code "
+                                        "(--replace=CHAR writes CHAR in their place)",
+                                        count),
+                       count, in.c_str()));
       }
       const std::string by = QuotedText(Utf8FromCp932(*request.replacement));
       report << LocaleFromUtf8(
                     FormatText(TranslatedPlural("%1$zu character replaced by %2$s",
-                                                   "%1$zu characters replaced by %2$s", count),
-                                  count, by.c_str()))
+                                                "%1$zu characters replaced by %2$s", count),
+                               count, by.c_str()))
              << "\n";
     }
   }

@@ -26,18 +26,17 @@ void FieldReads::SettleRest(std::string_view nextRole, bool read) {
   std::string message;
   if (!read) {
     message = FormatText(_("the line for %1$s holds more than the number: the rest of the "
-                              "line, %2$s, is left unread when the file ends"),
-                            rest_->role.c_str(), rest.c_str());
+                           "line, %2$s, is left unread when the file ends"),
+                         rest_->role.c_str(), rest.c_str());
   } else if (!rest_->afterword.empty()) {
-    message =
-        FormatText(_("the line for %1$s holds more than the number: the rest of the "
-                        "line, %2$s, is read as %3$s%4$s"),
-                      rest_->role.c_str(), rest.c_str(), next.c_str(), rest_->afterword.c_str());
+    message = FormatText(_("the line for %1$s holds more than the number: the rest of the "
+                           "line, %2$s, is read as %3$s%4$s"),
+                         rest_->role.c_str(), rest.c_str(), next.c_str(), rest_->afterword.c_str());
   } else {
     message = FormatText(_("the line for %1$s holds more than the number: the rest of the "
-                              "line, %2$s, is read as %3$s, and every later line comes one read "
-                              "later than it stands"),
-                            rest_->role.c_str(), rest.c_str(), next.c_str());
+                           "line, %2$s, is read as %3$s, and every later line comes one read "
+                           "later than it stands"),
+                         rest_->role.c_str(), rest.c_str(), next.c_str());
   }
   Report(rest_->line, Severity::kWarning, message);
   rest_.reset();
@@ -51,10 +50,10 @@ void FieldReads::SettleText(std::string_view role, const std::string* line) {
     const int64_t last = reader_.LastByteLine();
     Report(first, Severity::kWarning,
            FormatText(_("lines %1$lld to %2$lld end with a line feed alone: the runner ends a "
-                           "line only at a carriage return, so it reads them as one line (%3$s); "
-                           "end every line with CR LF"),
-                         static_cast<long long>(first), static_cast<long long>(last),
-                         std::string(role).c_str()));
+                        "line only at a carriage return, so it reads them as one line (%3$s); "
+                        "end every line with CR LF"),
+                      static_cast<long long>(first), static_cast<long long>(last),
+                      std::string(role).c_str()));
   }
 }
 
@@ -70,30 +69,30 @@ std::optional<NumberField> FieldReads::Number(
       field->numberLength + kQuotedBytes > field->text.size()) {
     Report(at, Severity::kNote,
            FormatText(_("the field for %1$s is %2$llu bytes long, and %3$s looks at only its "
-                           "first %4$zu bytes: its number and what follows it are read from those "
-                           "alone"),
-                         std::string(role).c_str(), static_cast<unsigned long long>(field->length),
-                         tool_.c_str(), reader_.kept()));
+                        "first %4$zu bytes: its number and what follows it are read from those "
+                        "alone"),
+                      std::string(role).c_str(), static_cast<unsigned long long>(field->length),
+                      tool_.c_str(), reader_.kept()));
   }
   if (field->tooLarge) {
     Report(at, Severity::kError,
            FormatText(_("the number %1$s for %2$s is too large for a game number: the run "
-                           "stops with %3$s"),
-                         Quote(field->text).c_str(), std::string(role).c_str(),
-                         FatalErrorText(6).c_str()));
+                        "stops with %3$s"),
+                      Quote(field->text).c_str(), std::string(role).c_str(),
+                      FatalErrorText(6).c_str()));
   } else if (std::string said = field->numberLength == 0 && instead ? instead(*field) : "";
              !said.empty()) {
     Report(at, Severity::kWarning, std::move(said));
   } else if (field->numberLength == 0) {
     Report(at, Severity::kWarning,
            FormatText(_("the line for %1$s, %2$s, holds no number: it reads as 0"),
-                         std::string(role).c_str(), Quote(field->text).c_str()));
+                      std::string(role).c_str(), Quote(field->text).c_str()));
   } else if (field->numberLength < field->text.size()) {
     Report(at, Severity::kWarning,
            FormatText(_("the line for %1$s holds more than the number: the runner reads %2$s "
-                           "and passes over %3$s"),
-                         std::string(role).c_str(), NumberText(field->value).c_str(),
-                         Quote(std::string_view(field->text).substr(field->numberLength)).c_str()));
+                        "and passes over %3$s"),
+                      std::string(role).c_str(), NumberText(field->value).c_str(),
+                      Quote(std::string_view(field->text).substr(field->numberLength)).c_str()));
   }
   if (field->restOnLine) rest_ = Rest{at, std::string(role), reader_.RestOfLine(), ""};
   return field;

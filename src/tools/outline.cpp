@@ -213,7 +213,7 @@ Piece Quoted(std::string words, const std::string& text) { return Piece{std::mov
 std::string Number(const OutlineOperand& read) {
   return read.value ? NumberText(*read.value)
                     : FormatText(_("'%1$s' (too large: %2$s)"), Printable(read.text).c_str(),
-                                    ErrorCode(kTooLarge).c_str());
+                                 ErrorCode(kTooLarge).c_str());
 }
 
 // The JSON name of an operand, and the word the text form puts before a quoted
@@ -465,7 +465,7 @@ void WriteOutlineText(const QuestOutline& outline, std::ostream& out, size_t col
       out << charset(
           lead(entry.line) +
           FormatText(TranslatedPlural("... %lu comment line", "... %lu comment lines", comments),
-                        comments) +
+                     comments) +
           "\n");
       continue;
     }
@@ -481,24 +481,24 @@ void WriteOutlineText(const QuestOutline& outline, std::ostream& out, size_t col
         const auto lines = static_cast<unsigned long>(outline.linesAfterEnd);
         out << charset(lead(outline.firstAfterEnd) +
                        FormatText(TranslatedPlural("... %lu line after END, never read",
-                                                      "... %lu lines after END, never read", lines),
-                                     lines) +
+                                                   "... %lu lines after END, never read", lines),
+                                  lines) +
                        "\n");
       }
       break;
     case QuestOutline::End::kEndOfFile:
       out << charset(lead(outline.endLine) +
                      FormatText(_("end of file without END: the run stops with %s"),
-                                   ErrorCode(kPastTheEnd).c_str()) +
+                                ErrorCode(kPastTheEnd).c_str()) +
                      "\n");
       break;
     case QuestOutline::End::kCut: {
       const OutlineEntry& last = outline.entries.back();
       out << charset(lead(outline.endLine) +
                      FormatText(_("end of file in the %1$s of line %2$lld: %3$s missing, %4$s"),
-                                   std::string(RowOf(*last.command).name).c_str(),
-                                   static_cast<long long>(last.line), outline.missingSaid.c_str(),
-                                   ErrorCode(kPastTheEnd).c_str()) +
+                                std::string(RowOf(*last.command).name).c_str(),
+                                static_cast<long long>(last.line), outline.missingSaid.c_str(),
+                                ErrorCode(kPastTheEnd).c_str()) +
                      "\n");
       break;
     }
@@ -562,8 +562,7 @@ int OutlineQuestFile(const std::string& file, bool json, std::ostream& out, std:
   if (!ReadToolFile(file, reason,
                     [&](TextReader& reader) { outline = OutlineWalk(reader).Run(); })) {
     errors << ReportCharset()(EscapeControls(file) + ": " + _("error") + ": " +
-                              FormatText(_("the file cannot be read: %s"), reason.c_str()) +
-                              "\n");
+                              FormatText(_("the file cannot be read: %s"), reason.c_str()) + "\n");
     errors.flush();
     return 2;
   }

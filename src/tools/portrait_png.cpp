@@ -19,8 +19,7 @@ std::optional<PortraitRows> PortraitFromPng(const std::string& path, std::string
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-    error =
-        FormatText(_("cannot read %1$s as a PNG picture (%2$s)"), path.c_str(), image.message);
+    error = FormatText(_("cannot read %1$s as a PNG picture (%2$s)"), path.c_str(), image.message);
     png_image_free(&image);
     return std::nullopt;
   }
@@ -29,8 +28,7 @@ std::optional<PortraitRows> PortraitFromPng(const std::string& path, std::string
   std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
   if (width == 0 || height == 0 ||
       png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
-    error =
-        FormatText(_("cannot read %1$s as a PNG picture (%2$s)"), path.c_str(), image.message);
+    error = FormatText(_("cannot read %1$s as a PNG picture (%2$s)"), path.c_str(), image.message);
     png_image_free(&image);
     return std::nullopt;
   }

@@ -6,8 +6,8 @@
 namespace velk::tools {
 
 std::optional<PortraitRows> PortraitFromPng(const std::string& path, std::string& error) {
-  error = FormatText(_("cannot read %s as a PNG picture (this build has no PNG reader)"),
-                        path.c_str());
+  error =
+      FormatText(_("cannot read %s as a PNG picture (this build has no PNG reader)"), path.c_str());
   return std::nullopt;
 }
 

@@ -41,7 +41,7 @@ class SheetWalk : public FieldReads {
   bool Missing(int line, const std::string& what) {
     Report(reader_.LastLine(), Severity::kError,
            FormatText(_("the file ends before %1$s: the runner stops loading it with %2$s"),
-                         Role(line, what).c_str(), FatalErrorText(62).c_str()));
+                      Role(line, what).c_str(), FatalErrorText(62).c_str()));
     return false;
   }
 
@@ -53,10 +53,10 @@ class SheetWalk : public FieldReads {
     if (shown && reader_.LastLineCut()) {
       Report(LastReadLine(), Severity::kNote,
              FormatText(_("%1$s is %2$llu bytes long, and %3$s looks at only its first %4$zu "
-                             "bytes, which the sheet shows"),
-                           Role(line, what).c_str(),
-                           static_cast<unsigned long long>(reader_.LastLineLength()),
-                           tool().c_str(), reader_.kept()));
+                          "bytes, which the sheet shows"),
+                        Role(line, what).c_str(),
+                        static_cast<unsigned long long>(reader_.LastLineLength()), tool().c_str(),
+                        reader_.kept()));
     }
     if (into != nullptr) *into = *text;
     return true;

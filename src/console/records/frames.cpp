@@ -68,7 +68,7 @@ const char* KindName(FrameKind kind) {
 
 void SayCannotWrite(const char* message, const std::string& path, int errorNumber) {
   std::fputs(LocaleFromUtf8(FormatText(Translated(message), EscapeControls(path).c_str(),
-                                          std::strerror(errorNumber)))
+                                       std::strerror(errorNumber)))
                  .c_str(),
              stderr);
 }

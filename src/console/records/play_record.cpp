@@ -157,8 +157,7 @@ std::optional<std::string> ReadLine(const std::string& line, int number, PlayRec
     if (record.clock) return _("a second clock line");
     if (!record.times.empty()) return _("a clock line in a record with time lines");
     record.clock = ParseClock(rest);
-    if (!record.clock)
-      return FormatText(_("bad clock %s (HH:MM:SS.hh)"), QuotedText(rest).c_str());
+    if (!record.clock) return FormatText(_("bad clock %s (HH:MM:SS.hh)"), QuotedText(rest).c_str());
   } else if (keyword == "character" || keyword == "quest") {
     for (const RecordedFile& file : record.files) {
       if (file.role == keyword) return FormatText(_("a second %s line"), keyword.c_str());
@@ -169,7 +168,7 @@ std::optional<std::string> ReadLine(const std::string& line, int number, PlayRec
     std::optional<std::string> name = digits ? Unescaped(rest.substr(17)) : std::nullopt;
     if (!digits || !name || name->empty()) {
       return FormatText(_("bad %s line (16 hexadecimal digits of its digest, then its name)"),
-                           keyword.c_str());
+                        keyword.c_str());
     }
     const uint64_t digest = std::stoull(rest.substr(0, 16), nullptr, 16);
     record.files.push_back(RecordedFile{keyword, digest, number});
@@ -194,13 +193,13 @@ std::optional<std::string> ReadLine(const std::string& line, int number, PlayRec
     std::optional<TimeReadings> readings = ParseReadings(rest);
     if (!readings) {
       return FormatText(_("bad time %s (HH:MM:SS.hh, then *COUNT for so many readings)"),
-                           QuotedText(rest).c_str());
+                        QuotedText(rest).c_str());
     }
     record.times.push_back(*readings);
   } else {
     return FormatText(_("%s is no line of a record (words, option, clock, character, quest, "
-                           "key, time, or # for a comment)"),
-                         QuotedText(Escaped(keyword, true)).c_str());
+                        "key, time, or # for a comment)"),
+                      QuotedText(Escaped(keyword, true)).c_str());
   }
   return std::nullopt;
 }
@@ -303,7 +302,7 @@ std::optional<PlayRecord> ReadPlayRecord(const std::string& path, std::string& e
     if (cut && line[0] != '#') {
       error = path + ":" + std::to_string(number) + ": " +
               FormatText(_("a line longer than %zu KiB, the most a record's line holds"),
-                            kLongestRecordLine / 1024);
+                         kLongestRecordLine / 1024);
       return std::nullopt;
     }
     if (std::optional<std::string> wrong = ReadLine(line, number, record, hadWords)) {

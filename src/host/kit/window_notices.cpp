@@ -13,8 +13,8 @@ void SayNoSoundDevice() {
 
 void SayScaleTaken(int asked, int taken) {
   std::fputs(LocaleFromUtf8(FormatText(_("velk: --scale=%d is larger than the screen allows; "
-                                            "the window takes --scale=%d\n"),
-                                          asked, taken))
+                                         "the window takes --scale=%d\n"),
+                                       asked, taken))
                  .c_str(),
              stderr);
 }

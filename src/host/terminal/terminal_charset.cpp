@@ -36,9 +36,9 @@ std::optional<Charset> CharsetOfCodeset(std::string_view codeset) {
 
 std::string CharsetRefusal(std::string_view codeset) {
   return FormatText(_("velk: the terminal's locale (character set %s) cannot show Japanese; "
-                         "use a UTF-8, Shift_JIS or EUC-JP locale (LANG=C.UTF-8, say), or "
-                         "--display=window or --display=headless"),
-                       std::string(codeset).c_str());
+                      "use a UTF-8, Shift_JIS or EUC-JP locale (LANG=C.UTF-8, say), or "
+                      "--display=window or --display=headless"),
+                    std::string(codeset).c_str());
 }
 
 std::string CharsetEncoder::Glyph(std::string_view utf8) {

@@ -65,22 +65,22 @@ std::string FollowLinkInItsFolder(const std::string& path) {
   if (!RealPath(path, target)) {
     const std::string reason = std::strerror(errno);
     Refuse(FormatText(_("velk: %s is a symbolic link to %s, which cannot be followed (%s)\n"),
-                         EscapeControls(path).c_str(), EscapeControls(LinkText(path)).c_str(),
-                         reason.c_str()));
+                      EscapeControls(path).c_str(), EscapeControls(LinkText(path)).c_str(),
+                      reason.c_str()));
   }
   if (stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
     Refuse(FormatText(_("velk: %s is a symbolic link to %s, which is not a regular file: velk "
-                           "reads and saves a character only in a regular file\n"),
-                         EscapeControls(path).c_str(), EscapeControls(target).c_str()));
+                        "reads and saves a character only in a regular file\n"),
+                      EscapeControls(path).c_str(), EscapeControls(target).c_str()));
   }
   if (!RealPath(DirectoryOf(path), folder) || !IsWithin(target, folder)) {
     const std::string copy = "cp --remove-destination " + ShellWord(target) + " " + ShellWord(path);
     Refuse(FormatText(_("velk: %s is a symbolic link to %s, outside the link's folder: velk "
-                           "saves the character after every won battle and writes through a link "
-                           "only to a file in the link's folder or below it; to play this "
-                           "character, copy the file in place of the link: %s\n"),
-                         EscapeControls(path).c_str(), EscapeControls(target).c_str(),
-                         EscapeControls(copy).c_str()));
+                        "saves the character after every won battle and writes through a link "
+                        "only to a file in the link's folder or below it; to play this "
+                        "character, copy the file in place of the link: %s\n"),
+                      EscapeControls(path).c_str(), EscapeControls(target).c_str(),
+                      EscapeControls(copy).c_str()));
   }
   return target;
 }
