@@ -5,7 +5,9 @@
 #include <immintrin.h>
 // glibc has asked the processor already, at its own start: its answer costs no cpuid
 // instruction, which a virtual machine makes slow, nor the compiler's start-up code for it.
-#if __has_include(<sys/platform/x86.h>)
+// (clang does not take that header in C++: its C's _Bool; the fuzz targets' build asks
+// the compiler's way.)
+#if __has_include(<sys/platform/x86.h>) && !defined(__clang__)
 #include <sys/platform/x86.h>
 #define VELK_GLIBC_FEATURES 1
 #endif
