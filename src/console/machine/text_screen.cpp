@@ -76,7 +76,8 @@ void PutPlainCells(TextCell* cell, const unsigned char* bytes, size_t count, uin
   size_t k = 0;
   if constexpr (std::endian::native == std::endian::little) {
     const uint64_t c = colour;
-    const uint64_t colours[3] = {c << 8 | c << 32 | c << 56, c << 16 | c << 40, c | c << 24 | c << 48};
+    const uint64_t colours[3] = {c << 8 | c << 32 | c << 56, c << 16 | c << 40,
+                                 c | c << 24 | c << 48};
     for (; k + 8 <= count; k += 8) {
       uint64_t eight;
       std::memcpy(&eight, bytes + k, sizeof eight);

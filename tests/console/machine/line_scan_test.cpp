@@ -170,7 +170,8 @@ std::vector<std::string> BlockEdgeTexts() {
   // Short lines, many to a block, some of them empty or ended by a lone CR.
   std::string shortLines;
   for (size_t length = 0; shortLines.size() < 3 * kScanBlock; length = (length + 3) % 11) {
-    shortLines += std::string(length, static_cast<char>('f' + length)) + (length % 4 ? "\r\n" : "\r");
+    shortLines += std::string(length, static_cast<char>('f' + length));
+    shortLines += length % 4 ? "\r\n" : "\r";
   }
   std::vector<std::string> texts;
   for (const std::string &text : {base, shortLines}) {
@@ -194,7 +195,7 @@ TEST(LineScan, TheReaderReadsEveryLineAsTheRulesSayAcrossBlockEdges) {
 // Passing over the lines outside the lengths a reader wants leaves the lines it
 // wants where reading every line finds them, with the same starts.
 TEST(LineScan, PassingOverLinesLeavesTheOthersAsReadingEveryLine) {
-  const std::pair<size_t, size_t> bounds[] = {{1, 6}, {0, 6}, {1, 200}, {61, 64}, {4, 5}};
+  const std::pair<size_t, size_t> bounds[] = {{1, 6}, {0, 6}, {1, 200}, {61, 64}, {4, 5}, {1, 1}, {1, 30}};
   for (const std::string &text : BlockEdgeTexts()) {
     for (const auto &[shortest, longest] : bounds) {
       LineReader every;
