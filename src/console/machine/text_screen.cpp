@@ -1,8 +1,6 @@
 #include "console/machine/text_screen.h"
 
 #include <array>
-#include <bit>
-#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -67,32 +65,6 @@ constexpr std::array<bool, 256> kPlainByte = [] {
   return plain;
 }();
 
-// Fills `count` cells with single-byte characters of one colour, eight cells (24 bytes) in
-// three stores where a cell is laid out as its byte, colour and kind in that order.
-void PutPlainCells(TextCell* cell, const unsigned char* bytes, size_t count, uint8_t colour) {
-  static_assert(sizeof(TextCell) == 3 && offsetof(TextCell, byte) == 0 &&
-                offsetof(TextCell, colour) == 1 && offsetof(TextCell, kind) == 2 &&
-                static_cast<int>(CellKind::kSingle) == 0);
-  size_t k = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    const uint64_t c = colour;
-    const uint64_t colours[3] = {c << 8 | c << 32 | c << 56, c << 16 | c << 40,
-                                 c | c << 24 | c << 48};
-    for (; k + 8 <= count; k += 8) {
-      uint64_t eight;
-      std::memcpy(&eight, bytes + k, sizeof eight);
-      const auto b = [eight](int i) { return (eight >> (8 * i)) & 0xFF; };
-      const uint64_t words[3] = {
-          colours[0] | b(0) | b(1) << 24 | b(2) << 48,
-          colours[1] | b(3) << 8 | b(4) << 32 | b(5) << 56,
-          colours[2] | b(6) << 16 | b(7) << 40,
-      };
-      std::memcpy(cell + k, words, sizeof words);
-    }
-  }
-  for (; k < count; ++k) cell[k] = TextCell{bytes[k], colour, CellKind::kSingle};
-}
-
 // Writes the run of plain bytes that starts at `at`, as PutSingle writes them one by one,
 // and gives where the run ends. On each row only the cells at the two ends of the piece
 // written can hold half of a double-byte character that reaches outside the piece.
@@ -116,7 +88,8 @@ size_t PutPlainRun(const unsigned char* bytes, size_t size, size_t at) {
       length += 8;
     }
     while (length < limit && kPlainByte[bytes[at + length]]) ++length;
-    PutPlainCells(row.data() + (text.column - 1), bytes + at, length, colour);
+    TextCell* cell = row.data() + (text.column - 1);
+    for (size_t k = 0; k < length; ++k) cell[k] = TextCell{bytes[at + k], colour, CellKind::kSingle};
     at += length;
     int column = text.column + static_cast<int>(length);
     // The last cell written held the lead of a character whose trail follows: blank it.
