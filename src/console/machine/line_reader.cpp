@@ -180,16 +180,21 @@ bool LineReader::ReadRestOfPiece(std::string& piece, size_t most) {
 }
 
 // WholeLineEnd and PassWholeLine in one loop, with the window's state in locals (a store
-// of a byte could otherwise be taken to change them) and the last start kept once.
+// of a byte could otherwise be taken to change them) and the last start kept once. The
+// line ends of a block are taken from its mask one bit after another: the next one is
+// found without waiting for where the line before it ended.
 void LineReader::PassLinesOutside(size_t shortest, size_t longest) {
   const char* const data = data_;
   const size_t filled = filled_;
   size_t position = position_;
   size_t passedStart = filled;
   size_t passedLength = 0;
-  while (position < filled) {
-    position_ = position;
-    const size_t cr = NextLineByte();
+  size_t cr = position < filled ? NextLineByte() : filled;
+  // The CR, NUL and 0x1A bytes of the block scanned last from cr on.
+  uint64_t ahead = cr < filled ? scanMask_ & (~uint64_t{0} << (cr - scanBase_)) : 0;
+  while (cr < filled) {
+    // A line byte after the one at cr is at or after the next line's start: the line end
+    // takes at most the byte after the CR, and only when that byte is an LF.
     if (!(cr + 1 < filled && data[cr] == '\r' && data[cr + 1] != '\0' &&
           (cr == position || data[cr - 1] != '\n'))) {
       break;
@@ -199,6 +204,15 @@ void LineReader::PassLinesOutside(size_t shortest, size_t longest) {
     passedStart = position;
     passedLength = length;
     position = cr + 1 + (data[cr + 1] == '\n');
+    ahead &= ahead - 1;
+    if (ahead != 0) {
+      cr = scanBase_ + LowestBit(ahead);
+      continue;
+    }
+    position_ = position;
+    if (position >= filled) break;
+    cr = NextLineByte();
+    if (cr < filled) ahead = scanMask_ & (~uint64_t{0} << (cr - scanBase_));
   }
   position_ = position;
   if (passedStart != filled) {

@@ -167,10 +167,18 @@ Read ReadAll(LineReader &reader, bool pass, size_t shortest, size_t longest) {
 std::vector<std::string> BlockEdgeTexts() {
   const std::string base = std::string(60, 'a') + "\r\n" + std::string(3, 'b') + "\r" +
                            std::string(70, 'c') + "\r\n\r\n" + std::string(64, 'd') + "\r\nE\r\n";
+  // Short lines, many to a block, some of them empty or ended by a lone CR.
+  std::string shortLines;
+  for (size_t length = 0; shortLines.size() < 3 * kScanBlock; length = (length + 3) % 11) {
+    shortLines += std::string(length, static_cast<char>('f' + length));
+    shortLines += length % 4 ? "\r\n" : "\r";
+  }
   std::vector<std::string> texts;
-  for (const std::string &put : {"\r"s, "\0"s, "\x1A"s, "\n"s, "\n\r"s, "\r\0\n"s}) {
-    for (size_t at = 0; at <= 3 * kScanBlock + 2 && at <= base.size(); ++at) {
-      texts.push_back(base.substr(0, at) + put + base.substr(at));
+  for (const std::string &text : {base, shortLines}) {
+    for (const std::string &put : {"\r"s, "\0"s, "\x1A"s, "\n"s, "\n\r"s, "\r\0\n"s}) {
+      for (size_t at = 0; at <= 3 * kScanBlock + 2 && at <= text.size(); ++at) {
+        texts.push_back(text.substr(0, at) + put + text.substr(at));
+      }
     }
   }
   return texts;
@@ -187,7 +195,7 @@ TEST(LineScan, TheReaderReadsEveryLineAsTheRulesSayAcrossBlockEdges) {
 // Passing over the lines outside the lengths a reader wants leaves the lines it
 // wants where reading every line finds them, with the same starts.
 TEST(LineScan, PassingOverLinesLeavesTheOthersAsReadingEveryLine) {
-  const std::pair<size_t, size_t> bounds[] = {{1, 6}, {0, 6}, {1, 200}, {61, 64}};
+  const std::pair<size_t, size_t> bounds[] = {{1, 6}, {0, 6}, {1, 200}, {61, 64}, {4, 5}, {1, 1}, {1, 30}};
   for (const std::string &text : BlockEdgeTexts()) {
     for (const auto &[shortest, longest] : bounds) {
       LineReader every;
