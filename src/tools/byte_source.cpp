@@ -1,6 +1,11 @@
 #include "tools/byte_source.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#ifndef _WIN32
+#include <sys/mman.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -12,15 +17,40 @@ namespace velk::tools {
 namespace {
 
 // A piece small enough to be looked at while the processor's cache still holds it from
-// the copy.
+// the copy or the last look.
 constexpr size_t kPiece = size_t{256} << 10;
 
 }  // namespace
 
+// A regular file is mapped: the walk and the passes beside it then read the bytes where
+// the system holds them, with no copy, however often they look at them.
+ByteSource::ByteSource(int fd) : fd_(fd) {
+#ifndef _WIN32
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) return;
+  const auto size = static_cast<size_t>(info.st_size);
+  void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  if (mapped == MAP_FAILED) return;  // read a piece at a time instead
+  madvise(mapped, size, MADV_SEQUENTIAL);
+  mapped_ = mapped;
+  view_ = std::string_view(static_cast<const char*>(mapped), size);
+#endif
+}
+
+ByteSource::~ByteSource() {
+#ifndef _WIN32
+  if (mapped_ != nullptr) munmap(mapped_, view_.size());
+#endif
+}
+
 void ByteSource::Scan(uint64_t from,
                       const std::function<bool(std::string_view piece)>& visit) const {
   if (InMemory()) {
-    if (from < bytes_.size()) visit(std::string_view(bytes_).substr(from));
+    // In pieces as well, so that a caller that looks at each piece more than once finds it
+    // in the processor's cache.
+    for (uint64_t offset = from; offset < view_.size(); offset += kPiece) {
+      if (!visit(view_.substr(offset, kPiece))) return;
+    }
     return;
   }
   std::vector<char> piece(kPiece);

@@ -1,5 +1,6 @@
 // The bytes of a file the tools read, at any offset and in pieces: an open descriptor,
-// read without moving its offset, or bytes held in memory.
+// mapped into memory where the host can map it and read without moving its offset where
+// it cannot, or bytes held in memory.
 #pragma once
 
 #include <cstdint>
@@ -17,14 +18,16 @@ struct UnreadableFile {
 class ByteSource {
  public:
   // The descriptor stays the caller's.
-  explicit ByteSource(int fd) : fd_(fd) {}
-  explicit ByteSource(std::string bytes) : bytes_(std::move(bytes)) {}
+  explicit ByteSource(int fd);
+  explicit ByteSource(std::string bytes) : bytes_(std::move(bytes)), view_(bytes_) {}
   ByteSource(const ByteSource&) = delete;
   ByteSource& operator=(const ByteSource&) = delete;
+  ~ByteSource();
 
-  bool InMemory() const { return fd_ < 0; }
+  // The bytes are all in memory (held, or the file mapped): view() gives them.
+  bool InMemory() const { return fd_ < 0 || mapped_ != nullptr; }
   int fd() const { return fd_; }
-  const std::string& bytes() const { return bytes_; }
+  std::string_view view() const { return view_; }
 
   // Hands the bytes from `from` to the end to `visit` in pieces, in order, until it gives
   // false. A descriptor is read a piece of 256 KB at a time; a failed read throws
@@ -34,6 +37,8 @@ class ByteSource {
  private:
   int fd_ = -1;
   std::string bytes_;
+  void* mapped_ = nullptr;  // the file's mapping, when it is mapped
+  std::string_view view_;   // the bytes in memory
 };
 
 }  // namespace velk::tools

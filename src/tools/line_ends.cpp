@@ -38,6 +38,26 @@ uint64_t Ones(uint64_t bits) {
   return (bits * 0x0101010101010101u) >> 56;
 }
 
+// Whether a block holds a byte 0x1A, or one beyond ASCII unless they are allowed; bit i of
+// `crs` and of `lfs`: the byte at block + i is a CR, an LF.
+bool OddBytesIn(const char *block, bool beyondAscii, uint64_t &crs, uint64_t &lfs) {
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i mark = _mm_set1_epi8('\x1A');
+  const __m128i high = beyondAscii ? _mm_setzero_si128() : _mm_set1_epi8('\x80');
+  __m128i odd = _mm_setzero_si128();
+  crs = lfs = 0;
+  for (int part = 0; part < 4; ++part) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 16 * part));
+    odd = _mm_or_si128(odd, _mm_or_si128(_mm_cmpeq_epi8(v, mark), _mm_and_si128(v, high)));
+    crs |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))}
+           << (16 * part);
+    lfs |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))}
+           << (16 * part);
+  }
+  return _mm_movemask_epi8(odd) != 0;
+}
+
 // Bit i of `crs` and of `lfs`: the byte at block + i is a CR, an LF.
 void MasksOf(const char *block, uint64_t &crs, uint64_t &lfs) {
   const __m128i cr = _mm_set1_epi8('\r');
@@ -77,6 +97,31 @@ const char *LineEndCount::PassCrLfBlocks(const char *at, const char *end) {
   (void)end;
 #endif
   return at;
+}
+
+size_t LineEndCount::PassPlainBlocks(std::string_view piece, bool beyondAscii) {
+#ifdef __SSE2__
+  const Kind &crLf = ends_.kinds[static_cast<size_t>(LineEnd::kCrLf)];
+  if (crs_ != 0 || last_ != LineEnd::kCrLf || crLf.firstLines.size() < LineEnds::kKeptLines) {
+    return 0;
+  }
+  const char *const start = piece.data();
+  const char *const end = start + piece.size();
+  const char *at = start;
+  uint64_t lines = 0;
+  for (; end - at >= static_cast<std::ptrdiff_t>(kBlock); at += kBlock) {
+    uint64_t crs, lfs;
+    if (OddBytesIn(at, beyondAscii, crs, lfs) || (crs >> 63) != 0 || lfs != crs << 1) break;
+    lines += Ones(crs);
+  }
+  ends_.kinds[static_cast<size_t>(LineEnd::kCrLf)].count += lines;
+  line_ += static_cast<int64_t>(lines);
+  return static_cast<size_t>(at - start);
+#else
+  (void)piece;
+  (void)beyondAscii;
+  return 0;
+#endif
 }
 
 void LineEndCount::Pass(std::string_view piece) {
