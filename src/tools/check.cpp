@@ -873,8 +873,10 @@ class Walk : public FieldReads {
     }
     if (reader_.LastLineCut()) return;
     const auto length = static_cast<long long>(row.size());
-    shapes.lastRowLength = IsRowOfWidth(row, length) ? length : 0;
-    if (length == shapes.width && IsRowOfWidth(row, shapes.width) && !shapes.fitting) {
+    // Most rows are all colour digits: looked at once for them.
+    const bool digits = IsRowOfWidth(row, length);
+    shapes.lastRowLength = digits ? length : 0;
+    if (length == shapes.width && digits && !shapes.fitting) {
       shapes.fitting = true;
       Release(shapes.heldShapes);
     }
@@ -896,7 +898,7 @@ class Walk : public FieldReads {
     }
     const size_t drawn = static_cast<size_t>(std::min(length, shapes.width));
     size_t others = 0, first = 0;
-    for (size_t i = drawn; i > 0; --i) {
+    for (size_t i = digits ? 0 : drawn; i > 0; --i) {
       if (!IsColourDigit(row[i - 1])) {
         ++others;
         first = i;
@@ -1006,7 +1008,7 @@ class Walk : public FieldReads {
   };
 
   ScenarioOutline* outline_;
-  const char* nextCommandLine_;  // the role of a command line, in the player's language
+  std::string_view nextCommandLine_;  // the role of a command line, in the player's language
   std::vector<std::pair<const Operand*, std::string_view>> roles_;
   std::vector<std::pair<const Operand*, RowWords>> rowWords_;
   FileFacts facts_;

@@ -7,6 +7,14 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+#define VELK_LINE_ENDS_AVX2 1
+#include <immintrin.h>
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define VELK_GLIBC_FEATURES 1
+#endif
+#endif
 
 namespace velk::tools {
 namespace {
@@ -58,6 +66,69 @@ bool OddBytesIn(const char *block, bool beyondAscii, uint64_t &crs, uint64_t &lf
   return _mm_movemask_epi8(odd) != 0;
 }
 
+// The blocks from `at` that hold no odd byte and no line end but CR LF, their lines added
+// to `lines`: where the first other block starts.
+const char *PlainBlocksSse2(const char *at, const char *end, bool beyondAscii,
+                            uint64_t &lines) {
+  for (; end - at >= static_cast<std::ptrdiff_t>(kBlock); at += kBlock) {
+    uint64_t crs, lfs;
+    if (OddBytesIn(at, beyondAscii, crs, lfs) || (crs >> 63) != 0 || lfs != crs << 1) break;
+    lines += Ones(crs);
+  }
+  return at;
+}
+
+#ifdef VELK_LINE_ENDS_AVX2
+// The same with 32 bytes a compare, where the processor has them.
+__attribute__((target("avx2,popcnt"))) const char *PlainBlocksAvx2(const char *at,
+                                                                   const char *end,
+                                                                   bool beyondAscii,
+                                                                   uint64_t &lines) {
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i mark = _mm256_set1_epi8('\x1A');
+  const __m256i high = beyondAscii ? _mm256_setzero_si256() : _mm256_set1_epi8('\x80');
+  for (; end - at >= static_cast<std::ptrdiff_t>(kBlock); at += kBlock) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
+    const __m256i upper = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at + 32));
+    const __m256i odd = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(low, mark), _mm256_cmpeq_epi8(upper, mark)),
+        _mm256_and_si256(_mm256_or_si256(low, upper), high));
+    if (_mm256_movemask_epi8(odd) != 0) break;
+    const uint64_t crs =
+        uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, cr)))} |
+        uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(upper, cr)))} << 32;
+    const uint64_t lfs =
+        uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, lf)))} |
+        uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(upper, lf)))} << 32;
+    if ((crs >> 63) != 0 || lfs != crs << 1) break;
+    lines += static_cast<uint64_t>(__builtin_popcountll(crs));
+  }
+  return at;
+}
+
+bool HasAvx2() {
+#ifdef VELK_GLIBC_FEATURES
+  return CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(POPCNT);
+#else
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+#endif
+}
+#endif
+
+using PlainBlocks = const char *(*)(const char *, const char *, bool, uint64_t &);
+
+// The widest way the processor has, chosen at the first count.
+PlainBlocks ChosenPlainBlocks() {
+#ifdef VELK_LINE_ENDS_AVX2
+  static const PlainBlocks chosen = HasAvx2() ? PlainBlocksAvx2 : PlainBlocksSse2;
+  return chosen;
+#else
+  return PlainBlocksSse2;
+#endif
+}
+
 // Bit i of `crs` and of `lfs`: the byte at block + i is a CR, an LF.
 void MasksOf(const char *block, uint64_t &crs, uint64_t &lfs) {
   const __m128i cr = _mm_set1_epi8('\r');
@@ -105,18 +176,12 @@ size_t LineEndCount::PassPlainBlocks(std::string_view piece, bool beyondAscii) {
   if (crs_ != 0 || last_ != LineEnd::kCrLf || crLf.firstLines.size() < LineEnds::kKeptLines) {
     return 0;
   }
-  const char *const start = piece.data();
-  const char *const end = start + piece.size();
-  const char *at = start;
   uint64_t lines = 0;
-  for (; end - at >= static_cast<std::ptrdiff_t>(kBlock); at += kBlock) {
-    uint64_t crs, lfs;
-    if (OddBytesIn(at, beyondAscii, crs, lfs) || (crs >> 63) != 0 || lfs != crs << 1) break;
-    lines += Ones(crs);
-  }
+  const char *const at =
+      ChosenPlainBlocks()(piece.data(), piece.data() + piece.size(), beyondAscii, lines);
   ends_.kinds[static_cast<size_t>(LineEnd::kCrLf)].count += lines;
   line_ += static_cast<int64_t>(lines);
-  return static_cast<size_t>(at - start);
+  return static_cast<size_t>(at - piece.data());
 #else
   (void)piece;
   (void)beyondAscii;
