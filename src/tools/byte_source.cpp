@@ -29,7 +29,7 @@ ByteSource::ByteSource(int fd) : fd_(fd) {
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) return;
   const auto size = static_cast<size_t>(info.st_size);
-  void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
   if (mapped == MAP_FAILED) return;  // read a piece at a time instead
   madvise(mapped, size, MADV_SEQUENTIAL);
   mapped_ = mapped;
