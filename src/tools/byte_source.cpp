@@ -12,7 +12,7 @@ namespace velk::tools {
 namespace {
 
 // A piece small enough to be looked at while the processor's cache still holds it from
-// the copy.
+// the copy or the last look.
 constexpr size_t kPiece = size_t{256} << 10;
 
 }  // namespace
@@ -20,7 +20,11 @@ constexpr size_t kPiece = size_t{256} << 10;
 void ByteSource::Scan(uint64_t from,
                       const std::function<bool(std::string_view piece)>& visit) const {
   if (InMemory()) {
-    if (from < bytes_.size()) visit(std::string_view(bytes_).substr(from));
+    // In pieces as well, so that a caller that looks at each piece more than once finds it
+    // in the processor's cache.
+    for (uint64_t offset = from; offset < view_.size(); offset += kPiece) {
+      if (!visit(view_.substr(offset, kPiece))) return;
+    }
     return;
   }
   std::vector<char> piece(kPiece);

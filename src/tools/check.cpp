@@ -389,16 +389,16 @@ class Walk : public FieldReads {
                          .at = read.at,
                          .command = std::string(read.row.name),
                          .width = picture ? rows : kPortraitRows};
-        // One room for the role of every row: the words before and after its number, as the
-        // player's language puts them.
-        const std::string rowWords = FormatText(PictureRowOf(), "\x01", std::string(role).c_str());
-        const size_t number = rowWords.find('\x01');
-        const std::string_view before = std::string_view(rowWords).substr(0, number);
-        const std::string_view after = std::string_view(rowWords).substr(number + 1);
+        // A row's role, "picture row 3 of ...", is made only for what is said of it.
         std::string rowRole;
-        for (long long r = 1; r <= rows; ++r) {
-          rowRole.assign(before).append(std::to_string(r)).append(after);
-          const std::string* text = Text(rowRole);
+        long long r = 1;
+        const auto roleOfRow = [&]() -> std::string_view {
+          const RowWords& words = RowWordsOf(operand, role);
+          rowRole.assign(words.before).append(std::to_string(r)).append(words.after);
+          return rowRole;
+        };
+        for (; r <= rows; ++r) {
+          const std::string* text = TextNamed(roleOfRow);
           if (!text) {
             FinishRows(shapes);
             // TRANSLATORS: "picture row 3 of 5": %2$s is how many rows the picture has.
@@ -605,6 +605,7 @@ class Walk : public FieldReads {
     const float far = static_cast<float>(rows) * s + s;
     const double low = std::nearbyint(std::fmin(s, far));
     const double high = std::nearbyint(std::fmax(s, far));
+    if (std::isfinite(far) && low >= 0 && high <= kScreenBottom) return;  // it fits
     const std::string count = NumberText(static_cast<float>(rows));
     const std::string side = NumberText(s);
     if (!std::isfinite(far) || low < 0) {
@@ -745,6 +746,21 @@ class Walk : public FieldReads {
     return SlotOf(operand, read.row.name, read.at);
   }
 
+  // The words before and after a row's number in its role, as the player's language puts
+  // them: made once a walk for each kind of rows.
+  struct RowWords {
+    std::string before, after;
+  };
+  const RowWords& RowWordsOf(const Operand& operand, std::string_view role) {
+    for (const auto& [known, words] : rowWords_) {
+      if (known == &operand) return words;
+    }
+    const std::string said = FormatText(PictureRowOf(), "\x01", std::string(role).c_str());
+    const size_t number = said.find('\x01');
+    rowWords_.emplace_back(&operand, RowWords{said.substr(0, number), said.substr(number + 1)});
+    return rowWords_.back().second;
+  }
+
   // What messages call an operand's line, in the player's language: looked up once a walk,
   // for the walk reads a role for every operand and says it only in a message.
   std::string_view RoleOf(const Operand& operand) {
@@ -855,8 +871,10 @@ class Walk : public FieldReads {
     }
     if (reader_.LastLineCut()) return;
     const auto length = static_cast<long long>(row.size());
-    shapes.lastRowLength = IsRowOfWidth(row, length) ? length : 0;
-    if (length == shapes.width && IsRowOfWidth(row, shapes.width) && !shapes.fitting) {
+    // Most rows are all colour digits: looked at once for them.
+    const bool digits = IsRowOfWidth(row, length);
+    shapes.lastRowLength = digits ? length : 0;
+    if (length == shapes.width && digits && !shapes.fitting) {
       shapes.fitting = true;
       Release(shapes.heldShapes);
     }
@@ -878,7 +896,7 @@ class Walk : public FieldReads {
     }
     const size_t drawn = static_cast<size_t>(std::min(length, shapes.width));
     size_t others = 0, first = 0;
-    for (size_t i = drawn; i > 0; --i) {
+    for (size_t i = digits ? 0 : drawn; i > 0; --i) {
       if (!IsColourDigit(row[i - 1])) {
         ++others;
         first = i;
@@ -986,8 +1004,9 @@ class Walk : public FieldReads {
   };
 
   ScenarioOutline* outline_;
-  const char* nextCommandLine_;  // the role of a command line, in the player's language
+  std::string_view nextCommandLine_;  // the role of a command line, in the player's language
   std::vector<std::pair<const Operand*, std::string_view>> roles_;
+  std::vector<std::pair<const Operand*, RowWords>> rowWords_;
   FileFacts facts_;
   int64_t lastCommandLine_ = 0;
   std::optional<EatenEnd> eatenEnd_;

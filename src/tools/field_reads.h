@@ -32,9 +32,14 @@ class FieldReads {
   // Null when the file has ended. A line is kept up to TextReader::kKeptBytes, in the
   // reader's line buffer, until the next read.
   const std::string* Text(std::string_view role) {
+    return TextNamed([role] { return role; });
+  }
+  // The same, with the role made by `role()` only when something is said of the read.
+  template <typename Role>
+  const std::string* TextNamed(const Role& role) {
     const std::string* line = reader_.ReadLine();
     if (rest_ || (line && !warnedLineFeeds_ && reader_.LastLineHoldsLineFeed())) {
-      SettleText(role, line);
+      SettleText(role(), line);
     }
     return line;
   }

@@ -1,5 +1,6 @@
 #include "tools/file_facts.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -7,6 +8,8 @@
 
 namespace velk::tools {
 namespace {
+
+constexpr size_t kPlainBlock = 64, kLongestSegment = size_t{64} << 10;
 
 bool IsBlank(char c) {
   return c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == '\0' || c == '\x1A';
@@ -53,6 +56,8 @@ class Utf8Look {
   // The bytes are no UTF-8, whatever follows: a Shift_JIS file is told apart at its first
   // bytes beyond ASCII, and the rest need not be looked at.
   bool Decided() const { return !valid_; }
+  // No sequence goes on: ASCII bytes next change nothing of what is found.
+  bool BetweenCharacters() const { return continuations_ == 0; }
   std::optional<uint64_t> FirstCharacter() const {
     if (!valid_ || continuations_ > 0 || !wide_) return std::nullopt;
     return first_;
@@ -81,12 +86,30 @@ FileFacts ScanFile(const ByteSource& source, LineEndCount* ends) {
       }
       return true;
     }
-    const void* mark = std::memchr(piece.data(), '\x1A', piece.size());
-    const size_t text = mark != nullptr
-                            ? static_cast<size_t>(static_cast<const char*>(mark) - piece.data())
-                            : piece.size();
-    if (!look.Decided()) look.Pass(piece.substr(0, text), offset);
-    if (ends != nullptr) ends->Pass(piece.substr(0, text));
+    // The blocks of plain text, most of any quest, are looked at once for everything; the
+    // bytes between them are passed to each look in turn, in segments that grow while no
+    // block is plain.
+    const void* mark = nullptr;
+    size_t text = 0, segment = kPlainBlock;
+    while (text < piece.size()) {
+      size_t plain = 0;
+      if (ends != nullptr && (look.Decided() || look.BetweenCharacters())) {
+        plain = ends->PassPlainBlocks(piece.substr(text), look.Decided());
+      }
+      text += plain;
+      if (plain > 0) segment = kPlainBlock;
+      if (text == piece.size()) break;
+      const std::string_view bytes = piece.substr(text, segment);
+      mark = std::memchr(bytes.data(), '\x1A', bytes.size());
+      const size_t before = mark != nullptr
+                                ? static_cast<size_t>(static_cast<const char*>(mark) - bytes.data())
+                                : bytes.size();
+      if (!look.Decided()) look.Pass(bytes.substr(0, before), offset + text);
+      if (ends != nullptr) ends->Pass(bytes.substr(0, before));
+      text += before;
+      if (mark != nullptr) break;
+      segment = std::min(2 * segment, kLongestSegment);
+    }
     for (size_t i = text; i > 0; --i) {
       if (!IsBlank(piece[i - 1])) {
         facts.blankFrom = offset + i;

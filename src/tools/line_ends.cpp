@@ -7,6 +7,12 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+#define VELK_LINE_ENDS_AVX2 1
+#include <immintrin.h>
+#endif
+
+#include "console/machine/line_scan.h"
 
 namespace velk::tools {
 namespace {
@@ -36,6 +42,81 @@ uint64_t Ones(uint64_t bits) {
   bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
   bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
   return (bits * 0x0101010101010101u) >> 56;
+}
+
+// Whether a block holds a byte 0x1A, or one beyond ASCII unless they are allowed; bit i of
+// `crs` and of `lfs`: the byte at block + i is a CR, an LF.
+bool OddBytesIn(const char *block, bool beyondAscii, uint64_t &crs, uint64_t &lfs) {
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i mark = _mm_set1_epi8('\x1A');
+  const __m128i high = beyondAscii ? _mm_setzero_si128() : _mm_set1_epi8('\x80');
+  __m128i odd = _mm_setzero_si128();
+  crs = lfs = 0;
+  for (int part = 0; part < 4; ++part) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 16 * part));
+    odd = _mm_or_si128(odd, _mm_or_si128(_mm_cmpeq_epi8(v, mark), _mm_and_si128(v, high)));
+    crs |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))}
+           << (16 * part);
+    lfs |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))}
+           << (16 * part);
+  }
+  return _mm_movemask_epi8(odd) != 0;
+}
+
+// The blocks from `at` that hold no odd byte and no line end but CR LF, their lines added
+// to `lines`: where the first other block starts.
+const char *PlainBlocksSse2(const char *at, const char *end, bool beyondAscii,
+                            uint64_t &lines) {
+  for (; end - at >= static_cast<std::ptrdiff_t>(kBlock); at += kBlock) {
+    uint64_t crs, lfs;
+    if (OddBytesIn(at, beyondAscii, crs, lfs) || (crs >> 63) != 0 || lfs != crs << 1) break;
+    lines += Ones(crs);
+  }
+  return at;
+}
+
+#ifdef VELK_LINE_ENDS_AVX2
+// The same with 32 bytes a compare, where the processor has them.
+__attribute__((target("avx2,popcnt"))) const char *PlainBlocksAvx2(const char *at,
+                                                                   const char *end,
+                                                                   bool beyondAscii,
+                                                                   uint64_t &lines) {
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i mark = _mm256_set1_epi8('\x1A');
+  const __m256i high = beyondAscii ? _mm256_setzero_si256() : _mm256_set1_epi8('\x80');
+  for (; end - at >= static_cast<std::ptrdiff_t>(kBlock); at += kBlock) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at));
+    const __m256i upper = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at + 32));
+    const __m256i odd = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(low, mark), _mm256_cmpeq_epi8(upper, mark)),
+        _mm256_and_si256(_mm256_or_si256(low, upper), high));
+    if (_mm256_movemask_epi8(odd) != 0) break;
+    const uint64_t crs =
+        uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, cr)))} |
+        uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(upper, cr)))} << 32;
+    const uint64_t lfs =
+        uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, lf)))} |
+        uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(upper, lf)))} << 32;
+    if ((crs >> 63) != 0 || lfs != crs << 1) break;
+    lines += static_cast<uint64_t>(__builtin_popcountll(crs));
+  }
+  return at;
+}
+
+#endif
+
+using PlainBlocks = const char *(*)(const char *, const char *, bool, uint64_t &);
+
+// The widest way the processor has, chosen at the first count.
+PlainBlocks ChosenPlainBlocks() {
+#ifdef VELK_LINE_ENDS_AVX2
+  static const PlainBlocks chosen = ProcessorHasAvx2() ? PlainBlocksAvx2 : PlainBlocksSse2;
+  return chosen;
+#else
+  return PlainBlocksSse2;
+#endif
 }
 
 // Bit i of `crs` and of `lfs`: the byte at block + i is a CR, an LF.
@@ -77,6 +158,25 @@ const char *LineEndCount::PassCrLfBlocks(const char *at, const char *end) {
   (void)end;
 #endif
   return at;
+}
+
+size_t LineEndCount::PassPlainBlocks(std::string_view piece, bool beyondAscii) {
+#ifdef __SSE2__
+  const Kind &crLf = ends_.kinds[static_cast<size_t>(LineEnd::kCrLf)];
+  if (crs_ != 0 || last_ != LineEnd::kCrLf || crLf.firstLines.size() < LineEnds::kKeptLines) {
+    return 0;
+  }
+  uint64_t lines = 0;
+  const char *const at =
+      ChosenPlainBlocks()(piece.data(), piece.data() + piece.size(), beyondAscii, lines);
+  ends_.kinds[static_cast<size_t>(LineEnd::kCrLf)].count += lines;
+  line_ += static_cast<int64_t>(lines);
+  return static_cast<size_t>(at - piece.data());
+#else
+  (void)piece;
+  (void)beyondAscii;
+  return 0;
+#endif
 }
 
 void LineEndCount::Pass(std::string_view piece) {

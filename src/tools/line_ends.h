@@ -40,6 +40,12 @@ struct LineEnds {
 class LineEndCount {
  public:
   void Pass(std::string_view piece);
+  // The file's one pass in a single look at each byte: the 64-byte blocks at the start of
+  // the piece that hold no byte 0x1A, no byte beyond ASCII unless `beyondAscii` allows
+  // them, and no line end but CR LF are counted at once. Gives how many bytes it counted
+  // (0 where the count waits on a CR, or names the first lines, and is passed byte by
+  // byte); the caller passes the rest.
+  size_t PassPlainBlocks(std::string_view piece, bool beyondAscii);
   // The CRs left waiting end their lines alone.
   LineEnds Finish() {
     Settle();

@@ -8,12 +8,16 @@
 namespace velk::tools {
 
 TextReader::TextReader(std::string bytes, size_t kept) : source_(std::move(bytes)), kept_(kept) {
-  reader_.ReadFrom(source_.bytes());
+  reader_.ReadFrom(source_.view());
   reader_.CountLines();
 }
 
 TextReader::TextReader(int fd, size_t kept) : source_(fd), kept_(kept) {
-  reader_.ReadFrom(fd);
+  if (source_.InMemory()) {
+    reader_.ReadFrom(source_.view());
+  } else {
+    reader_.ReadFrom(fd);
+  }
   reader_.CountLines();
 }
 

@@ -102,16 +102,6 @@ __attribute__((target("avx2"))) size_t ScanAvx2(const char *bytes, size_t from, 
 
 #endif
 
-#ifdef VELK_SCAN_X86
-bool HasAvx2() {
-#ifdef VELK_GLIBC_FEATURES
-  return CPU_FEATURE_ACTIVE(AVX2);
-#else
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-#endif
-}
-#endif
 
 struct Ways {
   LineScanWay ways[3];
@@ -121,7 +111,7 @@ struct Ways {
     ways[count++] = {"portable", ScanPortable};
 #ifdef VELK_SCAN_X86
     ways[count++] = {"sse2", ScanSse2};
-    if (HasAvx2()) ways[count++] = {"avx2", ScanAvx2};
+    if (ProcessorHasAvx2()) ways[count++] = {"avx2", ScanAvx2};
 #endif
   }
 };
@@ -148,6 +138,17 @@ size_t ScanLineBytes(const char *bytes, size_t from, size_t end, uint64_t &mask)
 const LineScanWay *LineScanWays(size_t &count) {
   count = AllWays().count;
   return AllWays().ways;
+}
+
+bool ProcessorHasAvx2() {
+#if defined(VELK_SCAN_X86) && defined(VELK_GLIBC_FEATURES)
+  return CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(POPCNT);
+#elif defined(VELK_SCAN_X86)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+#else
+  return false;
+#endif
 }
 
 }  // namespace velk

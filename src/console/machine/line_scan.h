@@ -30,6 +30,10 @@ struct LineScanWay {
 // how many.
 const LineScanWay *LineScanWays(size_t &count);
 
+// Whether the processor runs AVX2 (and POPCNT, which every such processor has): the
+// scans of velk's text files choose their widest way by it.
+bool ProcessorHasAvx2();
+
 // The way ScanLineBytes uses, for a reader that keeps it at hand: a call through it skips
 // the check that the choice has been made.
 LineScan ChosenLineScan();
