@@ -110,19 +110,19 @@ std::string Printed(const char* format, ...) {
 }
 
 std::string PrintedOne(const Conversion& c, const Value& v) {
-  const char* spec = c.plain.c_str();
+  const char* alone = c.plain.c_str();
   switch (c.argument) {
     case Argument::kNone: return "%";
-    case Argument::kInt: return Printed(spec, static_cast<int>(v.whole));
-    case Argument::kUnsigned: return Printed(spec, static_cast<unsigned>(v.count));
-    case Argument::kLong: return Printed(spec, static_cast<long>(v.whole));
-    case Argument::kUnsignedLong: return Printed(spec, static_cast<unsigned long>(v.count));
-    case Argument::kLongLong: return Printed(spec, v.whole);
-    case Argument::kUnsignedLongLong: return Printed(spec, v.count);
-    case Argument::kSize: return Printed(spec, static_cast<size_t>(v.count));
-    case Argument::kDouble: return Printed(spec, v.real);
-    case Argument::kText: return Printed(spec, static_cast<const char*>(v.pointer));
-    case Argument::kPointer: return Printed(spec, v.pointer);
+    case Argument::kInt: return Printed(alone, static_cast<int>(v.whole));
+    case Argument::kUnsigned: return Printed(alone, static_cast<unsigned>(v.count));
+    case Argument::kLong: return Printed(alone, static_cast<long>(v.whole));
+    case Argument::kUnsignedLong: return Printed(alone, static_cast<unsigned long>(v.count));
+    case Argument::kLongLong: return Printed(alone, v.whole);
+    case Argument::kUnsignedLongLong: return Printed(alone, v.count);
+    case Argument::kSize: return Printed(alone, static_cast<size_t>(v.count));
+    case Argument::kDouble: return Printed(alone, v.real);
+    case Argument::kText: return Printed(alone, static_cast<const char*>(v.pointer));
+    case Argument::kPointer: return Printed(alone, v.pointer);
   }
   return {};
 }
