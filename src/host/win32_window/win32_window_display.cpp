@@ -25,6 +25,7 @@
 #include "host/kit/blink_clock.h"
 #include "host/kit/kana_keys.h"
 #include "host/kit/pasted_text.h"
+#include "host/kit/redraw_pace.h"
 #include "host/kit/screenshot.h"
 #include "host/kit/typed_keys.h"
 #include "host/kit/utf16_units.h"
@@ -37,8 +38,6 @@ namespace velk {
 
 namespace {
 
-// A burst of drawing is shown once it is done, or every this often while it goes on.
-constexpr uint64_t kRedrawIntervalMs = 20;
 constexpr wchar_t kClassName[] = L"velk.window";
 constexpr int kStatusInterrupt = 130;  // Ctrl+C, as in a terminal
 
@@ -76,10 +75,7 @@ class Win32WindowDisplay final : public Display {
   void Show(const Console& shown) override {
     shown_ = &shown;
     const uint64_t now = NowMs();
-    if (!dirty_) {
-      dirty_ = true;
-      dirtySince_ = now;
-    } else if (now - dirtySince_ >= kRedrawIntervalMs) {
+    if (pace_.Changed(now)) {
       HandlePendingMessages();
       Redraw();
     }
@@ -89,7 +85,7 @@ class Win32WindowDisplay final : public Display {
     HandlePendingMessages();
     typed_.HandOver(keys);
     const uint64_t now = NowMs();
-    if ((dirty_ && now - dirtySince_ >= kRedrawIntervalMs) || blink_.TextTurned(now) ||
+    if (pace_.Due(now) || blink_.TextTurned(now) ||
         blink_.CursorTurned(now)) {
       Redraw();
     }
@@ -132,7 +128,7 @@ class Win32WindowDisplay final : public Display {
   }
 
   void SetGraphicsHidden(bool) override {
-    dirty_ = true;  // the console holds the setting; show it now, since a command runs next
+    pace_.Mark();  // the console holds the setting; show it now, since a command runs next
     HandlePendingMessages();
     Redraw();
   }
@@ -229,8 +225,7 @@ class Win32WindowDisplay final : public Display {
   const Console* shown_ = nullptr;  // the console last shown
   std::vector<uint8_t> rgb_;        // the composed screen
   std::vector<uint8_t> bgrx_;       // what the window paints: with the cursor, as GDI takes it
-  bool dirty_ = false;              // the console changed since the screen was composed
-  uint64_t dirtySince_ = 0;
+  RedrawPace pace_;
   BlinkClock blink_;
   TypedKeys typed_;
   Utf16Units units_;
@@ -438,10 +433,10 @@ void Win32WindowDisplay::Redraw() {
   const bool blink = BlinkClock::TextOn(now);
   const bool cursor = blink_.CursorOn(now);
   bool composed = false;
-  if (shown_ != nullptr && (dirty_ || blink_.TextTurned(now))) {
+  if (shown_ != nullptr && (pace_.Pending() || blink_.TextTurned(now))) {
     ComposeScreen(*shown_, blink, rgb_);
     composed = true;
-    dirty_ = false;
+    pace_.Composed();
     blink_.Composed(blink, HasBlinkingText(*shown_));
   }
   if (!composed && !blink_.CursorTurned(now)) return;

@@ -24,6 +24,7 @@
 #include "host/kit/blink_clock.h"
 #include "host/kit/kana_keys.h"
 #include "host/kit/pasted_text.h"
+#include "host/kit/redraw_pace.h"
 #include "host/kit/screenshot.h"
 #include "host/kit/typed_keys.h"
 #include "host/kit/window_notices.h"
@@ -39,9 +40,6 @@ namespace velk {
 
 namespace {
 
-// A burst of drawing is shown once it is done, or every this often while it goes on.
-constexpr Uint64 kRedrawIntervalMs = 20;
-
 class WindowDisplay final : public Display {
  public:
   explicit WindowDisplay(const DisplayOptions& options) : options_(options) {}
@@ -54,10 +52,7 @@ class WindowDisplay final : public Display {
   void Show(const Console& shown) override {
     shown_ = &shown;
     const Uint64 now = SDL_GetTicks64();
-    if (!dirty_) {
-      dirty_ = true;
-      dirtySince_ = now;
-    } else if (now - dirtySince_ >= kRedrawIntervalMs) {
+    if (pace_.Changed(now)) {
       HandlePendingEvents();
       Redraw();
     }
@@ -68,7 +63,7 @@ class WindowDisplay final : public Display {
     typed_.HandOver(keys);
     // The run polls while a shell command works: keep its output and the window painted.
     const Uint64 now = SDL_GetTicks64();
-    if (needsRender_ || (dirty_ && now - dirtySince_ >= kRedrawIntervalMs) ||
+    if (needsRender_ || pace_.Due(now) ||
         blink_.TextTurned(now) || blink_.CursorTurned(now)) {
       Redraw();
     }
@@ -116,7 +111,7 @@ class WindowDisplay final : public Display {
 
   void SetGraphicsHidden(bool) override {
     // The console holds the setting; show it now, since a command runs next.
-    dirty_ = true;
+    pace_.Mark();
     HandlePendingEvents();
     Redraw();
   }
@@ -197,8 +192,7 @@ class WindowDisplay final : public Display {
 
   const Console* shown_ = nullptr;  // the console last shown
   std::vector<uint8_t> rgb_;
-  bool dirty_ = false;        // the console changed since the screen was composed
-  Uint64 dirtySince_ = 0;
+  RedrawPace pace_;
   bool needsRender_ = true;   // the window must be painted again (exposed, resized)
   BlinkClock blink_;
   TypedKeys typed_;           // keys typed and not yet handed over
@@ -293,7 +287,7 @@ void WindowDisplay::HandleEvent(const SDL_Event& event) {
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      dirty_ = true;
+      pace_.Mark();
       needsRender_ = true;
       break;
     case SDL_KEYDOWN: {
@@ -381,10 +375,10 @@ void WindowDisplay::Redraw() {
   const bool blink = BlinkClock::TextOn(now);
   const bool cursor = blink_.CursorOn(now);
   bool composed = false;
-  if (shown_ != nullptr && (dirty_ || blink_.TextTurned(now))) {
+  if (shown_ != nullptr && (pace_.Pending() || blink_.TextTurned(now))) {
     ComposeScreen(*shown_, blink, rgb_);
     composed = true;
-    dirty_ = false;
+    pace_.Composed();
     blink_.Composed(blink, HasBlinkingText(*shown_));
   }
   if (composed || blink_.CursorTurned(now)) {
