@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "console/machine/cell_stores.h"
 #include "console/machine/console.h"
 #include "console/services/encoding.h"
 #include "console/machine/files.h"
@@ -88,8 +89,7 @@ size_t PutPlainRun(const unsigned char* bytes, size_t size, size_t at) {
       length += 8;
     }
     while (length < limit && kPlainByte[bytes[at + length]]) ++length;
-    TextCell* cell = row.data() + (text.column - 1);
-    for (size_t k = 0; k < length; ++k) cell[k] = TextCell{bytes[at + k], colour, CellKind::kSingle};
+    StoreCells(row.data() + (text.column - 1), bytes + at, length, colour, RunKind::kSingles);
     at += length;
     int column = text.column + static_cast<int>(length);
     // The last cell written held the lead of a character whose trail follows: blank it.
@@ -120,10 +120,7 @@ size_t PutDoubleRun(const unsigned char* bytes, size_t size, size_t at) {
     TextCell* cell = row.data() + (text.column - 1);
     // The cell under the last trail: a lead there loses its trail beyond the piece.
     const bool lastOverLead = cell[2 * count - 1].kind == CellKind::kLead;
-    for (size_t k = 0; k < count; ++k) {
-      cell[2 * k] = TextCell{bytes[at + 2 * k], colour, CellKind::kLead};
-      cell[2 * k + 1] = TextCell{bytes[at + 2 * k + 1], colour, CellKind::kTrail};
-    }
+    StoreCells(cell, bytes + at, 2 * count, colour, RunKind::kPairs);
     at += 2 * count;
     const int column = text.column + static_cast<int>(2 * count);
     if (lastOverLead && column <= kTextColumns && row[column - 1].kind == CellKind::kTrail) {

@@ -17,9 +17,10 @@ namespace velk {
 namespace {
 
 // The text window by the writing rules, cell by cell: single-byte characters, double-byte
-// characters that never straddle two rows, a line end (LF), the cursor home (0x0B) and
-// left (0x1D), scrolling on row 24, and a character written over one half of a double-byte
-// character blanking its other half (which keeps its colour); the colour is SetColour's.
+// characters that never straddle two rows, a line end (LF), the cursor home (0x0B), right
+// and left (0x1C, 0x1D), scrolling on row 24, and a character written over one half of a
+// double-byte character blanking its other half (which keeps its colour); the colour is
+// SetColour's.
 class ScreenModel {
  public:
   struct Cell {
@@ -37,6 +38,8 @@ class ScreenModel {
         LineEnd();
       } else if (byte == 0x0B) {
         row_ = column_ = 1;
+      } else if (byte == 0x1C) {
+        if (column_ <= kTextColumns) ++column_;
       } else if (byte == 0x1D) {
         if (column_ > 1) --column_;
       } else if (IsLeadByte(byte) && i + 1 < text.size()) {
@@ -142,6 +145,39 @@ TEST_F(FastPathTest, TextRunsAndScrollingWriteWhatTheCharacterRulesWrite) {
     if (HasFatalFailure()) return;
   }
   for (const TextCell& cell : console.text.cells[kTextRows - 1]) EXPECT_EQ(cell.byte, ' ');
+}
+
+TEST_F(FastPathTest, RunsFromEveryColumnEndOnTheRowAsTheCharacterRulesSay) {
+  // Runs of every length the stores take in one piece or in several, from every column, so
+  // that they end before, at and past column 80 (a double-byte character that would start
+  // there goes to the next row), each over a row of double-byte characters in another
+  // colour whose halves they cut.
+  std::string underneath;
+  for (int k = 0; k < kTextColumns / 2; ++k) underneath += "\x88\x9F";
+  ScreenModel model;
+  int colour = 0;
+  for (bool pairs : {false, true}) {
+    for (int length : {1, 2, 7, 8, 9, 15, 16, 17, 23, 24, 31, 32, 33, 47, 48, 49, 79, 80, 81}) {
+      std::string run;
+      for (int k = 0; k < length; ++k) {
+        run += pairs ? std::string{'\xE0', static_cast<char>(0x40 + k)}
+                     : std::string(1, static_cast<char>('!' + k % 90));
+      }
+      for (int column = 1; column <= kTextColumns; ++column) {
+        const std::string text = "\x0B" + underneath + "\x0B" + std::string(column - 1, '\x1C');
+        for (const std::string& piece : {text, run}) {
+          colour = (colour + 5) % 32;
+          SetTextColour(colour);
+          model.SetColour(colour);
+          PrintText(piece, false);
+          model.Print(piece);
+        }
+        model.ExpectSameAsConsole((pairs ? "pairs, " : "singles, ") + std::to_string(length) +
+                                  " from column " + std::to_string(column));
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
 }
 
 // Row r of a picture drawn as its cells one by one, as the picture is defined.
