@@ -62,7 +62,8 @@ __attribute__((target("ssse3"))) inline void StoreSixteen(char* out, const unsig
                                                           const __m128i* fill) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
   for (size_t part = 0; part < 3; ++part) {
-    const __m128i cells = _mm_or_si128(_mm_shuffle_epi8(v, Load(kLayout.shuffle[part])), fill[part]);
+    const __m128i cells =
+        _mm_or_si128(_mm_shuffle_epi8(v, Load(kLayout.shuffle[part])), fill[part]);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * part), cells);
   }
 }
@@ -89,7 +90,8 @@ __attribute__((target("ssse3"))) void StoreSsse3(TextCell* cells, const unsigned
   __m128i fill[3];
   for (size_t part = 0; part < 3; ++part) {
     fill[part] = _mm_and_si128(colours, Load(kLayout.colours[part]));
-    if (kind == RunKind::kPairs) fill[part] = _mm_or_si128(fill[part], Load(kLayout.pairKinds[part]));
+    if (kind == RunKind::kPairs)
+      fill[part] = _mm_or_si128(fill[part], Load(kLayout.pairKinds[part]));
   }
   char* out = reinterpret_cast<char*>(cells);
   if (count < 16) {
