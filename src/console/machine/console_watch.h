@@ -23,6 +23,10 @@ class ConsoleWatch {
   // The key byte it took.
   virtual void TookKey(uint8_t byte) = 0;
 
+  // Whether it hears of the texts shown (the four calls below): a watch that writes nothing
+  // of them says no, and the screen writes its text without a call for each piece.
+  bool watchesText = true;
+
   // Characters the screen shows: single bytes, a lead byte with its trail, or a lead byte
   // alone at the end (shown as a single byte), Shift_JIS.
   virtual void ShowsText(const char* bytes, size_t size) = 0;

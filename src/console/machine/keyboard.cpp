@@ -77,7 +77,7 @@ std::string EditLine(const std::string& prompt, bool masked) {
         Echo echo = echoes.back();
         echoes.pop_back();
         line.resize(line.size() - echo.bytes);
-        if (console.watch != nullptr) console.watch->TakesBack();
+        if (console.watch != nullptr && console.watch->watchesText) console.watch->TakesBack();
         int row = echo.row - static_cast<int>(console.text.scrolls - echo.scrolls);
         if (row >= 1) {
           BlankCharacterAt(row, echo.column);

@@ -17,6 +17,12 @@ namespace {
 
 TextCell& Cell(int row, int column) { return console.text.cells[row - 1][column - 1]; }
 
+// The watch of the run when it hears of the texts shown, else none.
+ConsoleWatch* TextWatch() {
+  ConsoleWatch* watch = console.watch;
+  return watch != nullptr && watch->watchesText ? watch : nullptr;
+}
+
 // Column 1 of the next row, scrolling rows 1 to 24 on row 24: a line end, and where text
 // wraps past column 80 (which a transcript keeps on one line).
 void NextRow() {
@@ -152,7 +158,7 @@ void ControlByte(unsigned char byte) {
         ReleaseCell(text.row, text.column);
         Cell(text.row, text.column) =
             TextCell{' ', static_cast<uint8_t>(text.colour), CellKind::kSingle};
-        if (console.watch != nullptr) console.watch->TakesBack();
+        if (ConsoleWatch* watch = TextWatch()) watch->TakesBack();
       }
       break;
     case 0x09: {
@@ -161,7 +167,7 @@ void ControlByte(unsigned char byte) {
         PutSingle(' ');
         ++blanks;
       } while ((text.column - 1) % 8 != 0);
-      if (console.watch != nullptr) console.watch->ShowsBlanks(blanks);
+      if (ConsoleWatch* watch = TextWatch()) watch->ShowsBlanks(blanks);
       break;
     }
     case 0x0A:
@@ -196,7 +202,7 @@ void ControlByte(unsigned char byte) {
 
 void LineEnd() {
   NextRow();
-  if (console.watch != nullptr) console.watch->EndsLine();
+  if (ConsoleWatch* watch = TextWatch()) watch->EndsLine();
 }
 
 void PrintText(const std::string& textBytes, bool endLine) {
@@ -214,8 +220,8 @@ void PrintText(const std::string& textBytes, bool endLine) {
     } else {
       PutSingle(byte);
     }
-    if (console.watch != nullptr) {
-      console.watch->ShowsText(textBytes.data() + shown, i + 1 - shown);
+    if (ConsoleWatch* watch = TextWatch()) {
+      watch->ShowsText(textBytes.data() + shown, i + 1 - shown);
     }
   }
   if (endLine) LineEnd();

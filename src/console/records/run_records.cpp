@@ -41,7 +41,10 @@ RunRecords records;
 
 bool OpenRunRecords() {
   console.watch = &records;
-  return OpenRecords() && StartPlayRecord() && OpenTranscript();
+  records.watchesText = false;
+  if (!OpenRecords() || !StartPlayRecord() || !OpenTranscript()) return false;
+  records.watchesText = transcribing;  // only the transcript writes the texts down
+  return true;
 }
 
 }  // namespace velk

@@ -57,6 +57,19 @@ TEST_F(ConsoleWatchTest, HearsEachWaitBeforeItsKeysAndEachKeyTaken) {
                                       "takes", "took 8", "back", "takes", "took 13", "end"}));
 }
 
+// A watch that writes no text down hears the waits and the keys alone.
+TEST_F(ConsoleWatchTest, AWatchOfNoTextHearsNone) {
+  Start("x\bb\r");
+  Watch();
+  watch_.watchesText = false;
+  PrintText("ab\tc\x08", true);
+  WaitKey();
+  ReadEditedLine("?");
+  EXPECT_EQ(watch_.heard,
+            (std::vector<std::string>{"wait key", "takes", "took 120", "wait line", "takes",
+                                      "took 8", "takes", "took 98", "takes", "took 13"}));
+}
+
 // A console set up afresh has no watch: a run without records tells no one.
 TEST_F(ConsoleWatchTest, ANewConsoleHasNone) {
   Watch();
