@@ -9,6 +9,7 @@
 #include "console/machine/files.h"
 #include "console/machine/graphics.h"
 #include "console/machine/console.h"
+#include "data/short_picture_rows.h"
 
 namespace velk {
 namespace {
@@ -48,6 +49,11 @@ bool DrawWholeSideRow(const std::string& row, long long r, long long cells, floa
   const long long top = r * side;
   const long long bottom = top + side;
   if (top > kPlaneHeight - 1) return true;  // the whole row is below the plane
+  if (cells <= kShortRowCells && side <= kShortRowSide && CanDrawShortRows()) {
+    DrawShortRow(row, static_cast<int>(cells), static_cast<int>(side), static_cast<int>(top),
+                 static_cast<int>(std::min<long long>(bottom, kPlaneHeight - 1)));
+    return true;
+  }
   const long long spelled = std::min(cells, static_cast<long long>(row.size()));
   const long long lastCell = std::min(cells, kPlaneWidth / side + 1);  // beyond: off the plane
   uint8_t line[kPlaneWidth + 8];  // room for the 8-byte stores below

@@ -1,6 +1,7 @@
 // The quick ways through the hottest work, against the plain rules they stand for: runs of
 // single-byte and of double-byte text written a row at a time and the text window scrolled
-// as a ring, picture rows laid out at once, and lines found a window of the file at a time.
+// as a ring, picture rows laid out at once (short ones in vectors), and lines found a
+// window of the file at a time.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -205,6 +206,27 @@ TEST_F(FastPathTest, PictureRowsDrawWhatTheirCellsDraw) {
         DrawPictureRow(row, r, static_cast<float>(n), side);
         ASSERT_TRUE(console.graphics.pages[0] == expected)
             << "side " << side << " n " << n << " row " << r;
+      }
+    }
+  }
+}
+
+TEST_F(FastPathTest, ShortRowsOfWholeSidesDrawWhatTheirCellsDraw) {
+  // The rows laid out at once, at most 16 cells of 1 to 8 pixels, and the first past them
+  // either way: rows shorter than their cells, bytes other than digits, and pixel rows at
+  // the plane's foot, which a row reaches over.
+  for (const std::string row : {"", "7", "12x4\xFF" "9:/", "0123456789x98765432101234567890"}) {
+    for (float side = 1; side <= 9; ++side) {
+      for (long long n = 1; n <= 17; ++n) {
+        for (long long r : {1LL, 2LL, 44LL, 132LL, 133LL, 200LL, 400LL}) {
+          console.graphics.pages[0].fill(11);
+          DrawRowCellByCell(row, r, n, side);
+          const auto expected = console.graphics.pages[0];
+          console.graphics.pages[0].fill(11);
+          DrawPictureRow(row, r, static_cast<float>(n), side);
+          ASSERT_TRUE(console.graphics.pages[0] == expected)
+              << "row \"" << row << "\" side " << side << " n " << n << " row " << r;
+        }
       }
     }
   }
