@@ -145,7 +145,7 @@ void DrawPictureRow(const std::string& row, long long r, float n, float s) {
 
 void DrawCellPicture(int file, float n, float s) {
   const long long rows = CellsPerSide(n);
-  std::string row;
+  static std::string row;  // its room is used again by every row of every picture
   for (long long r = 1; r <= rows; ++r) {
     ReadLineInto(file, row);
     DrawPictureRow(row, r, n, s);
