@@ -29,7 +29,7 @@ long long CellsPerSide(float n) {
   return static_cast<long long>(std::floor(n));
 }
 
-int CellColour(const std::string& row, long long cell) {
+int CellColour(std::string_view row, long long cell) {
   if (cell < 1 || cell > static_cast<long long>(row.size())) return 0;
   char byte = row[static_cast<size_t>(cell - 1)];
   return byte >= '0' && byte <= '9' ? byte - '0' : 0;
@@ -42,7 +42,7 @@ namespace {
 // cell's right edge is the next cell's left edge, which the next cell overwrites), and
 // that pixel row is copied to every pixel row the cells cover. Gives false for any other
 // case, which the boxes one by one draw.
-bool DrawWholeSideRow(const std::string& row, long long r, long long cells, float s) {
+bool DrawWholeSideRow(std::string_view row, long long r, long long cells, float s) {
   if (!(s >= 1.0f && s <= kPlaneWidth) || s != std::floor(s)) return false;
   const long long side = static_cast<long long>(s);
   if (r > kPlaneHeight) return false;  // beyond the plane, or corners too large to be exact
@@ -85,7 +85,7 @@ bool DrawWholeSideRow(const std::string& row, long long r, long long cells, floa
 
 }  // namespace
 
-void DrawPictureRow(const std::string& row, long long r, float n, float s) {
+void DrawPictureRow(std::string_view row, long long r, float n, float s) {
   const long long cells = CellsPerSide(n);
   if (cells == 0) return;
   if (DrawWholeSideRow(row, r, cells, s)) return;
@@ -145,9 +145,13 @@ void DrawPictureRow(const std::string& row, long long r, float n, float s) {
 
 void DrawCellPicture(int file, float n, float s) {
   const long long rows = CellsPerSide(n);
-  static std::string row;  // its room is used again by every row of every picture
+  static std::string held;  // for a row not whole in the read window; its room is kept
   for (long long r = 1; r <= rows; ++r) {
-    ReadLineInto(file, row);
+    std::string_view row;
+    if (!ReadLineInPlace(file, row)) {
+      ReadLineInto(file, held);
+      row = held;
+    }
     DrawPictureRow(row, r, n, s);
   }
   ShowScreen();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "data/game.h"
 
@@ -14,10 +15,10 @@ namespace velk {
 long long CellsPerSide(float n);
 
 // The colour of cell c (from 1) of a picture row: the digit's value, else 0.
-int CellColour(const std::string& row, long long cell);
+int CellColour(std::string_view row, long long cell);
 
 // Draws row r (from 1) of an n x n picture with cell side s.
-void DrawPictureRow(const std::string& row, long long r, float n, float s);
+void DrawPictureRow(std::string_view row, long long r, float n, float s);
 
 // Reads and draws the rows of an n x n picture from the open file, each row drawn before
 // the next is read.

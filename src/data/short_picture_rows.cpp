@@ -43,7 +43,7 @@ bool CanDrawShortRows() {
   return can;
 }
 
-__attribute__((target("ssse3"))) void DrawShortRow(const std::string& row, int cells, int side,
+__attribute__((target("ssse3"))) void DrawShortRow(std::string_view row, int cells, int side,
                                                    int top, int last) {
   // The row's first 16 bytes, and blanks for those a short row does not have.
   __m128i bytes;
@@ -87,7 +87,7 @@ __attribute__((target("ssse3"))) void DrawShortRow(const std::string& row, int c
 
 bool CanDrawShortRows() { return false; }
 
-void DrawShortRow(const std::string&, int, int, int, int) {}
+void DrawShortRow(std::string_view, int, int, int, int) {}
 
 #endif
 

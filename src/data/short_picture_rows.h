@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace velk {
 
@@ -18,6 +19,6 @@ bool CanDrawShortRows();
 // colour of cell x / side, the last one the last cell's, and cell c's colour the digit
 // row[c - 1] (0 for any other byte and past the row's end). cells: 1 to kShortRowCells;
 // side: 1 to kShortRowSide; top and last rows of the plane.
-void DrawShortRow(const std::string& row, int cells, int side, int top, int last);
+void DrawShortRow(std::string_view row, int cells, int side, int top, int last);
 
 }  // namespace velk

@@ -251,6 +251,10 @@ bool ReadLineInto(int number, std::string& line, size_t longest) {
   return file.reader.LastLineLength() <= longest;
 }
 
+bool ReadLineInPlace(int number, std::string_view& line, size_t most) {
+  return File(number, false).reader.ReadWholeLineInPlace(line, most);
+}
+
 void ReadLinePiece(int number, std::string& piece, size_t most, bool& ended) {
   OpenFile& file = File(number, false);
   if (!WithinMemory([&] { return file.reader.ReadLinePiece(piece, most, ended); })) RaiseFatal(62);

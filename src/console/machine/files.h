@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace velk {
 
@@ -51,6 +52,11 @@ std::string ReadLine(int number);
 // ReadLine into a text whose room is used again, for a reader of many lines. A line longer
 // than `longest` bytes is read to its end without being held: false, and `line` is empty.
 bool ReadLineInto(int number, std::string& line, size_t longest = static_cast<size_t>(-1));
+// The next line where it lies in the file's read window, for a reader done with it before
+// the file's next read: when it is whole there and at most `most` bytes, `line` is its
+// bytes as ReadLineInto reads them; else false, nothing is read, and ReadLineInto or
+// ReadLinePiece reads the line.
+bool ReadLineInPlace(int number, std::string_view& line, size_t most = static_cast<size_t>(-1));
 // The next line a piece of at most `most` bytes at a time, for a reader that uses each
 // piece as it comes (a line of any length then takes no more room): `ended` once the line
 // has ended with this piece. At the start of a line with no byte left: ERR=62.

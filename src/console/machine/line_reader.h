@@ -110,6 +110,18 @@ class LineReader {
     return ReadLinePieceSlowly(piece, most, ended);
   }
 
+  // The next line where it lies in the window, for a reader done with it before the next
+  // read: when it is whole there, at most `most` bytes and no line is being read a piece
+  // at a time, `line` is its bytes, read as ReadLine would read it; else false, and nothing
+  // is read.
+  bool ReadWholeLineInPlace(std::string_view& line, size_t most) {
+    if (inPiecedLine_) return false;
+    const size_t cr = WholeLineEnd();
+    if (cr == filled_ || cr - position_ > most) return false;
+    line = std::string_view(data_ + position_, cr - position_);
+    PassWholeLine(cr);
+    return true;
+  }
   // The bytes of the next number field into `field`; false when no byte is left after the
   // blanks. `endedLine`: the field's line end was taken with it, so the next read starts
   // on a new line.

@@ -205,7 +205,7 @@ void LineEnd() {
   if (ConsoleWatch* watch = TextWatch()) watch->EndsLine();
 }
 
-void PrintText(const std::string& textBytes, bool endLine) {
+void PrintText(std::string_view textBytes, bool endLine) {
   const size_t size = textBytes.size();
   for (size_t i = 0; i < size; ++i) {
     unsigned char byte = static_cast<unsigned char>(textBytes[i]);
@@ -229,11 +229,16 @@ void PrintText(const std::string& textBytes, bool endLine) {
 }
 
 void PrintFileLine(int file, size_t piece) {
+  std::string_view whole;
+  if (ReadLineInPlace(file, whole, piece)) {  // the common case: printed where it was read
+    PrintText(whole, true);
+    return;
+  }
   static std::string read;  // their room is used again by every line
   static std::string text;
   bool ended = false;
   ReadLinePiece(file, read, piece, ended);
-  if (ended) {  // the common case: the whole line at once
+  if (ended) {  // the whole line at once
     PrintText(read, true);
     return;
   }

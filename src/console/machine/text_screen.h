@@ -4,11 +4,12 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace velk {
 
 // Writes the text at the cursor; with endLine, a line end follows.
-void PrintText(const std::string& text, bool endLine);
+void PrintText(std::string_view text, bool endLine);
 
 // Writes the next line of the open file at the cursor and a line end, as PrintText does
 // with the whole line, reading it a piece of at most `piece` bytes at a time: a line of
