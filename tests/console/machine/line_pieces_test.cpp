@@ -1,8 +1,9 @@
 // Lines read without being held: a line over the length a reader wants is
-// passed over and only counted, and a line read a piece at a time gives the
-// same bytes as the whole line. Both must leave the file where the whole read
-// leaves it. And a PRINT line printed piece by piece shows the screen that
-// printing it whole shows.
+// passed over and only counted, a line read a piece at a time gives the same
+// bytes as the whole line, and a line read where it lies in the window is the
+// whole line or is left for the next read. All must leave the file where the
+// whole read leaves it. And a PRINT line printed piece by piece shows the
+// screen that printing it whole shows.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -140,6 +141,38 @@ TEST(LinePieces, PiecesMakeTheWholeLine) {
   }
 }
 
+TEST(LinePieces, ALineReadInPlaceIsTheWholeLineOrNothingIsRead) {
+  size_t inPlace = 0;
+  for (const std::string& bytes : Files()) {
+    const std::vector<std::string> whole = WholeLines(bytes);
+    for (size_t most : {size_t{0}, size_t{1}, size_t{3}, kWindow, size_t(-1)}) {
+      for (bool fromFile : {false, true}) {
+        SCOPED_TRACE(Shown(bytes) + ", at most " + std::to_string(most) +
+                     (fromFile ? ", from a file" : ""));
+        Reader file(bytes, fromFile);
+        LineReader& reader = file.reader;
+        std::string line;
+        for (const std::string& expected : whole) {
+          std::string_view view;
+          if (reader.ReadWholeLineInPlace(view, most)) {
+            EXPECT_EQ(view, expected);
+            EXPECT_LE(view.size(), most);
+            EXPECT_EQ(reader.LastLineLength(), expected.size());
+            ++inPlace;
+            continue;
+          }
+          ASSERT_TRUE(reader.ReadLine(line)) << "the line is left for the next read";
+          EXPECT_EQ(line, expected);
+        }
+        std::string_view view;
+        EXPECT_FALSE(reader.ReadWholeLineInPlace(view, most)) << "nothing left";
+        EXPECT_FALSE(reader.ReadLine(line)) << "nothing left";
+      }
+    }
+  }
+  EXPECT_GT(inPlace, 0u);
+}
+
 class PrintFileLineTest : public ConsoleTest {
  protected:
   // The text rows, cursor and colour of the screen.
@@ -177,7 +210,8 @@ TEST_F(PrintFileLineTest, PrintsAsTheWholeLineDoes) {
     PrintText("> ", false);
     PrintText(line, true);
     const std::string expected = Screen();
-    for (size_t piece = 1; piece <= 9; ++piece) {
+    // Pieces shorter than the line, and the PRINT command's, which takes it in place.
+    for (size_t piece : {1, 2, 3, 4, 5, 6, 7, 8, 9, 64 * 1024}) {
       SCOPED_TRACE(::testing::PrintToString(line) + ", pieces of " + std::to_string(piece));
       Start("");
       OpenForReading(dir_.Write("LINE.TXT", line + "\r\nnext\r\n"), 2);
