@@ -1,5 +1,6 @@
 // The console's hot paths: the number form, reading lines and number fields from files of
-// a few hundred MB (compare the MB/s with `wc -l` on the same file), and filled boxes.
+// a few hundred MB (compare the MB/s with `wc -l` on the same file), filled boxes, PRINT
+// lines and picture rows.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@
 #include "console/machine/files.h"
 #include "console/machine/graphics.h"
 #include "console/machine/number_form.h"
+#include "console/machine/text_screen.h"
+#include "data/cell_picture.h"
 #include "host/headless/headless_display.h"
 
 namespace velk {
@@ -184,6 +187,36 @@ void BM_FillBox(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FillBox)->Arg(3)->Arg(50)->Arg(640)->Arg(1000000)->ArgName("side");
+
+
+// A PRINT line of the mixed quest, on row 24 (each one scrolls the window), in ASCII and
+// with kanji.
+void BM_PrintLine(benchmark::State& state) {
+  SetUpOnce();
+  const std::string line = state.range(0) != 0
+                               ? "\x93\x83\x82\xcd\x90\xc3\x82\xa9\x82\xbe Step 12 of the long road, line 3."
+                               : "The tower is quiet. Step 12 of the long road, line 3.";
+  for (auto _ : state) {
+    PrintText(line, true);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PrintLine)->Arg(0)->Arg(1)->ArgName("kanji");
+
+// A row of a 16 x 16 picture with cells of side 3, as a portrait's.
+void BM_DrawPictureRow(benchmark::State& state) {
+  SetUpOnce();
+  const std::string row = "1234567012345670";
+  long long r = 0;
+  for (auto _ : state) {
+    DrawPictureRow(row, r % 16 + 1, 16, 3);
+    ++r;
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DrawPictureRow);
 
 }  // namespace
 }  // namespace velk

@@ -126,11 +126,7 @@ const Ways& AllWays() {
 
 }  // namespace
 
-void StoreCells(TextCell* cells, const unsigned char* bytes, size_t count, uint8_t colour,
-                RunKind kind) {
-  static const CellStore chosen = AllWays().ways[AllWays().count - 1].store;
-  chosen(cells, bytes, count, colour, kind);
-}
+const CellStore chosenCellStore = AllWays().ways[AllWays().count - 1].store;
 
 const CellStoreWay* CellStoreWays(size_t& count) {
   count = AllWays().count;

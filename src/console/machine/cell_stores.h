@@ -14,11 +14,6 @@ namespace velk {
 // first (`count` is then even).
 enum class RunKind { kSingles, kPairs };
 
-// Writes cells[0] to cells[count - 1] from bytes[0] to bytes[count - 1], in the colour.
-// Reads no byte at or after bytes + count and writes no cell at or after cells + count.
-void StoreCells(TextCell* cells, const unsigned char* bytes, size_t count, uint8_t colour,
-                RunKind kind);
-
 // The ways of storing this build has, for the tests that hold each against the others; the
 // one StoreCells uses is chosen once, for the processor the program runs on.
 using CellStore = void (*)(TextCell* cells, const unsigned char* bytes, size_t count,
@@ -29,5 +24,15 @@ struct CellStoreWay {
 };
 // The ways this processor can run, the portable one first; `count` is set to how many.
 const CellStoreWay* CellStoreWays(size_t& count);
+
+// The way StoreCells uses, chosen when the program starts.
+extern const CellStore chosenCellStore;
+
+// Writes cells[0] to cells[count - 1] from bytes[0] to bytes[count - 1], in the colour.
+// Reads no byte at or after bytes + count and writes no cell at or after cells + count.
+inline void StoreCells(TextCell* cells, const unsigned char* bytes, size_t count, uint8_t colour,
+                       RunKind kind) {
+  chosenCellStore(cells, bytes, count, colour, kind);
+}
 
 }  // namespace velk

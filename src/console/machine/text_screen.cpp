@@ -12,6 +12,12 @@
 #include "console/machine/number_form.h"
 #include "console/services/run_end.h"
 
+// SSE2 is part of every x86-64 processor.
+#if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
+#define VELK_TEXT_SSE2 1
+#include <emmintrin.h>
+#endif
+
 namespace velk {
 namespace {
 
@@ -86,6 +92,19 @@ size_t PutPlainRun(const unsigned char* bytes, size_t size, size_t at) {
     const size_t room = static_cast<size_t>(kTextColumns + 1 - text.column);
     const size_t limit = size - at < room ? size - at : room;
     size_t length = 1;
+#ifdef VELK_TEXT_SSE2
+    // Sixteen bytes at a time while all are 0x20 to 0x7F: a signed compare takes a byte of
+    // 0x80 or more for one below 0x20, and either stops this.
+    while (length + 16 <= limit) {
+      const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + length));
+      const int stops = _mm_movemask_epi8(_mm_cmplt_epi8(sixteen, _mm_set1_epi8(0x20)));
+      if (stops != 0) {
+        length += static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(stops)));
+        break;
+      }
+      length += 16;
+    }
+#endif
     // Eight bytes at a time while all are 0x20 to 0x7F (a byte below 0x20 borrows, one of
     // 0x80 or more has its top bit: either stops this), then byte by byte.
     while (length + 8 <= limit) {
