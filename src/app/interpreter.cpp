@@ -67,7 +67,7 @@ void PictureCommand() {
 
 }  // namespace
 
-void RunCommand(const std::string& line) {
+void RunCommand(std::string_view line) {
   // No keyword is longer than kLongestCommand: most comment lines are passed over at once.
   if (line.size() > kLongestCommand || line.empty()) return;
   const std::optional<Command> command = FindCommand(line);
@@ -136,7 +136,12 @@ void RunScenario() {
     // Blank lines and lines longer than any keyword are comments, passed over in the
     // reader without being held.
     PassLinesOutside(kScenarioFile, 1, kLongestCommand);
-    RunNextCommand();
+    std::string_view line;  // the command line where it lies, when it is whole there
+    if (ReadLineInPlace(kScenarioFile, line, kLongestCommand)) {
+      RunCommand(line);
+    } else {
+      RunNextCommand();
+    }
   }
 }
 

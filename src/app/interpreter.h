@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace velk {
 
@@ -15,8 +16,9 @@ namespace velk {
 // either way. The text stays there until the next command line is read.
 const std::string& ReadCommandLine();
 
-// Runs one command line; a line that is no keyword does nothing.
-void RunCommand(const std::string& line);
+// Runs one command line; a line that is no keyword does nothing. The line is looked at
+// before the command reads anything, and never after: it may lie in the read window.
+void RunCommand(std::string_view line);
 
 // Reads the next command line and runs it; gives back the line it ran. A command that ends
 // the run does not come back.
