@@ -143,8 +143,22 @@ void DrawPictureRow(std::string_view row, long long r, float n, float s) {
   }
 }
 
+namespace {
+
+// The side of a picture's cells when every row of it is a short row that lies on the plane
+// (at most kShortRowCells rows of kShortRowCells cells, a whole side up to kShortRowSide,
+// and the way to draw them); else 0.
+int ShortRowSide(long long cells, float s) {
+  if (cells > kShortRowCells || !(s >= 1.0f && s <= kShortRowSide) || s != std::floor(s)) return 0;
+  static_assert((kShortRowCells + 1) * kShortRowSide < kPlaneHeight, "on the plane");
+  return CanDrawShortRows() ? static_cast<int>(s) : 0;
+}
+
+}  // namespace
+
 void DrawCellPicture(int file, float n, float s) {
   const long long rows = CellsPerSide(n);
+  const int shortSide = ShortRowSide(rows, s);
   static std::string held;  // for a row not whole in the read window; its room is kept
   for (long long r = 1; r <= rows; ++r) {
     std::string_view row;
@@ -152,7 +166,12 @@ void DrawCellPicture(int file, float n, float s) {
       ReadLineInto(file, held);
       row = held;
     }
-    DrawPictureRow(row, r, n, s);
+    if (shortSide != 0) {
+      const int top = static_cast<int>(r) * shortSide;
+      DrawShortRow(row, static_cast<int>(rows), shortSide, top, top + shortSide);
+    } else {
+      DrawPictureRow(row, r, n, s);
+    }
   }
   ShowScreen();
 }

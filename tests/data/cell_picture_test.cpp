@@ -81,12 +81,15 @@ struct PictureCase {
 TEST_F(CellPictureTest, DrawsTheSamePixelsAsEveryCellInOrder) {
   const std::vector<std::string> digits = {"0123456789", "987", "", "5a5a5a5a5a5a", "\x82\xA0" "77",
                                            "12", "3333333333333333333", "4", "1", "2",
-                                           "0000000009", "8", "", "77", "6543210", "1111111111111111"};
+                                           "0000000009", "8", "", "77", "6543210", "1111111111111111",
+                                           "99"};
   const std::vector<PictureCase> cases = {
       {16, 3, digits}, {2.5f, 2, digits}, {6, 2.5f, digits}, {7, 1, digits},
       {5, 0, digits},  {4, -0.3f, digits}, {3, -3, digits},  {10, 1e-7f, digits},
       {9, 70, digits}, {10, 0.6f, digits}, {0, 3, digits},   {-2, 3, digits},
-      {10, 1e30f, digits}};
+      {10, 1e30f, digits}, {16, 8, digits}, {17, 3, digits}, {16, 9, digits},
+      {1, 1, digits},      {15, 1, digits}, {16, 3.5f, digits}};
+  ScratchDirectory dir;
   for (const PictureCase& test : cases) {
     Fill(7);
     DrawCellByCell(test.rows, test.n, test.s);
@@ -96,6 +99,14 @@ TEST_F(CellPictureTest, DrawsTheSamePixelsAsEveryCellInOrder) {
       DrawPictureRow(test.rows[static_cast<size_t>(r - 1)], r, test.n, test.s);
     }
     EXPECT_TRUE(console.graphics.pages[0] == expected) << "n " << test.n << " s " << test.s;
+    // And the picture read from a file, as a quest's CG command draws it.
+    std::string file;
+    for (const std::string& row : test.rows) file += row + "\r\n";
+    OpenForReading(dir.Write("PICTURE.TXT", file), 2);
+    Fill(7);
+    DrawCellPicture(2, test.n, test.s);
+    CloseFile(2);
+    EXPECT_TRUE(console.graphics.pages[0] == expected) << "from a file, n " << test.n << " s " << test.s;
   }
 }
 
