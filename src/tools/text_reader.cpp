@@ -21,6 +21,18 @@ TextReader::TextReader(int fd, size_t kept) : source_(fd), kept_(kept) {
   reader_.CountLines();
 }
 
+void TextReader::LookAtReads(ReadLook* look) {
+  if (!source_.InMemory()) {
+    reader_.LookAtReads(look);
+    return;
+  }
+  source_.Scan(0, [&](std::string_view piece) {
+    look->see(*look, piece.data(), piece.size());
+    return true;
+  });
+  if (!look->loneLineFeeds) reader_.NoLoneLineFeeds();
+}
+
 std::optional<NumberField> TextReader::ReadNumberField() {
   NumberField field;
   bool endedLine;

@@ -87,9 +87,13 @@ class TextReader {
     reader_.PassPlainLines(shortest, kept_, passable);
   }
 
-  // Every LF of the file stands directly after a CR (as the file's first pass has found):
-  // the reads need not look for an LF in a line.
+  // Every LF of the file stands directly after a CR: the reads need not look for an LF in
+  // a line.
   void NoLoneLineFeeds() { reader_.NoLoneLineFeeds(); }
+
+  // Shows the file's bytes to `look` (see ReadLook), which stays the caller's, as they are
+  // read; bytes held in memory are all shown at once. Given before the first read.
+  void LookAtReads(ReadLook* look);
 
   const ByteSource& source() const { return source_; }
   // The most of a line or field a read keeps.
