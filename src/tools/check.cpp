@@ -383,15 +383,20 @@ class Walk : public FieldReads {
     std::abort();  // not reached: every command has its case
   }
 
-  // The operands of one command as the walk reads them.
+  // The operands of one command as the walk reads them. The fields of a picture, for its
+  // rows, are the walk's own (picture_): a record made for each command would be filled in
+  // for each, and most commands have none.
   struct OperandReads {
     const CommandRow& row;
-    int64_t at;                  // the command's line
-    int lines = 0;               // the operand lines read so far
-    NumberField size{}, side{};  // of a picture, for its rows
+    int64_t at;     // the command's line
+    int lines = 0;  // the operand lines read so far
     // A number field left the rest of its line for the next read: every later operand is
     // one read off, which the report of that rest tells, so the rows' shapes are not.
     bool shifted = false;
+  };
+  // The size and cell side of the picture whose operands are read.
+  struct PictureFields {
+    NumberField size, side;
   };
 
   // Reads one operand by its form and says what is to be said of it by its kind: false
@@ -402,7 +407,7 @@ class Walk : public FieldReads {
       case OperandForm::kNumberField: {
         // The slot's name, made only for what is said of it.
         const auto slot = [&] { return SlotOf(operand, read); };
-        std::optional<NumberField> field = Number(
+        const NumberField* field = Number(
             role, [&](const NumberField& f) { return KeywordInField(f, slot(), read.row.name); });
         if (!field) return Missing(read, Translated(operand.missing.data()));
         ++read.lines;
@@ -427,7 +432,7 @@ class Walk : public FieldReads {
         // A picture's rows are as many as its size says, a portrait's always as many.
         const bool picture = operand.kind == OperandKind::kPictureRows;
         const long long rows =
-            picture ? Picture(read.row.name, read.size, read.side) : kPortraitRows;
+            picture ? Picture(read.row.name, picture_.size, picture_.side) : kPortraitRows;
         RowShapes shapes{.operand = &operand,
                          .at = read.at,
                          .command = std::string(read.row.name),
@@ -447,7 +452,7 @@ class Walk : public FieldReads {
             // TRANSLATORS: "picture row 3 of 5": %2$s is how many rows the picture has.
             return Missing(read, picture
                                      ? FormatText(_("picture row %1$lld of %2$s"), r,
-                                                  NumberText(std::floor(read.size.value)).c_str())
+                                                  NumberText(std::floor(picture_.size.value)).c_str())
                                      : FormatText(PictureRowOf(), std::to_string(r).c_str(),
                                                   Translated(operand.missing.data())));
           }
@@ -482,10 +487,10 @@ class Walk : public FieldReads {
   void NumberRead(OperandReads& read, OperandKind kind, const NumberField& field) {
     switch (kind) {
       case OperandKind::kPictureSize:
-        read.size = field;
+        picture_.size = field;
         return;
       case OperandKind::kCellSide:
-        read.side = field;
+        picture_.side = field;
         return;
       case OperandKind::kRequiredLevel:
         if (!field.tooLarge) {
@@ -1052,6 +1057,7 @@ class Walk : public FieldReads {
   std::string_view nextCommandLine_;  // the role of a command line, in the player's language
   std::vector<std::pair<const Operand*, std::string_view>> roles_;
   std::vector<std::pair<const Operand*, RowWords>> rowWords_;
+  PictureFields picture_;
   WholeFileLook look_;
   FileFacts facts_;
   int64_t lastCommandLine_ = 0;

@@ -33,19 +33,21 @@ void TextReader::LookAtReads(ReadLook* look) {
   if (!look->loneLineFeeds) reader_.NoLoneLineFeeds();
 }
 
-std::optional<NumberField> TextReader::ReadNumberField() {
-  NumberField field;
+const NumberField* TextReader::ReadNumber() {
+  NumberField& field = field_;
   bool endedLine;
-  if (!reader_.ReadFieldKeeping(field.text, kept_, field.length, endedLine)) return std::nullopt;
+  if (!reader_.ReadFieldKeeping(field.text, kept_, field.length, endedLine)) return nullptr;
   field.line = lastReadLine_ = static_cast<int64_t>(reader_.LastStartLine());
   field.restOnLine = !endedLine && !reader_.AtEnd();
+  field.tooLarge = false;
   if (std::optional<float> value = ReadNumberPrefix(field.text, &field.numberLength)) {
     field.value = *value;
   } else {
+    field.value = 0;
     field.tooLarge = true;
     field.numberLength = field.text.size();
   }
-  return field;
+  return &field;
 }
 
 std::string TextReader::RestOfLine() {

@@ -58,8 +58,15 @@ class TextReader {
   bool LastLineCut() const { return lastLine_.length > kept_; }
   bool LastLineHoldsLineFeed() const { return lastLine_.lineFeeds; }
 
-  // The next number field, or nothing when no byte is left after the blanks.
-  std::optional<NumberField> ReadNumberField();
+  // The next number field, or null when no byte is left after the blanks. The field is
+  // held in the reader's one field record, whose room every read of a field uses again: it
+  // stands until the next one.
+  const NumberField* ReadNumber();
+  // The same, the field given as a copy.
+  std::optional<NumberField> ReadNumberField() {
+    if (const NumberField* field = ReadNumber()) return *field;
+    return std::nullopt;
+  }
 
   // The line, counted as a text editor counts them, where the last read began.
   int64_t LastReadLine() const { return lastReadLine_; }
@@ -104,7 +111,8 @@ class TextReader {
   size_t kept_;
   LineReader reader_;
   LineReader::LineExtent lastLine_;
-  std::string line_;  // the last line read
+  std::string line_;    // the last line read
+  NumberField field_;  // the last number field read
   int64_t lastReadLine_ = 1;
 };
 
