@@ -195,6 +195,11 @@ size_t CharacterLength(std::string_view text, size_t at) {
 size_t ColumnsOf(std::string_view text, size_t most) {
   size_t columns = 0;
   for (size_t at = 0; at < text.size() && columns <= most;) {
+    if (IsPrintableAscii(text[at])) {  // most of any text, a column each
+      ++columns;
+      ++at;
+      continue;
+    }
     const size_t length = CharacterLength(text, at);
     columns += ColumnsOf(text.substr(at, length));
     at += length;
