@@ -275,15 +275,14 @@ class Walk : public FieldReads {
 
   // The file's facts and line ends, made from the bytes as the reader reads them: while a
   // report of the whole file may come for a line, the reports from that line on wait.
-  struct WholeFileLook : ReadLook {
+  struct WholeFileLook : FileReadLook {
     WholeFileLook() { see = See; }
     static void See(ReadLook& look, const char* bytes, size_t count) {
-      static_cast<WholeFileLook&>(look).Saw(std::string_view(bytes, count));
+      FileReadLook::See(look, bytes, count);
+      static_cast<WholeFileLook&>(look).Hold();
     }
-    void Saw(std::string_view bytes) {
-      file.See(bytes);
+    void Hold() {
       const LineEnds& ends = file.ends().SoFar();
-      loneLineFeeds = ends.of(LineEnd::kLineFeed).count > 0;
       int64_t held = std::numeric_limits<int64_t>::max();
       for (LineEnd odd : {LineEnd::kCrCrLf, LineEnd::kLineFeed, LineEnd::kCr}) {
         if (!ends.of(odd).firstLines.empty()) held = std::min(held, ends.of(odd).firstLines[0]);
@@ -291,7 +290,6 @@ class Walk : public FieldReads {
       if (const int64_t utf8 = file.Utf8LineSoFar(); utf8 != 0) held = std::min(held, utf8);
       order->HoldFrom(held);
     }
-    FileLook file;
     ReportOrder* order = nullptr;
   };
 

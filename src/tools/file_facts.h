@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "console/machine/line_reader.h"
 #include "tools/byte_source.h"
 #include "tools/line_ends.h"
 
@@ -77,6 +78,18 @@ class FileLook {
   int64_t utf8Line_ = 0;
   uint64_t offset_ = 0;
   bool done_ = false;
+};
+
+// A FileLook shown the reads of a LineReader as it makes them (see ReadLook), which tells
+// the reader in turn whether an LF has stood alone among the bytes so far.
+struct FileReadLook : ReadLook {
+  FileReadLook() { see = See; }
+  static void See(ReadLook& look, const char* bytes, size_t count) {
+    FileReadLook& self = static_cast<FileReadLook&>(look);
+    self.file.See(std::string_view(bytes, count));
+    self.loneLineFeeds = self.file.ends().SoFar().of(LineEnd::kLineFeed).count > 0;
+  }
+  FileLook file;
 };
 
 // The facts of the whole file, read once for them; with `ends`, its line ends as well.

@@ -12,6 +12,7 @@
 #include "console/services/run_end.h"
 #include "data/cell_picture.h"
 #include "tools/field_reads.h"
+#include "tools/file_facts.h"
 #include "tools/tool_file.h"
 #include "tools/tool_text.h"
 
@@ -31,6 +32,8 @@ class OutlineWalk {
   explicit OutlineWalk(TextReader& reader) : reader_(reader) {}
 
   QuestOutline Run() {
+    // The reads look for an LF in each line only once one has stood alone.
+    reader_.LookAtReads(&look_);
     for (;;) {
       PassComments();
       const std::string* line = reader_.ReadLine();
@@ -169,6 +172,7 @@ class OutlineWalk {
   }
 
   TextReader& reader_;
+  FileReadLook look_;
   QuestOutline outline_;
 };
 
