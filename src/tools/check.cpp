@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -223,19 +224,9 @@ class Walk : public FieldReads {
         nextCommandLine_(_("the next command line")) {}
 
   void Run() {
-    LineEndCount ends;
-    facts_ = ScanFile(reader_.source(), &ends);
-    if (facts_.utf8Start) {
-      Report(reader_.LineOf(*facts_.utf8Start), Severity::kWarning,
-             FormatText(_("the file looks like UTF-8 text, but the runner reads Shift_JIS "
-                          "(CP932): its Japanese texts would show garbled and %s would not be "
-                          "recognised; save it as Shift_JIS (velk --convert IN OUT converts "
-                          "it and names what Shift_JIS cannot hold)"),
-                        std::string(RowOf(Command::kHidden).name).c_str()));
-    }
-    const LineEnds lineEnds = ends.Finish();
-    if (lineEnds.of(LineEnd::kLineFeed).count == 0) reader_.NoLoneLineFeeds();
-    ReportLineEnds(lineEnds);
+    // What needs the whole file is gathered as the walk reads it, and said once it is read.
+    look_.order = &order_;
+    reader_.LookAtReads(&look_);
     Outcome outcome = Outcome::kGoOn;
     while (outcome == Outcome::kGoOn) {
       // Comment lines of which nothing is said are passed over in the reader.
@@ -261,6 +252,8 @@ class Walk : public FieldReads {
       order_.HandOnBefore(at);
       outcome = CommandLine(*line, at);
     }
+    SeeTheRest();
+    ReportWholeFile();
     if (outcome == Outcome::kEnded) {
       if (outline_ != nullptr) {
         outline_->end = ScenarioOutline::End::kEnd;
@@ -278,6 +271,54 @@ class Walk : public FieldReads {
   }
 
  private:
+  // --- The whole file.
+
+  // The file's facts and line ends, made from the bytes as the reader reads them: while a
+  // report of the whole file may come for a line, the reports from that line on wait.
+  struct WholeFileLook : FileReadLook {
+    WholeFileLook() { see = See; }
+    static void See(ReadLook& look, const char* bytes, size_t count) {
+      FileReadLook::See(look, bytes, count);
+      static_cast<WholeFileLook&>(look).Hold();
+    }
+    void Hold() {
+      const LineEnds& ends = file.ends().SoFar();
+      int64_t held = std::numeric_limits<int64_t>::max();
+      for (LineEnd odd : {LineEnd::kCrCrLf, LineEnd::kLineFeed, LineEnd::kCr}) {
+        if (!ends.of(odd).firstLines.empty()) held = std::min(held, ends.of(odd).firstLines[0]);
+      }
+      if (const int64_t utf8 = file.Utf8LineSoFar(); utf8 != 0) held = std::min(held, utf8);
+      order->HoldFrom(held);
+    }
+    ReportOrder* order = nullptr;
+  };
+
+  // The bytes after the last the walk read, for what they tell of the whole file.
+  void SeeTheRest() {
+    if (look_.file.Done()) return;
+    reader_.source().Scan(look_.file.Seen(), [&](std::string_view piece) {
+      look_.file.See(piece);
+      return !look_.file.Done();
+    });
+  }
+
+  // What is said of the whole file stands first among the reports of its lines.
+  void ReportWholeFile() {
+    facts_ = look_.file.Facts();
+    if (facts_.utf8Start) {
+      ReportFirst(facts_.utf8Line, Severity::kWarning,
+                  FormatText(_("the file looks like UTF-8 text, but the runner reads Shift_JIS "
+                               "(CP932): its Japanese texts would show garbled and %s would not "
+                               "be recognised; save it as Shift_JIS (velk --convert IN OUT "
+                               "converts it and names what Shift_JIS cannot hold)"),
+                             std::string(RowOf(Command::kHidden).name).c_str()));
+    }
+    ReportLineEnds(look_.file.LineEndsFound());
+  }
+  void ReportFirst(int64_t line, Severity severity, std::string message) {
+    order_.AddFirst(Diagnostic{line, severity, std::move(message), 0});
+  }
+
   Outcome CutShort(int64_t at, std::string_view command, const std::string& missing) {
     Report(at, Severity::kError,
            FormatText(_("the file ends inside the operand lines of %1$s: %2$s is missing, and "
@@ -340,15 +381,20 @@ class Walk : public FieldReads {
     std::abort();  // not reached: every command has its case
   }
 
-  // The operands of one command as the walk reads them.
+  // The operands of one command as the walk reads them. The fields of a picture, for its
+  // rows, are the walk's own (picture_): a record made for each command would be filled in
+  // for each, and most commands have none.
   struct OperandReads {
     const CommandRow& row;
-    int64_t at;                  // the command's line
-    int lines = 0;               // the operand lines read so far
-    NumberField size{}, side{};  // of a picture, for its rows
+    int64_t at;     // the command's line
+    int lines = 0;  // the operand lines read so far
     // A number field left the rest of its line for the next read: every later operand is
     // one read off, which the report of that rest tells, so the rows' shapes are not.
     bool shifted = false;
+  };
+  // The size and cell side of the picture whose operands are read.
+  struct PictureFields {
+    NumberField size, side;
   };
 
   // Reads one operand by its form and says what is to be said of it by its kind: false
@@ -359,7 +405,7 @@ class Walk : public FieldReads {
       case OperandForm::kNumberField: {
         // The slot's name, made only for what is said of it.
         const auto slot = [&] { return SlotOf(operand, read); };
-        std::optional<NumberField> field = Number(
+        const NumberField* field = Number(
             role, [&](const NumberField& f) { return KeywordInField(f, slot(), read.row.name); });
         if (!field) return Missing(read, Translated(operand.missing.data()));
         ++read.lines;
@@ -384,7 +430,7 @@ class Walk : public FieldReads {
         // A picture's rows are as many as its size says, a portrait's always as many.
         const bool picture = operand.kind == OperandKind::kPictureRows;
         const long long rows =
-            picture ? Picture(read.row.name, read.size, read.side) : kPortraitRows;
+            picture ? Picture(read.row.name, picture_.size, picture_.side) : kPortraitRows;
         RowShapes shapes{.operand = &operand,
                          .at = read.at,
                          .command = std::string(read.row.name),
@@ -404,7 +450,7 @@ class Walk : public FieldReads {
             // TRANSLATORS: "picture row 3 of 5": %2$s is how many rows the picture has.
             return Missing(read, picture
                                      ? FormatText(_("picture row %1$lld of %2$s"), r,
-                                                  NumberText(std::floor(read.size.value)).c_str())
+                                                  NumberText(std::floor(picture_.size.value)).c_str())
                                      : FormatText(PictureRowOf(), std::to_string(r).c_str(),
                                                   Translated(operand.missing.data())));
           }
@@ -439,10 +485,10 @@ class Walk : public FieldReads {
   void NumberRead(OperandReads& read, OperandKind kind, const NumberField& field) {
     switch (kind) {
       case OperandKind::kPictureSize:
-        read.size = field;
+        picture_.size = field;
         return;
       case OperandKind::kCellSide:
-        read.side = field;
+        picture_.side = field;
         return;
       case OperandKind::kRequiredLevel:
         if (!field.tooLarge) {
@@ -944,29 +990,31 @@ class Walk : public FieldReads {
                                static_cast<unsigned long long>(crLf));
     const LineEnds::Kind& crCrLf = ends.of(LineEnd::kCrCrLf);
     if (crCrLf.count > 0) {
-      Report(crCrLf.firstLines.front(), Severity::kWarning,
-             FormatText(_("%1$s: the runner ends a line at the first CR and reads the CR LF as "
-                          "an empty line after it, so the operand lines of a command come one "
-                          "line late, and lines meant as operands are read as comments or "
-                          "commands%2$s; end every line with CR LF"),
-                        LinesEndingSo(crCrLf, _("CR CR LF")).c_str(), others.c_str()));
+      ReportFirst(
+          crCrLf.firstLines.front(), Severity::kWarning,
+          FormatText(_("%1$s: the runner ends a line at the first CR and reads the CR LF as "
+                       "an empty line after it, so the operand lines of a command come one "
+                       "line late, and lines meant as operands are read as comments or "
+                       "commands%2$s; end every line with CR LF"),
+                     LinesEndingSo(crCrLf, _("CR CR LF")).c_str(), others.c_str()));
     }
     const LineEnds::Kind& lineFeed = ends.of(LineEnd::kLineFeed);
     // One run of them the walk tells of where it reads it; more are counted here.
     if (ends.lineFeedRuns > 1) {
-      Report(lineFeed.firstLines.front(), Severity::kWarning,
-             FormatText(_("%1$s, in %2$llu places: the runner ends a line only at a carriage "
-                          "return, so it reads each run of them as one line%3$s; end every "
-                          "line with CR LF"),
-                        LinesEndingSo(lineFeed, _("a line feed alone")).c_str(),
-                        static_cast<unsigned long long>(ends.lineFeedRuns), others.c_str()));
+      ReportFirst(lineFeed.firstLines.front(), Severity::kWarning,
+                  FormatText(_("%1$s, in %2$llu places: the runner ends a line only at a carriage "
+                               "return, so it reads each run of them as one line%3$s; end every "
+                               "line with CR LF"),
+                             LinesEndingSo(lineFeed, _("a line feed alone")).c_str(),
+                             static_cast<unsigned long long>(ends.lineFeedRuns), others.c_str()));
     }
     const LineEnds::Kind& cr = ends.of(LineEnd::kCr);
     if (cr.count > 0) {
-      Report(cr.firstLines.front(), Severity::kNote,
-             FormatText(_("%1$s: the runner ends a line there as at CR LF, but most editors "
-                          "and tools of today see no line end%2$s; end every line with CR LF"),
-                        LinesEndingSo(cr, _("a carriage return alone")).c_str(), others.c_str()));
+      ReportFirst(
+          cr.firstLines.front(), Severity::kNote,
+          FormatText(_("%1$s: the runner ends a line there as at CR LF, but most editors "
+                       "and tools of today see no line end%2$s; end every line with CR LF"),
+                     LinesEndingSo(cr, _("a carriage return alone")).c_str(), others.c_str()));
     }
   }
 
@@ -1007,6 +1055,8 @@ class Walk : public FieldReads {
   std::string_view nextCommandLine_;  // the role of a command line, in the player's language
   std::vector<std::pair<const Operand*, std::string_view>> roles_;
   std::vector<std::pair<const Operand*, RowWords>> rowWords_;
+  PictureFields picture_;
+  WholeFileLook look_;
   FileFacts facts_;
   int64_t lastCommandLine_ = 0;
   std::optional<EatenEnd> eatenEnd_;

@@ -55,9 +55,10 @@ enum class ReportFormat { kText, kJson };
 // Checks each file and writes FILE:LINE: error|warning|note: message, then the summary
 // "N errors, M warnings", in the player's language and the locale's character set; as
 // JSON, one object for each diagnostic in English and UTF-8, and no summary. Gives 0
-// with no error, 1 with one, 2 when a file cannot be read. A file is read a window at a
-// time, and the report is written as the walk goes: the memory taken is the same whatever
-// the file's size.
+// with no error, 1 with one, 2 when a file cannot be read. A file is read once, a window
+// at a time, and the report is written as the walk goes: the memory taken is the same
+// whatever the file's size, but for the reports that wait, once an odd line end or a
+// UTF-8 character is met, for what is said of the whole file before them on their lines.
 int CheckScenarioFiles(const std::vector<std::string>& files, std::ostream& out,
                        ReportFormat format = ReportFormat::kText);
 

@@ -57,45 +57,47 @@ void FieldReads::SettleText(std::string_view role, const std::string* line) {
   }
 }
 
-std::optional<NumberField> FieldReads::Number(
-    std::string_view role, const std::function<std::string(const NumberField&)>& instead) {
-  std::optional<NumberField> field = reader_.ReadNumberField();
-  SettleRest(role, field.has_value());
-  if (!field) return field;
-  const int64_t at = field->line;
+const NumberField* FieldReads::StartNumber(std::string_view role) {
+  const NumberField* field = reader_.ReadNumber();
+  SettleRest(role, field != nullptr);
+  if (field == nullptr) return nullptr;
   // A field longer than the read keeps is told of where what is said of it could take more
   // of it: its number, or the quote of what follows the number.
   if (field->length > field->text.size() &&
       field->numberLength + kQuotedBytes > field->text.size()) {
-    Report(at, Severity::kNote,
+    Report(field->line, Severity::kNote,
            FormatText(_("the field for %1$s is %2$llu bytes long, and %3$s looks at only its "
                         "first %4$zu bytes: its number and what follows it are read from those "
                         "alone"),
                       std::string(role).c_str(), static_cast<unsigned long long>(field->length),
                       tool_.c_str(), reader_.kept()));
   }
-  if (field->tooLarge) {
+  return field;
+}
+
+void FieldReads::SayOfNumber(std::string_view role, const NumberField& field,
+                             std::string instead) {
+  const int64_t at = field.line;
+  if (field.tooLarge) {
     Report(at, Severity::kError,
            FormatText(_("the number %1$s for %2$s is too large for a game number: the run "
                         "stops with %3$s"),
-                      Quote(field->text).c_str(), std::string(role).c_str(),
+                      Quote(field.text).c_str(), std::string(role).c_str(),
                       FatalErrorText(6).c_str()));
-  } else if (std::string said = field->numberLength == 0 && instead ? instead(*field) : "";
-             !said.empty()) {
-    Report(at, Severity::kWarning, std::move(said));
-  } else if (field->numberLength == 0) {
+  } else if (!instead.empty()) {
+    Report(at, Severity::kWarning, std::move(instead));
+  } else if (field.numberLength == 0) {
     Report(at, Severity::kWarning,
            FormatText(_("the line for %1$s, %2$s, holds no number: it reads as 0"),
-                      std::string(role).c_str(), Quote(field->text).c_str()));
-  } else if (field->numberLength < field->text.size()) {
+                      std::string(role).c_str(), Quote(field.text).c_str()));
+  } else if (field.numberLength < field.text.size()) {
     Report(at, Severity::kWarning,
            FormatText(_("the line for %1$s holds more than the number: the runner reads %2$s "
                         "and passes over %3$s"),
-                      std::string(role).c_str(), NumberText(field->value).c_str(),
-                      Quote(std::string_view(field->text).substr(field->numberLength)).c_str()));
+                      std::string(role).c_str(), NumberText(field.value).c_str(),
+                      Quote(std::string_view(field.text).substr(field.numberLength)).c_str()));
   }
-  if (field->restOnLine) rest_ = Rest{at, std::string(role), reader_.RestOfLine(), ""};
-  return field;
+  if (field.restOnLine) rest_ = Rest{at, std::string(role), reader_.RestOfLine(), ""};
 }
 
 }  // namespace velk::tools

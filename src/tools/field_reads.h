@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,11 +42,20 @@ class FieldReads {
     }
     return line;
   }
-  // `instead`, when given, may say what a field without a number is instead of the common
-  // "holds no number" (empty: nothing to say of it).
-  std::optional<NumberField> Number(
-      std::string_view role,
-      const std::function<std::string(const NumberField&)>& instead = nullptr);
+  // Reads a number field, null when the file has ended; the field stands until the next
+  // read of one (TextReader::ReadNumber). `instead(field)`, for a field without a number,
+  // may say what it is instead of the common "holds no number" (empty: nothing to say).
+  template <typename Instead>
+  const NumberField* Number(std::string_view role, const Instead& instead) {
+    const NumberField* field = StartNumber(role);
+    if (field == nullptr) return nullptr;
+    SayOfNumber(role, *field,
+                field->numberLength == 0 && !field->tooLarge ? instead(*field) : std::string());
+    return field;
+  }
+  const NumberField* Number(std::string_view role) {
+    return Number(role, [](const NumberField&) { return std::string(); });
+  }
 
   // TextReader::PassPlainLines, unless the rest of a number line waits to be read as the
   // next line.
@@ -82,6 +90,10 @@ class FieldReads {
     std::string afterword;
   };
   void SettleRest(std::string_view nextRole, bool read);
+  // The read of a number field and what is said of its length; then what is said of its
+  // number, `instead` the words for one without a number.
+  const NumberField* StartNumber(std::string_view role);
+  void SayOfNumber(std::string_view role, const NumberField& field, std::string instead);
   // What Text says of the line just read (null: none was) besides giving it.
   void SettleText(std::string_view role, const std::string* line);
 

@@ -65,14 +65,19 @@ bool OddBytesIn(const char *block, bool beyondAscii, uint64_t &crs, uint64_t &lf
 }
 
 // The blocks from `at` that hold no odd byte and no line end but CR LF, their lines added
-// to `lines`: where the first other block starts.
+// to `lines`: where the first other block starts. A CR that ends a block pairs with an LF
+// that starts the next; `crWaits`: the last block passed ends with a CR, whose LF the
+// blocks did not hold.
 const char *PlainBlocksSse2(const char *at, const char *end, bool beyondAscii,
-                            uint64_t &lines) {
+                            uint64_t &lines, bool &crWaits) {
+  uint64_t carried = 0;  // the CR at the end of the block before
   for (; end - at >= static_cast<std::ptrdiff_t>(kBlock); at += kBlock) {
     uint64_t crs, lfs;
-    if (OddBytesIn(at, beyondAscii, crs, lfs) || (crs >> 63) != 0 || lfs != crs << 1) break;
-    lines += Ones(crs);
+    if (OddBytesIn(at, beyondAscii, crs, lfs) || lfs != ((crs << 1) | carried)) break;
+    lines += Ones(lfs);
+    carried = crs >> 63;
   }
+  crWaits = carried != 0;
   return at;
 }
 
@@ -81,7 +86,9 @@ const char *PlainBlocksSse2(const char *at, const char *end, bool beyondAscii,
 __attribute__((target("avx2,popcnt"))) const char *PlainBlocksAvx2(const char *at,
                                                                    const char *end,
                                                                    bool beyondAscii,
-                                                                   uint64_t &lines) {
+                                                                   uint64_t &lines,
+                                                                   bool &crWaits) {
+  uint64_t carried = 0;
   const __m256i cr = _mm256_set1_epi8('\r');
   const __m256i lf = _mm256_set1_epi8('\n');
   const __m256i mark = _mm256_set1_epi8('\x1A');
@@ -99,15 +106,17 @@ __attribute__((target("avx2,popcnt"))) const char *PlainBlocksAvx2(const char *a
     const uint64_t lfs =
         uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, lf)))} |
         uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(upper, lf)))} << 32;
-    if ((crs >> 63) != 0 || lfs != crs << 1) break;
-    lines += static_cast<uint64_t>(__builtin_popcountll(crs));
+    if (lfs != ((crs << 1) | carried)) break;
+    lines += static_cast<uint64_t>(__builtin_popcountll(lfs));
+    carried = crs >> 63;
   }
+  crWaits = carried != 0;
   return at;
 }
 
 #endif
 
-using PlainBlocks = const char *(*)(const char *, const char *, bool, uint64_t &);
+using PlainBlocks = const char *(*)(const char *, const char *, bool, uint64_t &, bool &);
 
 // The widest way the processor has, chosen at the first count.
 PlainBlocks ChosenPlainBlocks() {
@@ -167,10 +176,12 @@ size_t LineEndCount::PassPlainBlocks(std::string_view piece, bool beyondAscii) {
     return 0;
   }
   uint64_t lines = 0;
-  const char *const at =
-      ChosenPlainBlocks()(piece.data(), piece.data() + piece.size(), beyondAscii, lines);
+  bool crWaits = false;
+  const char *const at = ChosenPlainBlocks()(piece.data(), piece.data() + piece.size(),
+                                             beyondAscii, lines, crWaits);
   ends_.kinds[static_cast<size_t>(LineEnd::kCrLf)].count += lines;
   line_ += static_cast<int64_t>(lines);
+  if (crWaits) crs_ = 1;  // as Pass leaves a CR at the end of the bytes
   return static_cast<size_t>(at - piece.data());
 #else
   (void)piece;

@@ -1,7 +1,7 @@
 // How the lines of a file end, counted the way a text editor counts lines: the
 // runner ends a line at a CR (an LF directly after it belongs to it), so any
-// other line end makes it read other lines than the author sees. Counted on the
-// file's one pass before the walk (tools/file_facts.h), a piece at a time.
+// other line end makes it read other lines than the author sees. Counted as the
+// walk reads the file (tools/file_facts.h), a piece at a time.
 #pragma once
 
 #include <array>
@@ -46,6 +46,11 @@ class LineEndCount {
   // (0 where the count waits on a CR, or names the first lines, and is passed byte by
   // byte); the caller passes the rest.
   size_t PassPlainBlocks(std::string_view piece, bool beyondAscii);
+  // The line of a byte after those passed that is no line end (the CRs waiting end their
+  // lines alone before it).
+  int64_t NextByteLine() const { return line_ + crs_; }
+  // The line ends told so far: the CRs waiting for the byte after them aside.
+  const LineEnds &SoFar() const { return ends_; }
   // The CRs left waiting end their lines alone.
   LineEnds Finish() {
     Settle();

@@ -1,6 +1,7 @@
 #include "tools/outline.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "console/services/run_end.h"
 #include "data/cell_picture.h"
 #include "tools/field_reads.h"
+#include "tools/file_facts.h"
 #include "tools/tool_file.h"
 #include "tools/tool_text.h"
 
@@ -30,7 +32,10 @@ class OutlineWalk {
   explicit OutlineWalk(TextReader& reader) : reader_(reader) {}
 
   QuestOutline Run() {
+    // The reads look for an LF in each line only once one has stood alone.
+    reader_.LookAtReads(&look_);
     for (;;) {
+      PassComments();
       const std::string* line = reader_.ReadLine();
       if (!line) {
         outline_.end = QuestOutline::End::kEndOfFile;
@@ -57,14 +62,32 @@ class OutlineWalk {
   }
 
  private:
-  void Comment(int64_t at) {
+  void Comment(int64_t at, int64_t lines = 1) {
     std::vector<OutlineEntry>& entries = outline_.entries;
     if (entries.empty() || entries.back().command) {
       entries.emplace_back();
       entries.back().line = at;
     }
-    ++entries.back().comments;
+    entries.back().comments += lines;
   }
+
+  // The comment lines ahead that the reader can pass over at once (see PassPlainLines): each
+  // ends with CR LF and is one line of the file, so the lines passed are counted by their
+  // numbers.
+  void PassComments() {
+    const int64_t first = reader_.PositionLine();
+    reader_.PassPlainLines(1, kNoKeywordStart.data());
+    const int64_t next = reader_.PositionLine();
+    if (next > first) Comment(first, next - first);
+  }
+
+  // The first bytes of lines that are no keyword, whatever follows.
+  static constexpr std::array<bool, 256> kNoKeywordStart = [] {
+    std::array<bool, 256> none{};
+    none.fill(true);
+    for (const CommandRow& row : kCommands) none[static_cast<unsigned char>(row.keyword[0])] = false;
+    return none;
+  }();
 
   // Reads the command's operands: false when the file ends among them.
   bool Operands(Command command, int64_t at) {
@@ -78,8 +101,8 @@ class OutlineWalk {
       bool complete = true;
       switch (FormOf(operand.kind)) {
         case OperandForm::kNumberField: {
-          std::optional<NumberField> field = reader_.ReadNumberField();
-          if (!field) {
+          const NumberField* field = reader_.ReadNumber();
+          if (field == nullptr) {
             complete = false;
             break;
           }
@@ -149,6 +172,7 @@ class OutlineWalk {
   }
 
   TextReader& reader_;
+  FileReadLook look_;
   QuestOutline outline_;
 };
 
@@ -158,6 +182,7 @@ class OutlineWalk {
 // double-byte one, and a control character's escape as long as it is.
 size_t ColumnsOf(std::string_view character) {
   if (character.size() == 2) return 2;
+  if (IsPrintableAscii(character[0])) return 1;
   const std::string shown = Printable(character);
   const bool ascii = std::all_of(shown.begin(), shown.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -174,6 +199,11 @@ size_t CharacterLength(std::string_view text, size_t at) {
 size_t ColumnsOf(std::string_view text, size_t most) {
   size_t columns = 0;
   for (size_t at = 0; at < text.size() && columns <= most;) {
+    if (IsPrintableAscii(text[at])) {  // most of any text, a column each
+      ++columns;
+      ++at;
+      continue;
+    }
     const size_t length = CharacterLength(text, at);
     columns += ColumnsOf(text.substr(at, length));
     at += length;

@@ -1,18 +1,22 @@
 #include "tools/report_order.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace velk::tools {
 
 void ReportOrder::HandOnWaiting(int64_t line) {
-  std::stable_sort(waiting_.begin(), waiting_.end(),
-                   [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+  std::stable_sort(waiting_.begin(), waiting_.end(), [](const Waiting& a, const Waiting& b) {
+    return a.diagnostic.line != b.diagnostic.line ? a.diagnostic.line < b.diagnostic.line
+                                                  : a.first && !b.first;
+  });
   auto due = waiting_.begin();
-  for (; due != waiting_.end() && due->line < line; ++due) sink_(*due);
+  for (; due != waiting_.end() && due->diagnostic.line < line; ++due) sink_(due->diagnostic);
   waiting_.erase(waiting_.begin(), due);
 }
 
-void ReportOrder::HandOnAll() { HandOnBefore(std::numeric_limits<int64_t>::max()); }
+void ReportOrder::HandOnAll() {
+  holdFrom_ = std::numeric_limits<int64_t>::max();
+  HandOnBefore(holdFrom_);
+}
 
 }  // namespace velk::tools

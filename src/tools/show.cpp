@@ -63,7 +63,7 @@ class SheetWalk : public FieldReads {
   }
 
   bool Value(int line, const std::string& what, float& into) {
-    std::optional<NumberField> field = Number(Role(line, what));
+    const NumberField* field = Number(Role(line, what));
     if (!field) return Missing(line, what);
     into = field->value;
     return !field->tooLarge;

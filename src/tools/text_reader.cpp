@@ -21,19 +21,33 @@ TextReader::TextReader(int fd, size_t kept) : source_(fd), kept_(kept) {
   reader_.CountLines();
 }
 
-std::optional<NumberField> TextReader::ReadNumberField() {
-  NumberField field;
+void TextReader::LookAtReads(ReadLook* look) {
+  if (!source_.InMemory()) {
+    reader_.LookAtReads(look);
+    return;
+  }
+  source_.Scan(0, [&](std::string_view piece) {
+    look->see(*look, piece.data(), piece.size());
+    return true;
+  });
+  if (!look->loneLineFeeds) reader_.NoLoneLineFeeds();
+}
+
+const NumberField* TextReader::ReadNumber() {
+  NumberField& field = field_;
   bool endedLine;
-  if (!reader_.ReadFieldKeeping(field.text, kept_, field.length, endedLine)) return std::nullopt;
+  if (!reader_.ReadFieldKeeping(field.text, kept_, field.length, endedLine)) return nullptr;
   field.line = lastReadLine_ = static_cast<int64_t>(reader_.LastStartLine());
   field.restOnLine = !endedLine && !reader_.AtEnd();
+  field.tooLarge = false;
   if (std::optional<float> value = ReadNumberPrefix(field.text, &field.numberLength)) {
     field.value = *value;
   } else {
+    field.value = 0;
     field.tooLarge = true;
     field.numberLength = field.text.size();
   }
-  return field;
+  return &field;
 }
 
 std::string TextReader::RestOfLine() {

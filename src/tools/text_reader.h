@@ -58,8 +58,15 @@ class TextReader {
   bool LastLineCut() const { return lastLine_.length > kept_; }
   bool LastLineHoldsLineFeed() const { return lastLine_.lineFeeds; }
 
-  // The next number field, or nothing when no byte is left after the blanks.
-  std::optional<NumberField> ReadNumberField();
+  // The next number field, or null when no byte is left after the blanks. The field is
+  // held in the reader's one field record, whose room every read of a field uses again: it
+  // stands until the next one.
+  const NumberField* ReadNumber();
+  // The same, the field given as a copy.
+  std::optional<NumberField> ReadNumberField() {
+    if (const NumberField* field = ReadNumber()) return *field;
+    return std::nullopt;
+  }
 
   // The line, counted as a text editor counts them, where the last read began.
   int64_t LastReadLine() const { return lastReadLine_; }
@@ -87,9 +94,13 @@ class TextReader {
     reader_.PassPlainLines(shortest, kept_, passable);
   }
 
-  // Every LF of the file stands directly after a CR (as the file's first pass has found):
-  // the reads need not look for an LF in a line.
+  // Every LF of the file stands directly after a CR: the reads need not look for an LF in
+  // a line.
   void NoLoneLineFeeds() { reader_.NoLoneLineFeeds(); }
+
+  // Shows the file's bytes to `look` (see ReadLook), which stays the caller's, as they are
+  // read; bytes held in memory are all shown at once. Given before the first read.
+  void LookAtReads(ReadLook* look);
 
   const ByteSource& source() const { return source_; }
   // The most of a line or field a read keeps.
@@ -100,7 +111,8 @@ class TextReader {
   size_t kept_;
   LineReader reader_;
   LineReader::LineExtent lastLine_;
-  std::string line_;  // the last line read
+  std::string line_;    // the last line read
+  NumberField field_;  // the last number field read
   int64_t lastReadLine_ = 1;
 };
 

@@ -1,5 +1,7 @@
 #include "tools/tool_text.h"
 
+#include <algorithm>
+
 #include "console/services/encoding.h"
 #include "console/services/escaped_text.h"
 #include "console/machine/number_form.h"
@@ -10,7 +12,11 @@ std::string Quote(std::string_view cp932, size_t longest) {
   return QuotedText(Utf8FromCp932(cp932), longest);
 }
 
-std::string Printable(std::string_view cp932) { return EscapeControls(Utf8FromCp932(cp932)); }
+std::string Printable(std::string_view cp932) {
+  // Most texts are printable ASCII, which both steps leave as it is.
+  if (std::all_of(cp932.begin(), cp932.end(), IsPrintableAscii)) return std::string(cp932);
+  return EscapeControls(Utf8FromCp932(cp932));
+}
 
 ReportCharset::ReportCharset() {
   const std::string codeset = LocaleCodeset();

@@ -20,6 +20,8 @@ constexpr size_t kQuotedBytes = 256;
 
 // A Shift_JIS text as UTF-8 with its control characters escaped, not quoted.
 std::string Printable(std::string_view cp932);
+// A byte Printable gives as it is, in one column.
+inline bool IsPrintableAscii(char byte) { return byte >= 0x20 && byte < 0x7F; }
 
 // A report's line (UTF-8) in the bytes of the locale's character set, so that a Shift_JIS or
 // EUC-JP terminal shows its Japanese. An ASCII locale (C, POSIX) cannot show the quests'

@@ -447,6 +447,19 @@ TEST(CheckTest, ReportsComeInTheOrderOfTheirLines) {
        {{1, W, "'Wait' would be the command WAIT"},
         {3, W, "the file looks like UTF-8 text"},
         {4, E, "the file ends inside the operand lines of PRINT"}}},
+      {"what is said of the whole file first on its line",
+       "Wait\r\r\nCLS\r\n\xE3\x81\x93\r\nEND\r\n",
+       {{1, W, "line 1 ends with CR CR LF"},
+        {1, W, "'Wait' would be the command WAIT"},
+        {4, W, "the file looks like UTF-8 text"},
+        {4, W, "holds no number"}}},
+      {"UTF-8 after line ends of every kind, on the line an editor shows",
+       std::string("a\rb\nc\r\r\nd\r\0\ne\r\n\xE3\x81\x93\r\nEND\r\n", 25),
+       {{1, N, "2 lines end with a carriage return alone (lines 1 and 5)"},
+        {2, W, "(lines 2 and 6), in 2 places"},
+        {2, W, "lines 2 to 3 end with a line feed alone"},
+        {3, W, "line 3 ends with CR CR LF"},
+        {8, W, "the file looks like UTF-8 text"}}},
   };
   for (const Case& c : cases) ExpectDiagnostics(c);
 }
@@ -515,9 +528,15 @@ TEST_F(CheckFilesTest, ExitStatus) {
 }
 
 // A file is read a window at a time and its report written as the walk goes: the report
-// is the one its bytes give, in the same order.
+// is the one its bytes give, in the same order. What is said of the whole file (its line
+// ends, its encoding) is known only once it is read, and still comes first on its line,
+// with the walk's reports of earlier lines written before it and of later ones after.
 TEST_F(CheckFilesTest, AFileReportsWhatItsBytesGive) {
   const std::string window(1 << 20, 'w');
+  std::string comments;  // many reads of the file
+  for (int i = 0; i < 40000; ++i) comments += "; a comment line\r\n";
+  std::string toRead;  // up to 4 bytes before the end of the first read (256 KB)
+  for (int i = 0; i < 52428; ++i) toRead += "; c\r\n";
   const std::vector<std::string> quests = {
       Scenario({"VS", "Ogre", "?", "5 strong"}),
       Scenario({"print", "LVL", "2 END", "after", "x"}),
@@ -526,6 +545,15 @@ TEST_F(CheckFilesTest, AFileReportsWhatItsBytesGive) {
       Scenario({"PRINT", "a\nb", window, "CG", "2", "3", "1", "1"}) + "\x1A" + "END\r\n",
       Scenario({"END", "", " "}) + "\r\n\r",
       std::string(1 << 20, '\n') + "\r\r\n" + Scenario({"CLS", "1,2", "END"}),
+      comments + "Wait\r\r\n" + comments + "Cls\rx\r\n" + comments + "a\nb\r\n" + comments +
+          "c\nd\r\nEND\r\n",
+      comments + "Wait\r\n" + comments + "CLS\r\n\xE3\x81\x93\r\n" + comments +
+          "PRINT\r\n\xE3\x81\x93\r\nEND\r\n",
+      comments + "\xC3\xA9\r\n" + comments + "Wait\r\n" + comments + "\x82\xA0\r\nEND\r\n",
+      "END\r\n" + comments + "x\r\r\n" + comments,
+      comments + "Wait\r\n" + comments + "\xE3\x81\x93\r\r\nCLS\r\n7\r\n" + comments,
+      toRead + "ab\r\r\xE3\x81\x93\r\nEND\r\n",
+      toRead + "a\r\r\r\nWait\r\n" + comments + "END\r\n",
   };
   for (size_t i = 0; i < quests.size(); ++i) {
     const std::string path = Write("QUEST" + std::to_string(i) + ".VLK", quests[i]);

@@ -319,6 +319,33 @@ TEST(OutlineTest, TheSampleQuestByTheProgram) {
   EXPECT_EQ(objects.back().at("command"), "END");
 }
 
+// Comment lines are counted as the runner reads them, in memory and from a file read a
+// piece at a time, whatever their ends and wherever the first read of the file ends.
+TEST(OutlineTest, CommentLinesCountedAsTheRunnerReadsThem) {
+  std::string firstRead;  // past the end of the first read of the file (256 KB)
+  for (int i = 0; i < 52429; ++i) firstRead += "; c\r\n";
+  struct Quest {
+    std::string bytes;
+    std::string outline;
+  };
+  const Quest quests[] = {
+      {firstRead + "a\nb\r\n; c\r\n; c\r\n; c\r\nPRINT\r\nx\r\nEND\r\n",
+       "    1  ... 52433 comment lines\n52435  PRINT   'x'\n52437  END\n"},
+      {firstRead + "y\r; c\r\n\r\nWait\r\n; c\r\r\n; c\r\nEND\r\n",
+       "    1  ... 52436 comment lines\n52437  END\n"},
+  };
+  ScratchDirectory folder;
+  for (const Quest& quest : quests) {
+    std::ostringstream inMemory;
+    WriteOutlineText(OutlineQuestText(quest.bytes), inMemory);
+    EXPECT_EQ(inMemory.str(), quest.outline);
+    std::ostringstream fromFile, errors;
+    EXPECT_EQ(OutlineQuestFile(folder.Write("QUEST.VLK", quest.bytes), false, fromFile, errors), 0)
+        << errors.str();
+    EXPECT_EQ(fromFile.str(), quest.outline);
+  }
+}
+
 TEST(OutlineTest, ExitStatus) {
   using velk::testing::ProgramRun;
   using velk::testing::RunProgram;

@@ -95,6 +95,10 @@ bool LineReader::Refill() {
     got = read(fd_, window + unread, std::min(kReadChunk, ReadWindow::kSize - unread));
   } while (got < 0 && errno == EINTR);
   if (got < 0) RaiseFatal(ReadErrorNumber(errno));
+  if (look_ != nullptr && got > 0) {
+    look_->see(*look_, window + unread, static_cast<size_t>(got));
+    loneLineFeeds_ = look_->loneLineFeeds;
+  }
   windowStart_ += position_;
   position_ = 0;
   filled_ = unread + static_cast<size_t>(got);

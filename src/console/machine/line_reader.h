@@ -72,6 +72,15 @@ class ReadWindow {
   std::unique_ptr<char[]> bytes_;
 };
 
+// A tool's look at the bytes of a file as the reader reads them, each read once while the
+// processor's cache still holds it: what the tool learns of the whole file on the way, so
+// that it need not read the file twice.
+struct ReadLook {
+  void (*see)(ReadLook& look, const char* bytes, size_t count) = nullptr;
+  // Kept by `see`: the bytes seen so far hold an LF that follows no CR (see NoLoneLineFeeds).
+  bool loneLineFeeds = true;
+};
+
 class LineReader {
  public:
   // Reads the descriptor a window at a time; the descriptor stays the caller's. A read
@@ -184,6 +193,9 @@ class LineReader {
   // holds one (the CR before it ends the line, and the LF goes with the line end), and the
   // quick read need not look for one.
   void NoLoneLineFeeds() { loneLineFeeds_ = false; }
+
+  // Shows each read of the descriptor to `look`, which stays the caller's, as it is made.
+  void LookAtReads(ReadLook* look) { look_ = look; }
 
  private:
   static constexpr int kEnd = -1;
@@ -327,6 +339,7 @@ class LineReader {
   // line of the last read's first byte is kept once the count has gone past it.
   bool countingLines_ = false;
   bool loneLineFeeds_ = true;  // an LF may stand other than directly after a CR
+  ReadLook* look_ = nullptr;
   EditorLines lines_;
   uint64_t startLineOf_ = static_cast<uint64_t>(-1);  // the offset startLine_ is for
   uint64_t startLine_ = 1;
