@@ -74,8 +74,9 @@ function installTouchKeys(page) {
   const header = document.querySelector('header');
   const measure = () => document.documentElement.style.setProperty('--header-height',
                                                                     header.offsetHeight + 'px');
+  // The observer measures at the page's first layout (and after each change).
   if (window.ResizeObserver) new ResizeObserver(measure).observe(header);
-  measure();
+  else measure();
 
   if (touchScreen) ime.setAttribute('inputmode', 'none');
   show(touchScreen);

@@ -254,9 +254,11 @@
       });
     });
   }
+  // Takes and stores of the folder go one at a time, in the order asked (the run's saves
+  // among them): a take never reads the storage before a store asked earlier is in it.
   function mountFolder() {
     const takeStored = IDBFS.syncfs;
-    IDBFS.syncfs = (mount, populate, callback) => {
+    const sync = (mount, populate, callback) => {
       if (!populate) return storeOwnChanges(mount, callback);
       takeStored(mount, true, (error) => {
         if (error) return callback(error);
@@ -265,6 +267,13 @@
           callback(error);
         });
       });
+    };
+    let syncing = Promise.resolve();
+    IDBFS.syncfs = (mount, populate, callback) => {
+      syncing = syncing.then(() => new Promise((done) => sync(mount, populate, (error) => {
+        done();
+        callback(error);
+      })));
     };
     FS.mkdir(FOLDER);
     FS.mount(IDBFS, {}, FOLDER);
@@ -533,7 +542,8 @@
     });
   }
   let starting = false;  // a run is asking for its character, or playing
-  async function play(words, character, making = false) {
+  // `taken`: the folder was taken from the storage just now (the load's run), not again.
+  async function play(words, character, making = false, taken = false) {
     if (starting) return;
     starting = true;
     let release = () => {};
@@ -543,7 +553,7 @@
         const released = new Promise((resolve) => { release = resolve; });
         if (await hold(character, released) === false) return refuse(words, character, false);
       }
-      await run(words, character, making, holds && !character);
+      await run(words, character, making, holds && !character, taken);
     } finally {
       release();
       starting = false;
@@ -561,6 +571,7 @@
     say(heldText());
     $('held-text').textContent = heldText();
     $('held').hidden = false;
+    greetInFont();  // a run refused at load has drawn nothing
   }
   $('practice').addEventListener('click', () => play(practiceWords, practiceCharacter));
 
@@ -589,7 +600,7 @@
   // that is new or changed; a run that asked for its character offers the one it opened.
   let lastWords = null, lastCharacter = null, lastMaking = false, watching = false;
   let ranCharacter = null, ranRecord = null, lastStatus = null;  // what the last run offers
-  async function run(words, character, making, holdOpened) {
+  async function run(words, character, making, holdOpened, taken) {
     const replay = words.some((w) => w.startsWith('--replay='));
     watching = replay;
     // A play is recorded; a replay or the maker is not.
@@ -615,7 +626,7 @@
     $('stop').hidden = false;
     touch.runStarts();
     ime.focus();
-    await fetchStored();
+    if (!taken) await fetchStored();
     listFiles();
     const before = making ? characterStamps() : null;
     let release = () => {};
@@ -750,38 +761,61 @@
     }
     say(line);
   };
-  Module.preRun = Module.preRun || [];
-  Module.preRun.push(() => {
+  // The folder is taken from the browser's storage while the module compiles (preInit, before
+  // the module is there); the bundled sample, in the module's memory, goes into it once both
+  // are (preRun), and is stored while the page starts: any take or store after it waits for it.
+  let folderTaken = null;
+  Module.preInit = [() => {
     mountFolder();
     watchCharacterOpens();
+    folderTaken = fetchStored();
+  }];
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(() => {
     addRunDependency('velk-folder');
-    fetchStored().then(() => {
+    folderTaken.then(() => {
       if (!FS.analyzePath(SEEDED).exists) {
         for (const name of FS.readdir('/bundled')) {
           if (name[0] !== '.') FS.writeFile(FOLDER + '/' + name, FS.readFile('/bundled/' + name));
         }
         FS.writeFile(SEEDED, '');
+        persist();
       }
       FS.chdir(FOLDER);
-      return persist();
-    }).then(() => removeRunDependency('velk-folder'));
+      removeRunDependency('velk-folder');
+    });
   });
+  // The module fetched and compiled from the top of the page (index.html), alongside the
+  // page's script; emscripten's own fetch where the page did not start it.
+  if (window.velkModule) {
+    Module.instantiateWasm = (imports, received) => {
+      window.velkModule.then((module) => WebAssembly.instantiate(module, imports))
+        .then((instance) => received(instance), (reason) => {
+          err('failed to asynchronously prepare wasm: ' + reason);
+          abort(reason);
+        });
+      return {};
+    };
+  }
   Module.onRuntimeInitialized = () => {
-    fit();
-    greetInFont();
+    if (!window.ResizeObserver) fit();
     listFiles();
     $('title').textContent = 'velk';
     for (const id of RUN_BUTTONS) $(id).disabled = false;
     setState('ready');
     // With keys, the scripted run; with a character (and a quest) alone, a run of them.
+    // The greeting only where no run draws at once.
     const character = params.get('character');
     const runCharacter = character ? fileNamed(character + '.KMB', isCharacter) : null;
     if (params.has('keys')) {
-      play(scriptedWords(), runCharacter, params.has('make'));
+      play(scriptedWords(), runCharacter, params.has('make'), true);
     } else if (params.has('make')) {
-      play(makerWords(params.get('make')), null, true);
+      play(makerWords(params.get('make')), null, true, true);
     } else if (character) {
-      play(options().concat(params.get('quest') ? [character, params.get('quest')] : [character]), runCharacter);
+      play(options().concat(params.get('quest') ? [character, params.get('quest')] : [character]), runCharacter,
+           false, true);
+    } else {
+      greetInFont();
     }
   };
   velk.download = download;
@@ -837,5 +871,7 @@
     return e.returnValue;
   });
   velk.language = () => language;
-  fit();
+  // The observer fits the canvas at the page's first layout; a forced layout here would hold
+  // up the rest of the load.
+  if (!window.ResizeObserver) fit();
 })();
