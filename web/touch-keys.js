@@ -83,7 +83,8 @@ function installTouchKeys(page) {
   return {
     // Fullscreen takes the touch keys with the screen while they are shown.
     fullscreenElement: () => ($('touch').hidden ? $('screen') : $('play-area')),
-    // A run starting brings the play area into view on a small screen.
-    runStarts: () => window.scrollTo(0, 0),
+    // A run starting brings the play area into view on a small screen, at the next frame,
+    // whose layout the scroll takes: a scroll now would lay the page out before the run.
+    runStarts: () => requestAnimationFrame(() => window.scrollTo(0, 0)),
   };
 }

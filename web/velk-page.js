@@ -104,14 +104,9 @@
   }
 
   Module.page = {
-    draw(rgb) {
-      const pixels = image.data;
-      for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) {
-        pixels[j] = rgb[i];
-        pixels[j + 1] = rgb[i + 1];
-        pixels[j + 2] = rgb[i + 2];
-        pixels[j + 3] = 255;
-      }
+    // The screen's pixels, 640 x 400 RGBA.
+    draw(rgba) {
+      image.data.set(rgba);
       context.putImageData(image, 0, 0);
       velk.frames++;
       if (velk.figures.firstFrameMs === null) {
@@ -267,6 +262,19 @@
           callback(error);
         });
       });
+    };
+    // The storage as the top of the page opened it, where it is the one IDBFS opens.
+    const openStorage = IDBFS.getDB;
+    IDBFS.getDB = (name, callback) => {
+      if (name !== FOLDER || !window.velkStorage || IDBFS.dbs[name]) return openStorage(name, callback);
+      window.velkStorage.then((db) => {
+        if (db.version === IDBFS.DB_VERSION && db.objectStoreNames.contains(IDBFS.DB_STORE_NAME)) {
+          IDBFS.dbs[name] = db;
+          return callback(null, db);
+        }
+        db.close();
+        openStorage(name, callback);
+      }, () => openStorage(name, callback));
     };
     let syncing = Promise.resolve();
     IDBFS.syncfs = (mount, populate, callback) => {
