@@ -550,16 +550,24 @@
     });
   }
   let starting = false;  // a run is asking for its character, or playing
-  // `taken`: the folder was taken from the storage just now (the load's run), not again.
-  async function play(words, character, making = false, taken = false) {
+  // The character asked for: `held` settles as hold() does, `release` lets it go.
+  function askToHold(character) {
+    let release;
+    const released = new Promise((resolve) => { release = resolve; });
+    return { held: hold(character, released), release };
+  }
+  // `taken`: the folder was taken from the storage just now (the load's run), not again;
+  // `asked`: the character's hold asked for already (askToHold), or null.
+  async function play(words, character, making = false, taken = false, asked = null) {
     if (starting) return;
     starting = true;
     let release = () => {};
     try {
       const holds = !making && !words.includes(PRACTICE);
       if (holds && character) {
-        const released = new Promise((resolve) => { release = resolve; });
-        if (await hold(character, released) === false) return refuse(words, character, false);
+        const holding = asked || askToHold(character);
+        release = holding.release;
+        if (await holding.held === false) return refuse(words, character, false);
       }
       await run(words, character, making, holds && !character, taken);
     } finally {
@@ -790,6 +798,7 @@
         persist();
       }
       FS.chdir(FOLDER);
+      runAtLoad = askedAtLoad();
       removeRunDependency('velk-folder');
     });
   });
@@ -805,26 +814,36 @@
       return {};
     };
   }
+  // The run the address asks for at load, or null: with keys, the scripted run; with a
+  // character (and a quest) alone, a run of them. Its character's hold is asked for at once,
+  // while the module starts.
+  let runAtLoad = null;
+  function askedAtLoad() {
+    const character = params.get('character');
+    const runCharacter = character ? fileNamed(character + '.KMB', isCharacter) : null;
+    let run = null;
+    if (params.has('keys')) {
+      run = { words: scriptedWords(), character: runCharacter, making: params.has('make') };
+    } else if (params.has('make')) {
+      run = { words: makerWords(params.get('make')), character: null, making: true };
+    } else if (character) {
+      run = { words: options().concat(params.get('quest') ? [character, params.get('quest')] : [character]),
+              character: runCharacter, making: false };
+    }
+    if (!run) return null;
+    const holds = !run.making && !run.words.includes(PRACTICE) && run.character;
+    run.asked = holds ? askToHold(run.character) : null;
+    return run;
+  }
   Module.onRuntimeInitialized = () => {
     if (!window.ResizeObserver) fit();
     listFiles();
     $('title').textContent = 'velk';
     for (const id of RUN_BUTTONS) $(id).disabled = false;
     setState('ready');
-    // With keys, the scripted run; with a character (and a quest) alone, a run of them.
     // The greeting only where no run draws at once.
-    const character = params.get('character');
-    const runCharacter = character ? fileNamed(character + '.KMB', isCharacter) : null;
-    if (params.has('keys')) {
-      play(scriptedWords(), runCharacter, params.has('make'), true);
-    } else if (params.has('make')) {
-      play(makerWords(params.get('make')), null, true, true);
-    } else if (character) {
-      play(options().concat(params.get('quest') ? [character, params.get('quest')] : [character]), runCharacter,
-           false, true);
-    } else {
-      greetInFont();
-    }
+    if (runAtLoad) play(runAtLoad.words, runAtLoad.character, runAtLoad.making, true, runAtLoad.asked);
+    else greetInFont();
   };
   velk.download = download;
   velk.stored = () => adding;
