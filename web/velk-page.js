@@ -785,6 +785,7 @@
     mountFolder();
     watchCharacterOpens();
     folderTaken = fetchStored();
+    guessedHold = guessHoldAtLoad();
   }];
   Module.preRun = Module.preRun || [];
   Module.preRun.push(() => {
@@ -815,9 +816,17 @@
     };
   }
   // The run the address asks for at load, or null: with keys, the scripted run; with a
-  // character (and a quest) alone, a run of them. Its character's hold is asked for at once,
-  // while the module starts.
-  let runAtLoad = null;
+  // character (and a quest) alone, a run of them. Its character's hold is asked for before
+  // the folder is there, under the name the address gives it (HERO.KMB for character=HERO),
+  // which the browser answers while the page loads; where the folder names the file
+  // otherwise, that hold is let go and the file's own is asked for.
+  let runAtLoad = null, guessedHold = null;
+  function guessHoldAtLoad() {
+    const character = params.get('character');
+    if (!character || params.has('make')) return null;
+    const name = character + '.KMB';
+    return { name, holding: askToHold(name) };
+  }
   function askedAtLoad() {
     const character = params.get('character');
     const runCharacter = character ? fileNamed(character + '.KMB', isCharacter) : null;
@@ -830,9 +839,11 @@
       run = { words: options().concat(params.get('quest') ? [character, params.get('quest')] : [character]),
               character: runCharacter, making: false };
     }
-    if (!run) return null;
-    const holds = !run.making && !run.words.includes(PRACTICE) && run.character;
-    run.asked = holds ? askToHold(run.character) : null;
+    const holds = run && !run.making && !run.words.includes(PRACTICE) && run.character;
+    const guessed = guessedHold && guessedHold.name === run.character ? guessedHold.holding : null;
+    if (run) run.asked = holds ? guessed || askToHold(run.character) : null;
+    if (guessedHold && !(run && run.asked === guessedHold.holding)) guessedHold.holding.release();
+    guessedHold = null;
     return run;
   }
   Module.onRuntimeInitialized = () => {
