@@ -26,6 +26,9 @@
     keyWaits: 0, made: null, waitingForKey: false, waitingFor: null, held: null,
     figures: { firstFrameMs: null, keyToFrameMs: null },
   };
+  // The steps of the load, for bench/web_figures.py: the module instantiated, the folder
+  // taken, the module started, the first run called, its first screen drawn.
+  const mark = (name) => { if (performance.mark) performance.mark(name); };
   function setState(state) {
     velk.state = state;
     document.body.dataset.state = state;
@@ -110,6 +113,7 @@
       context.putImageData(image, 0, 0);
       velk.frames++;
       if (velk.figures.firstFrameMs === null) {
+        mark('velk-first-draw');
         requestAnimationFrame(() => { velk.figures.firstFrameMs = performance.now(); });
       }
       if (keyTime !== null && events.length === 0) {
@@ -642,8 +646,11 @@
     $('stop').hidden = false;
     touch.runStarts();
     ime.focus();
-    if (!taken) await fetchStored();
-    listFiles();
+    // The load's run plays the folder as the load has just taken and listed it.
+    if (!taken) {
+      await fetchStored();
+      listFiles();
+    }
     const before = making ? characterStamps() : null;
     let release = () => {};
     const released = new Promise((resolve) => { release = resolve; });
@@ -660,6 +667,7 @@
       };
     }
     let status;
+    mark('velk-run');
     try {
       status = await Module.ccall('velk_run', 'number', ['string'], [words.join('\n')], { async: true });
     } catch (error) {
@@ -791,6 +799,7 @@
   Module.preRun.push(() => {
     addRunDependency('velk-folder');
     folderTaken.then(() => {
+      mark('velk-folder');
       if (!FS.analyzePath(SEEDED).exists) {
         for (const name of FS.readdir('/bundled')) {
           if (name[0] !== '.') FS.writeFile(FOLDER + '/' + name, FS.readFile('/bundled/' + name));
@@ -808,7 +817,10 @@
   if (window.velkModule) {
     Module.instantiateWasm = (imports, received) => {
       window.velkModule.then((module) => WebAssembly.instantiate(module, imports))
-        .then((instance) => received(instance), (reason) => {
+        .then((instance) => {
+          mark('velk-module');
+          received(instance);
+        }, (reason) => {
           err('failed to asynchronously prepare wasm: ' + reason);
           abort(reason);
         });
@@ -847,6 +859,7 @@
     return run;
   }
   Module.onRuntimeInitialized = () => {
+    mark('velk-started');
     if (!window.ResizeObserver) fit();
     listFiles();
     $('title').textContent = 'velk';
