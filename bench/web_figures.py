@@ -167,11 +167,17 @@ def main():
         # Load to the first frame, fresh visits to each page in turn (a new profile: the
         # sample is put into the browser's storage on each).
         first, baseline_first = [], []
+        steps = {}  # the page's marks of its load (velk-page.js), each visit's
         for i in range(VISITS):
             driver = browser(os.path.join(work, 'profile-load-%d' % i))
             try:
                 driver.get(base + 'index.html?character=HERO&quest=SAMPLE')
                 first.append(wait_for(driver, 'return window.velk && velk.figures.firstFrameMs', 'first frame'))
+                marks = driver.execute_script('''return performance.getEntriesByType('mark')
+                    .filter((m) => m.name.startsWith('velk-')).map((m) => [m.name, m.startTime]);''')
+                for name, at in marks + [['velk.js in', driver.execute_script(
+                        '''return performance.getEntriesByName(new URL('velk.js', location).href)[0].responseEnd''')]]:
+                    steps.setdefault(name, []).append(at)
                 driver.get(base + 'baseline.html')
                 baseline_first.append(wait_for(driver, 'return velk.figures.firstFrameMs', 'baseline frame'))
             finally:
@@ -179,6 +185,8 @@ def main():
         rows.append(('load to the first frame (median of %d first visits, the least to the most)' % VISITS,
                      spread(first), 'a page that draws one canvas frame: ' + spread(baseline_first),
                      '%.2fx' % (statistics.median(first) / statistics.median(baseline_first))))
+        for name in sorted(steps, key=lambda n: statistics.median(steps[n])):
+            rows.append(('  the page\'s step %s (median)' % name, '%.0f ms' % statistics.median(steps[name]), ''))
 
         # What the service worker keeps for offline play after a first visit, and the load
         # to the first frame of the visits after it (the site still served, each file checked

@@ -74,15 +74,17 @@ function installTouchKeys(page) {
   const header = document.querySelector('header');
   const measure = () => document.documentElement.style.setProperty('--header-height',
                                                                     header.offsetHeight + 'px');
+  // The observer measures at the page's first layout (and after each change).
   if (window.ResizeObserver) new ResizeObserver(measure).observe(header);
-  measure();
+  else measure();
 
   if (touchScreen) ime.setAttribute('inputmode', 'none');
   show(touchScreen);
   return {
     // Fullscreen takes the touch keys with the screen while they are shown.
     fullscreenElement: () => ($('touch').hidden ? $('screen') : $('play-area')),
-    // A run starting brings the play area into view on a small screen.
-    runStarts: () => window.scrollTo(0, 0),
+    // A run starting brings the play area into view on a small screen, at the next frame,
+    // whose layout the scroll takes: a scroll now would lay the page out before the run.
+    runStarts: () => requestAnimationFrame(() => window.scrollTo(0, 0)),
   };
 }

@@ -26,6 +26,9 @@
     keyWaits: 0, made: null, waitingForKey: false, waitingFor: null, held: null,
     figures: { firstFrameMs: null, keyToFrameMs: null },
   };
+  // The steps of the load, for bench/web_figures.py: the module instantiated, the folder
+  // taken, the module started, the first run called, its first screen drawn.
+  const mark = (name) => { if (performance.mark) performance.mark(name); };
   function setState(state) {
     velk.state = state;
     document.body.dataset.state = state;
@@ -104,17 +107,13 @@
   }
 
   Module.page = {
-    draw(rgb) {
-      const pixels = image.data;
-      for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) {
-        pixels[j] = rgb[i];
-        pixels[j + 1] = rgb[i + 1];
-        pixels[j + 2] = rgb[i + 2];
-        pixels[j + 3] = 255;
-      }
+    // The screen's pixels, 640 x 400 RGBA.
+    draw(rgba) {
+      image.data.set(rgba);
       context.putImageData(image, 0, 0);
       velk.frames++;
       if (velk.figures.firstFrameMs === null) {
+        mark('velk-first-draw');
         requestAnimationFrame(() => { velk.figures.firstFrameMs = performance.now(); });
       }
       if (keyTime !== null && events.length === 0) {
@@ -254,9 +253,11 @@
       });
     });
   }
+  // Takes and stores of the folder go one at a time, in the order asked (the run's saves
+  // among them): a take never reads the storage before a store asked earlier is in it.
   function mountFolder() {
     const takeStored = IDBFS.syncfs;
-    IDBFS.syncfs = (mount, populate, callback) => {
+    const sync = (mount, populate, callback) => {
       if (!populate) return storeOwnChanges(mount, callback);
       takeStored(mount, true, (error) => {
         if (error) return callback(error);
@@ -265,6 +266,26 @@
           callback(error);
         });
       });
+    };
+    // The storage as the top of the page opened it, where it is the one IDBFS opens.
+    const openStorage = IDBFS.getDB;
+    IDBFS.getDB = (name, callback) => {
+      if (name !== FOLDER || !window.velkStorage || IDBFS.dbs[name]) return openStorage(name, callback);
+      window.velkStorage.then((db) => {
+        if (db.version === IDBFS.DB_VERSION && db.objectStoreNames.contains(IDBFS.DB_STORE_NAME)) {
+          IDBFS.dbs[name] = db;
+          return callback(null, db);
+        }
+        db.close();
+        openStorage(name, callback);
+      }, () => openStorage(name, callback));
+    };
+    let syncing = Promise.resolve();
+    IDBFS.syncfs = (mount, populate, callback) => {
+      syncing = syncing.then(() => new Promise((done) => sync(mount, populate, (error) => {
+        done();
+        callback(error);
+      })));
     };
     FS.mkdir(FOLDER);
     FS.mount(IDBFS, {}, FOLDER);
@@ -533,17 +554,26 @@
     });
   }
   let starting = false;  // a run is asking for its character, or playing
-  async function play(words, character, making = false) {
+  // The character asked for: `held` settles as hold() does, `release` lets it go.
+  function askToHold(character) {
+    let release;
+    const released = new Promise((resolve) => { release = resolve; });
+    return { held: hold(character, released), release };
+  }
+  // `taken`: the folder was taken from the storage just now (the load's run), not again;
+  // `asked`: the character's hold asked for already (askToHold), or null.
+  async function play(words, character, making = false, taken = false, asked = null) {
     if (starting) return;
     starting = true;
     let release = () => {};
     try {
       const holds = !making && !words.includes(PRACTICE);
       if (holds && character) {
-        const released = new Promise((resolve) => { release = resolve; });
-        if (await hold(character, released) === false) return refuse(words, character, false);
+        const holding = asked || askToHold(character);
+        release = holding.release;
+        if (await holding.held === false) return refuse(words, character, false);
       }
-      await run(words, character, making, holds && !character);
+      await run(words, character, making, holds && !character, taken);
     } finally {
       release();
       starting = false;
@@ -561,6 +591,7 @@
     say(heldText());
     $('held-text').textContent = heldText();
     $('held').hidden = false;
+    greetInFont();  // a run refused at load has drawn nothing
   }
   $('practice').addEventListener('click', () => play(practiceWords, practiceCharacter));
 
@@ -589,7 +620,7 @@
   // that is new or changed; a run that asked for its character offers the one it opened.
   let lastWords = null, lastCharacter = null, lastMaking = false, watching = false;
   let ranCharacter = null, ranRecord = null, lastStatus = null;  // what the last run offers
-  async function run(words, character, making, holdOpened) {
+  async function run(words, character, making, holdOpened, taken) {
     const replay = words.some((w) => w.startsWith('--replay='));
     watching = replay;
     // A play is recorded; a replay or the maker is not.
@@ -615,8 +646,11 @@
     $('stop').hidden = false;
     touch.runStarts();
     ime.focus();
-    await fetchStored();
-    listFiles();
+    // The load's run plays the folder as the load has just taken and listed it.
+    if (!taken) {
+      await fetchStored();
+      listFiles();
+    }
     const before = making ? characterStamps() : null;
     let release = () => {};
     const released = new Promise((resolve) => { release = resolve; });
@@ -633,6 +667,7 @@
       };
     }
     let status;
+    mark('velk-run');
     try {
       status = await Module.ccall('velk_run', 'number', ['string'], [words.join('\n')], { async: true });
     } catch (error) {
@@ -750,39 +785,89 @@
     }
     say(line);
   };
-  Module.preRun = Module.preRun || [];
-  Module.preRun.push(() => {
+  // The folder is taken from the browser's storage while the module compiles (preInit, before
+  // the module is there); the bundled sample, in the module's memory, goes into it once both
+  // are (preRun), and is stored while the page starts: any take or store after it waits for it.
+  let folderTaken = null;
+  Module.preInit = [() => {
     mountFolder();
     watchCharacterOpens();
+    folderTaken = fetchStored();
+    guessedHold = guessHoldAtLoad();
+  }];
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(() => {
     addRunDependency('velk-folder');
-    fetchStored().then(() => {
+    folderTaken.then(() => {
+      mark('velk-folder');
       if (!FS.analyzePath(SEEDED).exists) {
         for (const name of FS.readdir('/bundled')) {
           if (name[0] !== '.') FS.writeFile(FOLDER + '/' + name, FS.readFile('/bundled/' + name));
         }
         FS.writeFile(SEEDED, '');
+        persist();
       }
       FS.chdir(FOLDER);
-      return persist();
-    }).then(() => removeRunDependency('velk-folder'));
+      runAtLoad = askedAtLoad();
+      removeRunDependency('velk-folder');
+    });
   });
+  // The module fetched and compiled from the top of the page (index.html), alongside the
+  // page's script; emscripten's own fetch where the page did not start it.
+  if (window.velkModule) {
+    Module.instantiateWasm = (imports, received) => {
+      window.velkModule.then((module) => WebAssembly.instantiate(module, imports))
+        .then((instance) => {
+          mark('velk-module');
+          received(instance);
+        }, (reason) => {
+          err('failed to asynchronously prepare wasm: ' + reason);
+          abort(reason);
+        });
+      return {};
+    };
+  }
+  // The run the address asks for at load, or null: with keys, the scripted run; with a
+  // character (and a quest) alone, a run of them. Its character's hold is asked for before
+  // the folder is there, under the name the address gives it (HERO.KMB for character=HERO),
+  // which the browser answers while the page loads; where the folder names the file
+  // otherwise, that hold is let go and the file's own is asked for.
+  let runAtLoad = null, guessedHold = null;
+  function guessHoldAtLoad() {
+    const character = params.get('character');
+    if (!character || params.has('make')) return null;
+    const name = character + '.KMB';
+    return { name, holding: askToHold(name) };
+  }
+  function askedAtLoad() {
+    const character = params.get('character');
+    const runCharacter = character ? fileNamed(character + '.KMB', isCharacter) : null;
+    let run = null;
+    if (params.has('keys')) {
+      run = { words: scriptedWords(), character: runCharacter, making: params.has('make') };
+    } else if (params.has('make')) {
+      run = { words: makerWords(params.get('make')), character: null, making: true };
+    } else if (character) {
+      run = { words: options().concat(params.get('quest') ? [character, params.get('quest')] : [character]),
+              character: runCharacter, making: false };
+    }
+    const holds = run && !run.making && !run.words.includes(PRACTICE) && run.character;
+    const guessed = guessedHold && guessedHold.name === run.character ? guessedHold.holding : null;
+    if (run) run.asked = holds ? guessed || askToHold(run.character) : null;
+    if (guessedHold && !(run && run.asked === guessedHold.holding)) guessedHold.holding.release();
+    guessedHold = null;
+    return run;
+  }
   Module.onRuntimeInitialized = () => {
-    fit();
-    greetInFont();
+    mark('velk-started');
+    if (!window.ResizeObserver) fit();
     listFiles();
     $('title').textContent = 'velk';
     for (const id of RUN_BUTTONS) $(id).disabled = false;
     setState('ready');
-    // With keys, the scripted run; with a character (and a quest) alone, a run of them.
-    const character = params.get('character');
-    const runCharacter = character ? fileNamed(character + '.KMB', isCharacter) : null;
-    if (params.has('keys')) {
-      play(scriptedWords(), runCharacter, params.has('make'));
-    } else if (params.has('make')) {
-      play(makerWords(params.get('make')), null, true);
-    } else if (character) {
-      play(options().concat(params.get('quest') ? [character, params.get('quest')] : [character]), runCharacter);
-    }
+    // The greeting only where no run draws at once.
+    if (runAtLoad) play(runAtLoad.words, runAtLoad.character, runAtLoad.making, true, runAtLoad.asked);
+    else greetInFont();
   };
   velk.download = download;
   velk.stored = () => adding;
@@ -837,5 +922,7 @@
     return e.returnValue;
   });
   velk.language = () => language;
-  fit();
+  // The observer fits the canvas at the page's first layout; a forced layout here would hold
+  // up the rest of the load.
+  if (!window.ResizeObserver) fit();
 })();

@@ -9,7 +9,7 @@ in the page. Exit status 0: passed, 1: failed, 77: Chromium cannot start.
 Serves SITE on 127.0.0.1 (a free port), adds the sample files through the page's file picker,
 plays the sample quest in the page's scripted mode (keys, a fixed clock, fast) and checks:
 the canvas at the first battle (every pixel, and a portrait cell's colour and white glyph
-pixels by name), the trace and the downloaded character against the native run's, the
+pixels by name), the same from a server that sends velk.wasm with another type, the trace and the downloaded character against the native run's, the
 play's record downloaded from the file list and replayed natively to the same trace, the
 character after a reload; then a file that is no character, a quest that ends early and an
 empty drop and a wrong password, each ending with the program's own message and no file
@@ -69,9 +69,11 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def serve(site):
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0),
-                                             functools.partial(QuietHandler, directory=site))
+def serve(site, wasm_type='application/wasm'):
+    """The site on a free port, velk.wasm sent as `wasm_type`."""
+    handler = type('Handler', (QuietHandler,),
+                   {'extensions_map': {**QuietHandler.extensions_map, '.wasm': wasm_type}})
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(handler, directory=site))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -461,6 +463,22 @@ def main():
         if rgb != expected:
             differing = sum(1 for i in range(0, len(rgb), 3) if rgb[i:i + 3] != expected[i:i + 3])
             fail('the canvas differs from the headless snapshot in %d pixels' % differing)
+
+        # A server that sends the module as another type than application/wasm (the page
+        # compiles it once it is all in, as it cannot stream it): the same run, the same canvas.
+        plain = serve(SITE, 'application/octet-stream')
+        try:
+            other = 'http://127.0.0.1:%d/index.html' % plain.server_address[1]
+            status = scripted_run(driver, other, keys=key_escapes(cut), character='HERO', quest='SAMPLE')
+            sent = driver.execute_async_script(
+                'fetch("velk.wasm").then((r) => arguments[0](r.headers.get("Content-Type")))')
+            if sent != 'application/octet-stream':
+                fail('the server meant to send velk.wasm as another type sent it as %s' % sent)
+            if status != 3 or canvas_rgb(driver) != expected:
+                fail('with velk.wasm sent as %s the run cut at the first battle ended with %s%s' %
+                     (sent, status, '' if canvas_rgb(driver) == expected else ', its canvas another'))
+        finally:
+            plain.shutdown()
 
         # The whole sample: the trace frame for frame, the character that is downloaded.
         status = scripted_run(driver, base, keys=key_escapes(sample_keys), trace='TRACE.TXT',

@@ -2,8 +2,10 @@
 
 #include <emscripten.h>
 
+#include <vector>
+
 // clang-format off
-EM_JS(void, JsPageDraw, (const uint8_t* rgb, int size), { Module.page.draw(HEAPU8.subarray(rgb, rgb + size)); });
+EM_JS(void, JsPageDraw, (const uint8_t* rgba, int size), { Module.page.draw(HEAPU8.subarray(rgba, rgba + size)); });
 EM_JS(int, JsPageNextEvent, (char* buffer, int room), { return Module.page.takeEvent(buffer, room); });
 EM_ASYNC_JS(void, JsPageWaitForEvent, (int timeoutMs), { await Module.page.waitForEvent(timeoutMs); });
 EM_JS(void, JsPageWaitingForKey, (int waiting), { Module.page.waitingForKey(waiting); });
@@ -17,7 +19,21 @@ EM_JS(double, JsPageNow, (), { return performance.now(); });
 
 namespace velk {
 
-void PageDraw(const uint8_t* rgb, int size) { JsPageDraw(rgb, size); }
+// The canvas takes RGBA: the pixels are widened here, in compiled code, so that the page
+// only copies them (a loop over them in the page's script, cold at the first frame, takes
+// longer than the rest of that frame's drawing).
+void PageDraw(const uint8_t* rgb, int size) {
+  static std::vector<uint8_t> rgba;
+  const size_t pixels = static_cast<size_t>(size) / 3;
+  rgba.resize(pixels * 4);
+  for (size_t i = 0; i < pixels; ++i) {
+    rgba[i * 4] = rgb[i * 3];
+    rgba[i * 4 + 1] = rgb[i * 3 + 1];
+    rgba[i * 4 + 2] = rgb[i * 3 + 2];
+    rgba[i * 4 + 3] = 255;
+  }
+  JsPageDraw(rgba.data(), static_cast<int>(rgba.size()));
+}
 int PageNextEvent(char* buffer, int room) { return JsPageNextEvent(buffer, room); }
 void PageWaitForEvent(int timeoutMs) { JsPageWaitForEvent(timeoutMs); }
 void PageWaitingForKey(int waiting) { JsPageWaitingForKey(waiting); }
