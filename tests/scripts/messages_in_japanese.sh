@@ -163,8 +163,10 @@ for i in "${!choosing_sjis[@]}"; do
 done
 # Japanese words in the C locale's ASCII: every other character is "?".
 run choose-ascii "LANGUAGE=ja LC_MESSAGES=ja_JP.UTF-8 LC_CTYPE=C" --bogus
-grep -q "^velk: '--bogus' ?" "$work/choose-ascii.err" && ! LC_ALL=C grep -q $'[\x80-\xff]' "$work/choose-ascii.err" ||
+if ! grep -q "^velk: '--bogus' ?" "$work/choose-ascii.err" ||
+  LC_ALL=C grep -q $'[\x80-\xff]' "$work/choose-ascii.err"; then
   fail "--bogus under LC_CTYPE=C: $(od -c "$work/choose-ascii.err" | head -3)"
+fi
 run scale-en "LANG=C.UTF-8" --scale=99 HERO COLOUR
 run scale-ja "LANG=ja_JP.UTF-8" --scale=99 HERO COLOUR
 expect_status scale-ja 2
