@@ -1,6 +1,5 @@
 #include "console/machine/text_screen.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -28,26 +27,6 @@ void NextRow() {
   }
   text.cells.ScrollWindow();
   ++text.scrolls;
-}
-
-// Colour 0 over the whole page, written only where a block of it holds another colour: a
-// page that was never drawn on is only read (the memory it starts in reads as zero without
-// being given a page of its own), so that the first clear of a run does not bring the
-// page's 250 KB into memory.
-void BlankPage(std::array<uint8_t, kPlanePixels>& page) {
-  constexpr size_t kBlock = 4096;
-  for (size_t at = 0; at < page.size(); at += kBlock) {
-    const size_t size = std::min(kBlock, page.size() - at);
-    uint8_t* block = page.data() + at;
-    uint64_t any = 0;
-    for (size_t i = 0; i + 8 <= size; i += 8) {
-      uint64_t word;
-      std::memcpy(&word, block + i, sizeof word);
-      any |= word;
-    }
-    for (size_t i = size - size % 8; i < size; ++i) any |= block[i];
-    if (any != 0) std::memset(block, 0, size);
-  }
 }
 
 void BlankRow(int row) {
@@ -284,7 +263,7 @@ void ClearScreen(int mode) {
     ClearTextWindow();
   }
   if (mode == 0 || mode == 1) {
-    BlankPage(console.graphics.pages[0]);
+    console.graphics.pages[0].Blank();
   }
   console.text.row = 1;
   console.text.column = 1;
