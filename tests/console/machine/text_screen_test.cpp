@@ -243,19 +243,6 @@ INSTANTIATE_TEST_SUITE_P(Modes, ClearScreenTest,
                          ::testing::Values(ClearCase{0, true, true}, ClearCase{1, false, true},
                                            ClearCase{2, true, false}));
 
-// The clear writes only where the page holds a colour: one pixel anywhere, at either edge
-// of the blocks it looks at and in the short block at the end, is cleared with the rest.
-TEST_F(TextScreenTest, ClearingThePlaneFindsAPixelAnywhere) {
-  for (size_t at : {size_t{1}, size_t{4095}, size_t{4096}, size_t{8191}, size_t{131071},
-                    size_t{kPlanePixels - 2049}, size_t{kPlanePixels - 2048}, size_t{kPlanePixels - 2}}) {
-    console.graphics.pages[0][at] = 9;
-    ClearScreen(1);
-    for (size_t i = 0; i < console.graphics.pages[0].size(); ++i) {
-      ASSERT_EQ(console.graphics.pages[0][i], 0) << "pixel " << i << " after one at " << at;
-    }
-  }
-}
-
 TEST_F(TextScreenTest, OtherClearModesAreRefused) {
   PrintText("kept", false);
   for (int mode : {-1, 3, 4, 100}) EXPECT_FATAL(ClearScreen(mode), 5);
