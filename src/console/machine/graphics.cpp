@@ -57,11 +57,16 @@ void CaptureBlock(int x1, int y1, int x2, int y2, uint8_t* buffer, size_t buffer
   const auto& page = console.graphics.pages[0];
   for (int y = 0; y < height; ++y) {
     uint8_t* planes = buffer + 4 + static_cast<size_t>(y) * 4 * rowBytes;
-    for (int x = 0; x < width; ++x) {
-      const uint8_t colour = page[(y1 + y) * kPlaneWidth + x1 + x];
-      for (int bit = 0; bit < 4; ++bit) {
-        if (colour & (1 << bit)) planes[bit * rowBytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    const uint8_t* pixels = page.data() + (y1 + y) * kPlaneWidth + x1;
+    // Eight pixels at a time into one byte of each plane, without a branch for each bit.
+    for (int x = 0; x < width; x += 8) {
+      unsigned bytes[4] = {0, 0, 0, 0};
+      for (int k = 0; k < 8 && x + k < width; ++k) {
+        const unsigned colour = pixels[x + k];
+        const unsigned mask = 0x80u >> k;
+        for (int bit = 0; bit < 4; ++bit) bytes[bit] |= (0u - (colour >> bit & 1u)) & mask;
       }
+      for (int bit = 0; bit < 4; ++bit) planes[bit * rowBytes + x / 8] = static_cast<uint8_t>(bytes[bit]);
     }
   }
 }
