@@ -53,16 +53,17 @@ void HintAtTypedExtension(const std::string& answer, const std::string& extensio
 }
 
 // The file name of a word (as FileOfWord finds it) or of an answer (the extension always
-// appended).
-std::string ChooseFile(const std::string& word, const std::string& message,
-                       const std::string& extension, const std::string& prompt, bool title) {
+// appended). The message (UTF-8) is made Shift_JIS only when it is shown: a run started
+// with its files named converts nothing here.
+std::string ChooseFile(const std::string& word, const char* message, const std::string& extension,
+                       const std::string& prompt, bool title) {
   if (!word.empty()) return FileOfWord(word, extension);
   ClearScreen(0);
   if (title) {
     PrintText(SJIS("[ VELK.EXE Ver1.5 on the kambo Ver1.5 (ﾗﾝﾀｲﾑ)]"), true);
     PrintText("", true);
   }
-  PrintText(message, true);
+  PrintText(Cp932FromUtf8(message), true);
   ListFiles(extension);
   std::string answer = PromptedEntry(prompt, false);
   if (answer.empty()) FinishSequence();
@@ -118,7 +119,7 @@ void StartUp(const std::string& tail) {
   game.words = ParseArgs(tail);
   game.experienceMultiplier = 10;
   std::string characterFile =
-      ChooseFile(game.words[0], SJIS("[クエストをする者のファイルを選んでください]"), "KMB",
+      ChooseFile(game.words[0], "[クエストをする者のファイルを選んでください]", "KMB",
                  "[KAMBO FILE ?]", true);
   ClearScreen(0);
   game.characterFileName = LoadCharacter(characterFile);
@@ -126,7 +127,7 @@ void StartUp(const std::string& tail) {
   CapturePortrait(game.characterPortrait);
   ClearScreen(0);
   CloseAllFiles();
-  game.scenarioFileName = ChooseFile(game.words[1], SJIS("[シナリオのファイルを選んでください]"),
+  game.scenarioFileName = ChooseFile(game.words[1], "[シナリオのファイルを選んでください]",
                                      "VLK", "[VELK FILE ?]", false);
   NameTheRun(game.characterFileName, game.scenarioFileName);
   TakeQuestFile(OpenForReading(game.scenarioFileName, kScenarioFile));

@@ -75,10 +75,10 @@ bool DrawWholeSideRow(std::string_view row, long long r, long long cells, float 
     right = x1;
   }
   if (right < left) return true;
-  auto& page = console.graphics.pages[0];
   const long long last = std::min<long long>(bottom, kPlaneHeight - 1);
+  uint8_t* rows = console.graphics.pages[0].Rows(static_cast<int>(top), static_cast<int>(last));
   for (long long y = top; y <= last; ++y) {
-    std::memcpy(page.data() + y * kPlaneWidth + left, line + left, static_cast<size_t>(right - left + 1));
+    std::memcpy(rows + (y - top) * kPlaneWidth + left, line + left, static_cast<size_t>(right - left + 1));
   }
   return true;
 }
@@ -124,11 +124,11 @@ void DrawPictureRow(std::string_view row, long long r, float n, float s) {
     to = std::max(to, b);
   }
   if (from <= to) {
-    auto& page = console.graphics.pages[0];
     const int yFirst = static_cast<int>(std::max(yLow, 0.0));
     const int yLast = static_cast<int>(std::min(yHigh, double{kPlaneHeight - 1}));
+    uint8_t* page = yFirst <= yLast ? console.graphics.pages[0].Rows(yFirst, yLast) : nullptr;
     for (int y = yFirst; y <= yLast; ++y) {
-      uint8_t* pixels = page.data() + y * kPlaneWidth;
+      uint8_t* pixels = page + static_cast<size_t>(y - yFirst) * kPlaneWidth;
       for (int x = from; x <= to; ++x) {
         pixels[x] = static_cast<uint8_t>((pixels[x] & ~covered[x]) | (line[x] & covered[x]));
       }

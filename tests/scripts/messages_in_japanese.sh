@@ -137,6 +137,36 @@ done
 expect_status bogus-sjis 2
 expect_sjis_of bogus-sjis bogus-ja0
 expect_bytes_of EUC-JP bogus-euc bogus-ja0
+# Which variable chooses: LC_ALL over LC_MESSAGES (LC_CTYPE for the character set) over
+# LANG, an empty one passed over; LANGUAGE only under a locale other than C and POSIX.
+# LOCPATH= takes the system's C.UTF-8 instead of the one made here.
+choosing_english=("LC_ALL=C LANG=ja_JP.UTF-8" "LC_MESSAGES=C LANG=ja_JP.UTF-8"
+  "LANGUAGE=ja LC_MESSAGES=POSIX LANG=C.UTF-8" "LANGUAGE=ja" "LANGUAGE=ja LC_ALL= LANG=C"
+  "LOCPATH= LANG=C.UTF-8" "LANGUAGE=ja LC_MESSAGES=C.UTF-8 LC_ALL=C")
+choosing_japanese=("LC_ALL= LANG=ja_JP.UTF-8" "LC_MESSAGES= LANG=ja_JP.UTF-8"
+  "LANGUAGE=ja LC_MESSAGES=C.UTF-8 LANG=ja_JP.UTF-8" "LOCPATH= LANGUAGE=ja LANG=C.UTF-8"
+  "LOCPATH= LANGUAGE=ja LANG=C.utf8" "LOCPATH= LANGUAGE=ja LC_CTYPE=C.UTF-8 LC_MESSAGES=C.utf8")
+choosing_sjis=("LANGUAGE=ja LC_CTYPE=ja_JP.SJIS LANG=C.UTF-8" "LANGUAGE=ja LANG=C.UTF-8 LC_ALL=ja_JP.SJIS"
+  "LC_MESSAGES=ja_JP.UTF-8 LC_CTYPE= LANG=ja_JP.SJIS")
+for i in "${!choosing_english[@]}"; do
+  run "choose-en$i" "${choosing_english[$i]}" --bogus
+  expect_errors "choose-en$i" "velk: unknown option '--bogus'; try 'velk --help'"
+done
+for i in "${!choosing_japanese[@]}"; do
+  run "choose-ja$i" "${choosing_japanese[$i]}" --bogus
+  cmp -s "$work/choose-ja$i.err" "$work/bogus-ja0.err" ||
+    fail "--bogus under ${choosing_japanese[$i]}: $(cat "$work/choose-ja$i.err")"
+done
+for i in "${!choosing_sjis[@]}"; do
+  run "choose-sjis$i" "${choosing_sjis[$i]}" --bogus
+  expect_sjis_of "choose-sjis$i" bogus-ja0
+done
+# Japanese words in the C locale's ASCII: every other character is "?".
+run choose-ascii "LANGUAGE=ja LC_MESSAGES=ja_JP.UTF-8 LC_CTYPE=C" --bogus
+if ! grep -q "^velk: '--bogus' ?" "$work/choose-ascii.err" ||
+  LC_ALL=C grep -q $'[\x80-\xff]' "$work/choose-ascii.err"; then
+  fail "--bogus under LC_CTYPE=C: $(od -c "$work/choose-ascii.err" | head -3)"
+fi
 run scale-en "LANG=C.UTF-8" --scale=99 HERO COLOUR
 run scale-ja "LANG=ja_JP.UTF-8" --scale=99 HERO COLOUR
 expect_status scale-ja 2

@@ -4,6 +4,7 @@
 // run-wide value.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -67,16 +68,90 @@ struct TextScreen {
   uint64_t scrolls = 0;  // how often the text window has scrolled, for the line editor
 };
 
+// The run-wide console is made with this: it lives in static storage, whose bytes start as
+// zero, so its pages are colour 0 already and are left untouched until drawn on (a run that
+// draws nothing never brings their 512 KB into memory).
+struct InZeroStorage {};
+
+// One page of the graphics plane, its colour numbers (0 to 15) row after row, and the rows
+// that may hold another colour than 0. A write through the page's accessors (operator[],
+// data(), begin(), fill) may have been anywhere; a drawing that names its rows (Rows) adds
+// those alone. Blank then writes only those rows: a run that draws a portrait and clears the
+// screen brings the portrait's rows into memory, not the whole page.
+class PlanePage {
+ public:
+  using Bytes = std::array<uint8_t, kPlanePixels>;
+
+  PlanePage() : bytes_{} {}
+  explicit PlanePage(InZeroStorage) {}
+
+  static constexpr size_t size() { return kPlanePixels; }
+  const uint8_t& operator[](size_t at) const { return bytes_[at]; }
+  const uint8_t* data() const { return bytes_.data(); }
+  Bytes::const_iterator begin() const { return bytes_.begin(); }
+  Bytes::const_iterator end() const { return bytes_.end(); }
+  bool operator==(const PlanePage& other) const { return bytes_ == other.bytes_; }
+
+  uint8_t& operator[](size_t at) {
+    DrawnAnywhere();
+    return bytes_[at];
+  }
+  uint8_t* data() {
+    DrawnAnywhere();
+    return bytes_.data();
+  }
+  Bytes::iterator begin() {
+    DrawnAnywhere();
+    return bytes_.begin();
+  }
+  Bytes::iterator end() {
+    DrawnAnywhere();
+    return bytes_.end();
+  }
+  void fill(uint8_t colour) {
+    bytes_.fill(colour);
+    if (colour == 0) {
+      drawnFirst_ = drawnEnd_ = 0;
+    } else {
+      DrawnAnywhere();
+    }
+  }
+
+  // Rows first to last (0 to 399; none when last < first) are to be drawn on: the start of
+  // row first.
+  uint8_t* Rows(int first, int last) {
+    if (first <= last) {
+      if (drawnFirst_ == drawnEnd_) drawnFirst_ = drawnEnd_ = first;
+      drawnFirst_ = std::min(drawnFirst_, first);
+      drawnEnd_ = std::max(drawnEnd_, last + 1);
+    }
+    return bytes_.data() + static_cast<size_t>(first) * kPlaneWidth;
+  }
+
+  // Colour 0 everywhere.
+  void Blank() {
+    std::fill(bytes_.begin() + static_cast<size_t>(drawnFirst_) * kPlaneWidth,
+              bytes_.begin() + static_cast<size_t>(drawnEnd_) * kPlaneWidth, uint8_t{0});
+    drawnFirst_ = drawnEnd_ = 0;
+  }
+
+ private:
+  void DrawnAnywhere() {
+    drawnFirst_ = 0;
+    drawnEnd_ = kPlaneHeight;
+  }
+
+  int drawnFirst_ = 0, drawnEnd_ = 0;  // the rows [first, end) may hold another colour than 0
+  Bytes bytes_;
+};
+
 struct GraphicsPlane {
-  // The run-wide console is made with this: it lives in static storage, whose bytes start as
-  // zero, so its pages are colour 0 already and are left untouched until drawn on (a run that
-  // draws nothing never brings their 512 KB into memory).
-  struct InZeroStorage {};
+  using InZeroStorage = ::velk::InZeroStorage;
 
-  GraphicsPlane() : pages{} {}
-  explicit GraphicsPlane(InZeroStorage) {}
+  GraphicsPlane() = default;
+  explicit GraphicsPlane(InZeroStorage zero) : pages{PlanePage(zero), PlanePage(zero)} {}
 
-  std::array<std::array<uint8_t, kPlanePixels>, 2> pages;  // colour numbers 0 to 15
+  std::array<PlanePage, 2> pages;
   bool hidden = false;  // while a shell command runs
 };
 

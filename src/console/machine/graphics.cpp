@@ -22,11 +22,11 @@ void FillBox(float x1, float y1, float x2, float y2, int colour) {
   right = std::min(right, double{kPlaneWidth - 1});
   bottom = std::min(bottom, double{kPlaneHeight - 1});
   if (left > right || top > bottom) return;
-  auto& page = console.graphics.pages[0];
   const int x0 = static_cast<int>(left), x1i = static_cast<int>(right);
   const uint8_t value = static_cast<uint8_t>(colour & 0x0F);
+  uint8_t* rows = console.graphics.pages[0].Rows(static_cast<int>(top), static_cast<int>(bottom));
   for (int y = static_cast<int>(top); y <= static_cast<int>(bottom); ++y) {
-    uint8_t* row = page.data() + y * kPlaneWidth;
+    uint8_t* row = rows + (y - static_cast<int>(top)) * kPlaneWidth;
     std::fill(row + x0, row + x1i + 1, value);
   }
 }
@@ -57,11 +57,16 @@ void CaptureBlock(int x1, int y1, int x2, int y2, uint8_t* buffer, size_t buffer
   const auto& page = console.graphics.pages[0];
   for (int y = 0; y < height; ++y) {
     uint8_t* planes = buffer + 4 + static_cast<size_t>(y) * 4 * rowBytes;
-    for (int x = 0; x < width; ++x) {
-      const uint8_t colour = page[(y1 + y) * kPlaneWidth + x1 + x];
-      for (int bit = 0; bit < 4; ++bit) {
-        if (colour & (1 << bit)) planes[bit * rowBytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    const uint8_t* pixels = page.data() + (y1 + y) * kPlaneWidth + x1;
+    // Eight pixels at a time into one byte of each plane, without a branch for each bit.
+    for (int x = 0; x < width; x += 8) {
+      unsigned bytes[4] = {0, 0, 0, 0};
+      for (int k = 0; k < 8 && x + k < width; ++k) {
+        const unsigned colour = pixels[x + k];
+        const unsigned mask = 0x80u >> k;
+        for (int bit = 0; bit < 4; ++bit) bytes[bit] |= (0u - (colour >> bit & 1u)) & mask;
       }
+      for (int bit = 0; bit < 4; ++bit) planes[bit * rowBytes + x / 8] = static_cast<uint8_t>(bytes[bit]);
     }
   }
 }
@@ -73,7 +78,7 @@ void PasteBlock(int x, int y, const uint8_t* buffer, size_t bufferSize) {
   if (bufferSize < BlockSize(width, height)) RaiseFatal(5);
   if (x < 0 || y < 0 || x + width > kPlaneWidth || y + height > kPlaneHeight) RaiseFatal(5);
   const size_t rowBytes = (static_cast<size_t>(width) + 7) / 8;
-  auto& page = console.graphics.pages[0];
+  uint8_t* rows = console.graphics.pages[0].Rows(y, y + height - 1);
   for (int row = 0; row < height; ++row) {
     const uint8_t* planes = buffer + 4 + static_cast<size_t>(row) * 4 * rowBytes;
     for (int column = 0; column < width; ++column) {
@@ -81,7 +86,7 @@ void PasteBlock(int x, int y, const uint8_t* buffer, size_t bufferSize) {
       for (int bit = 0; bit < 4; ++bit) {
         if (planes[bit * rowBytes + column / 8] & (0x80 >> (column % 8))) colour |= static_cast<uint8_t>(1 << bit);
       }
-      page[(y + row) * kPlaneWidth + x + column] ^= colour;
+      rows[row * kPlaneWidth + x + column] ^= colour;
     }
   }
 }

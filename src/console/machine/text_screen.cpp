@@ -290,7 +290,7 @@ void ClearScreen(int mode) {
     ClearTextWindow();
   }
   if (mode == 0 || mode == 1) {
-    console.graphics.pages[0].fill(0);
+    console.graphics.pages[0].Blank();
   }
   console.text.row = 1;
   console.text.column = 1;

@@ -75,7 +75,8 @@ void SayCannotWrite(const char* message, const std::string& path, int errorNumbe
 
 std::string PageHash(int page) {
   Fnv1a64 hash;
-  hash.Pass(console.graphics.pages[page].data(), console.graphics.pages[page].size());
+  const PlanePage& hashed = console.graphics.pages[page];  // read only: drawn nowhere
+  hash.Pass(hashed.data(), hashed.size());
   return DigestText(hash.value());
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <future>
 #include <string>
 #include <thread>
@@ -99,6 +100,43 @@ TEST(EndCommandGroupsTest, LeavesAChildOfTheProgramsOwnGroupAlone) {
   kill(own, SIGKILL);
   EXPECT_EQ(waitpid(own, nullptr, 0), own);
 }
+
+// The run's end finds a child of a group of its own in every state it may be in: running,
+// stopped, or ended and not yet reaped. Each is reaped by the time it returns.
+struct MovedChild {
+  const char* name;
+  const char* command;
+  int signal;  // sent before the end; 0 for none
+};
+
+void PrintTo(const MovedChild& child, std::ostream* out) { *out << child.name; }
+
+class EndCommandGroupsStatesTest : public ::testing::TestWithParam<MovedChild> {};
+
+TEST_P(EndCommandGroupsStatesTest, ReapsAMovedChild) {
+  const pid_t moved = fork();
+  if (moved == 0) {
+    setpgid(0, 0);
+    execl("/bin/sh", "sh", "-c", GetParam().command, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  setpgid(moved, moved);
+  if (GetParam().signal != 0) kill(moved, GetParam().signal);
+  if (std::string(GetParam().command) == "exit 0") {
+    ASSERT_TRUE(testing::WaitUntil([&] { return testing::ProcessHasEnded(moved); }));
+  }
+  EndCommandGroups();
+  EXPECT_EQ(waitpid(moved, nullptr, WNOHANG), -1) << "the run's end left it";
+  EXPECT_EQ(errno, ECHILD);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, EndCommandGroupsStatesTest,
+                         ::testing::Values(MovedChild{"Running", "exec sleep 1000", 0},
+                                           MovedChild{"Stopped", "exec sleep 1000", SIGSTOP},
+                                           MovedChild{"Ended", "exit 0", 0}),
+                         [](const ::testing::TestParamInfo<MovedChild>& param) {
+                           return std::string(param.param.name);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Listers, ChildProcessesTest,
                          ::testing::Values(Lister{"ChildrenFiles", ListChildProcesses},

@@ -71,6 +71,27 @@ void SleepMs(int ms) {
   }
 }
 
+// Whether velk may have a child at all: false only when the system says it has none (one
+// call, where listing the children reads /proc for each thread: a run that started no
+// command ends without that). A child is left as it was, reaped or not.
+#ifdef __WALL
+constexpr int kEveryKindOfChild = __WALL;  // Linux: the clone(2) children too
+#else
+constexpr int kEveryKindOfChild = 0;
+#endif
+
+bool MayHaveChildren() {
+  const int savedErrno = errno;
+  siginfo_t info{};
+  int result;
+  do {
+    result = waitid(P_ALL, 0, &info, WEXITED | WSTOPPED | WCONTINUED | WNOHANG | WNOWAIT | kEveryKindOfChild);
+  } while (result != 0 && errno == EINTR);
+  const bool none = result != 0 && errno == ECHILD;
+  errno = savedErrno;
+  return !none;
+}
+
 // Reaps what of the group has ended, without waiting; true when nothing of it is left.
 bool ReapEnded(pid_t group) {
   for (;;) {
@@ -150,6 +171,7 @@ class EveryChild {
 
   // The children listed, but for those in velk's own process group.
   static int Listed(pid_t* children) {
+    if (!MayHaveChildren()) return 0;
     const int count = ListChildProcesses(children, kMostListed);
     const pid_t own = getpgrp();
     int kept = 0;

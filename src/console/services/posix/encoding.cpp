@@ -4,11 +4,13 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <optional>
 
@@ -17,11 +19,43 @@ namespace velk {
 
 namespace {
 
+// The locale name the environment gives the character classes: the first of LC_ALL,
+// LC_CTYPE and LANG that is set and not empty, as setlocale takes it; none for "C".
+const char* CharacterLocaleName() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return nullptr;
+}
+
+// The character set of the locales whose set is known without loading them (loading one
+// reads the alias list, maps its tables and opens the converters' cache: a tenth of a
+// millisecond at every start): "C" and "POSIX" are ASCII, built into the C library, and
+// C.UTF-8 is UTF-8 wherever it is installed, in the system's locale folder (LOCPATH, which
+// can hold another C.UTF-8, left to the C library). Nothing for any other locale.
+std::optional<std::string> KnownCodeset() {
+  const char* name = CharacterLocaleName();
+  if (name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0) {
+    return "ANSI_X3.4-1968";
+  }
+  const bool cUtf8 = std::strcmp(name, "C.UTF-8") == 0 || std::strcmp(name, "C.utf8") == 0;
+  const char* folder = std::getenv("LOCPATH");
+  struct stat facts;
+  if (cUtf8 && (folder == nullptr || *folder == '\0') &&
+      stat("/usr/lib/locale/C.utf8/LC_CTYPE", &facts) == 0 && S_ISREG(facts.st_mode)) {
+    return "UTF-8";
+  }
+  return std::nullopt;
+}
+
 // The character set the environment's locale asks for, as nl_langinfo names it; with
 // `outOfMemory` set when the locale could not be loaded for lack of memory. The program's
 // own locale stays "C" (the window's title and every conversion go by their own rules), so
 // the environment's is looked at apart.
 std::string ReadLocaleCodeset(bool& outOfMemory) {
+  outOfMemory = false;
+  if (std::optional<std::string> known = KnownCodeset()) return *known;
   errno = 0;
   locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
   outOfMemory = locale == static_cast<locale_t>(0) && errno == ENOMEM;

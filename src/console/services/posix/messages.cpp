@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,26 @@ bool IsFolder(const std::string& path) {
   struct stat facts;
   return stat(path.c_str(), &facts) == 0 && S_ISDIR(facts.st_mode);
 }
+
+bool IsSet(const char* value) { return value != nullptr && *value != '\0'; }
+
+// Whether the environment can name a catalog for the messages. The messages' locale is the
+// first of LC_ALL, LC_MESSAGES and LANG that is set; under "C" or "POSIX" (or none) gettext
+// gives every message its English and passes over LANGUAGE, and C.UTF-8 has no catalog of
+// its own, only LANGUAGE's. Where it cannot, the messages' locale stays "C": nothing is
+// loaded or looked up, at start or at any message.
+bool MessagesCanBeTranslated() {
+  const char* name = nullptr;
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    name = std::getenv(variable);
+    if (IsSet(name)) break;
+  }
+  if (!IsSet(name)) return false;
+  const std::string locale = name;
+  if (locale == "C" || locale == "POSIX") return false;
+  if (locale == "C.UTF-8" || locale == "C.utf8") return IsSet(std::getenv("LANGUAGE"));
+  return true;
+}
 #endif
 
 }  // namespace
@@ -44,6 +65,10 @@ void StartMessages() {
 #if VELK_HAVE_CATALOGS
   // Only the messages' category follows the environment: the program's own locale stays
   // "C" for everything else (numbers, character classes), whose rules are the game's.
+  if (!MessagesCanBeTranslated()) {
+    std::setlocale(LC_MESSAGES, "C");
+    return;
+  }
   std::setlocale(LC_MESSAGES, "");
   // A build tree compiles its catalogs into locale/ beside the program (make play and the
   // tests run velk from there); an installed velk has them where it was installed.
