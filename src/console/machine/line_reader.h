@@ -180,6 +180,8 @@ class LineReader {
   int Peek();
   void SkipNulBytes();
   bool ReadLineSlowly(std::string& line, size_t longest);
+  size_t PassPlainBlocks(size_t shortest, size_t longest);
+  bool PassLinesOneByOne(size_t shortest, size_t longest, size_t until);
   bool ReadLineKeepingSlowly(std::string& kept, size_t keep, LineExtent& extent);
   bool ReadLinePieceSlowly(std::string& piece, size_t most, bool& ended);
   bool ReadRestOfPiece(std::string& piece, size_t most);
@@ -209,6 +211,7 @@ class LineReader {
     return scanMask_ != 0 ? scanBase_ + LowestBit(scanMask_) : filled_;
   }
   static size_t LowestBit(uint64_t mask) { return static_cast<size_t>(__builtin_ctzll(mask)); }
+  static size_t HighestBit(uint64_t mask) { return 63 - static_cast<size_t>(__builtin_clzll(mask)); }
   // After the window's bytes or its end change.
   void ForgetScan() { scanned_ = false; }
 
@@ -309,6 +312,7 @@ class LineReader {
   // 0x1A bytes; no such byte lies between the position and its start.
   bool scanned_ = false;
   LineScan scan_ = ChosenLineScan();
+  PlainScan plainScan_ = ChosenPlainScan();
   size_t scanBase_ = 0;
   uint64_t scanMask_ = 0;
   // The line count, when it is on: the bytes before lines_.Passed() are counted, and the

@@ -44,6 +44,37 @@ size_t ScanPortable(const char *bytes, size_t from, size_t end, uint64_t &mask) 
   return ScanRest(bytes, from, end, mask);
 }
 
+// Whether a block of these masks is plain, after a CR at the end of the block before
+// when `carry`.
+constexpr bool IsPlain(uint64_t crs, uint64_t lfs, uint64_t others, bool carry) {
+  return (others | (lfs ^ ((crs << 1) | uint64_t{carry}))) == 0;
+}
+
+// Bit i of the CRs returned, of `lfs` and of `others`: the byte at block + i is a CR, an
+// LF, a NUL or 0x1A; byte by byte, the portable way.
+uint64_t PlainMasksPortable(const char *block, uint64_t &lfs, uint64_t &others) {
+  uint64_t crs = 0;
+  lfs = others = 0;
+  for (size_t i = 0; i < kScanBlock; ++i) {
+    const auto byte = static_cast<unsigned char>(block[i]);
+    crs |= uint64_t{byte == '\r'} << i;
+    lfs |= uint64_t{byte == '\n'} << i;
+    others |= uint64_t{byte == 0 || byte == 0x1A} << i;
+  }
+  return crs;
+}
+
+size_t PlainPortable(const char *bytes, size_t count, bool carry, uint64_t *masks) {
+  for (size_t n = 0; n < count; ++n) {
+    uint64_t lfs, others;
+    const uint64_t crs = PlainMasksPortable(bytes + n * kScanBlock, lfs, others);
+    if (!IsPlain(crs, lfs, others, carry)) return n;
+    masks[n] = crs;
+    carry = (crs >> 63) != 0;
+  }
+  return count;
+}
+
 #ifdef VELK_SCAN_X86
 
 // SSE2 is part of every x86-64 processor.
@@ -70,6 +101,30 @@ size_t ScanSse2(const char *bytes, size_t from, size_t end, uint64_t &mask) {
     }
   }
   return ScanRest(bytes, at, end, mask);
+}
+
+size_t PlainSse2(const char *bytes, size_t count, bool carry, uint64_t *masks) {
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i eof = _mm_set1_epi8(0x1A);
+  const __m128i nul = _mm_setzero_si128();
+  for (size_t n = 0; n < count; ++n) {
+    const char *const block = bytes + n * kScanBlock;
+    uint64_t crs = 0, lfs = 0, others = 0;
+    for (int part = 0; part < 4; ++part) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 16 * part));
+      const int shift = 16 * part;
+      crs |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))} << shift;
+      lfs |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))} << shift;
+      others |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(
+                    _mm_or_si128(_mm_cmpeq_epi8(v, nul), _mm_cmpeq_epi8(v, eof))))}
+                << shift;
+    }
+    if (!IsPlain(crs, lfs, others, carry)) return n;
+    masks[n] = crs;
+    carry = (crs >> 63) != 0;
+  }
+  return count;
 }
 
 __attribute__((target("avx2"))) uint64_t MaskAvx2(const char *block) {
@@ -100,18 +155,86 @@ __attribute__((target("avx2"))) size_t ScanAvx2(const char *bytes, size_t from, 
   return ScanRest(bytes, at, end, mask);
 }
 
+// The 32-byte halves' compares, as one mask of 64 bits.
+__attribute__((target("avx2"))) inline uint64_t Avx2Mask(__m256i low, __m256i high) {
+  return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(low))} |
+         uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(high))} << 32;
+}
+
+__attribute__((target("avx2"))) size_t PlainAvx2(const char *bytes, size_t count, bool carry,
+                                                 uint64_t *masks) {
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i eof = _mm256_set1_epi8(0x1A);
+  const __m256i nul = _mm256_setzero_si256();
+  for (size_t n = 0; n < count; ++n) {
+    const char *const block = bytes + n * kScanBlock;
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block + 32));
+    const uint64_t crs = Avx2Mask(_mm256_cmpeq_epi8(low, cr), _mm256_cmpeq_epi8(high, cr));
+    const uint64_t lfs = Avx2Mask(_mm256_cmpeq_epi8(low, lf), _mm256_cmpeq_epi8(high, lf));
+    const uint64_t others =
+        Avx2Mask(_mm256_or_si256(_mm256_cmpeq_epi8(low, nul), _mm256_cmpeq_epi8(low, eof)),
+                 _mm256_or_si256(_mm256_cmpeq_epi8(high, nul), _mm256_cmpeq_epi8(high, eof)));
+    if (!IsPlain(crs, lfs, others, carry)) return n;
+    masks[n] = crs;
+    carry = (crs >> 63) != 0;
+  }
+  return count;
+}
+
+// AVX-512BW compares the whole block at once, each compare straight into a mask.
+__attribute__((target("avx512bw"))) inline uint64_t LineBytesAvx512(__m512i v, __m512i cr,
+                                                                    __m512i eof) {
+  return _mm512_cmpeq_epi8_mask(v, cr) | _mm512_cmpeq_epi8_mask(v, eof) |
+         _mm512_testn_epi8_mask(v, v);
+}
+
+__attribute__((target("avx512bw"))) size_t ScanAvx512(const char *bytes, size_t from, size_t end,
+                                                      uint64_t &mask) {
+  const __m512i cr = _mm512_set1_epi8('\r');
+  const __m512i eof = _mm512_set1_epi8(0x1A);
+  size_t at = from;
+  for (; end - at >= kScanBlock && at < end; at += kScanBlock) {
+    const __m512i v = _mm512_loadu_si512(bytes + at);
+    if (const uint64_t found = LineBytesAvx512(v, cr, eof)) {
+      mask = found;
+      return at;
+    }
+  }
+  return ScanRest(bytes, at, end, mask);
+}
+
+__attribute__((target("avx512bw"))) size_t PlainAvx512(const char *bytes, size_t count,
+                                                       bool carry, uint64_t *masks) {
+  const __m512i cr = _mm512_set1_epi8('\r');
+  const __m512i lf = _mm512_set1_epi8('\n');
+  const __m512i eof = _mm512_set1_epi8(0x1A);
+  for (size_t n = 0; n < count; ++n) {
+    const __m512i v = _mm512_loadu_si512(bytes + n * kScanBlock);
+    const uint64_t crs = _mm512_cmpeq_epi8_mask(v, cr);
+    const uint64_t lfs = _mm512_cmpeq_epi8_mask(v, lf);
+    const uint64_t others = _mm512_cmpeq_epi8_mask(v, eof) | _mm512_testn_epi8_mask(v, v);
+    if (!IsPlain(crs, lfs, others, carry)) return n;
+    masks[n] = crs;
+    carry = (crs >> 63) != 0;
+  }
+  return count;
+}
+
 #endif
 
 
 struct Ways {
-  LineScanWay ways[3];
+  LineScanWay ways[4];
   size_t count = 0;
 
   Ways() {
-    ways[count++] = {"portable", ScanPortable};
+    ways[count++] = {"portable", ScanPortable, PlainPortable};
 #ifdef VELK_SCAN_X86
-    ways[count++] = {"sse2", ScanSse2};
-    if (ProcessorHasAvx2()) ways[count++] = {"avx2", ScanAvx2};
+    ways[count++] = {"sse2", ScanSse2, PlainSse2};
+    if (ProcessorHasAvx2()) ways[count++] = {"avx2", ScanAvx2, PlainAvx2};
+    if (ProcessorHasAvx512Bw()) ways[count++] = {"avx512bw", ScanAvx512, PlainAvx512};
 #endif
   }
 };
@@ -127,9 +250,19 @@ LineScan ChosenScan() {
   return chosen;
 }
 
+PlainScan ChosenPlain() {
+  static const PlainScan chosen = AllWays().ways[AllWays().count - 1].plain;
+  return chosen;
+}
+
 }  // namespace
 
 LineScan ChosenLineScan() { return ChosenScan(); }
+PlainScan ChosenPlainScan() { return ChosenPlain(); }
+
+size_t PlainBlockMasks(const char *bytes, size_t count, bool carry, uint64_t *masks) {
+  return ChosenPlain()(bytes, count, carry, masks);
+}
 
 size_t ScanLineBytes(const char *bytes, size_t from, size_t end, uint64_t &mask) {
   return ChosenScan()(bytes, from, end, mask);
@@ -146,6 +279,17 @@ bool ProcessorHasAvx2() {
 #elif defined(VELK_SCAN_X86)
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+#else
+  return false;
+#endif
+}
+
+bool ProcessorHasAvx512Bw() {
+#if defined(VELK_SCAN_X86) && defined(VELK_GLIBC_FEATURES)
+  return CPU_FEATURE_ACTIVE(AVX512BW) && ProcessorHasAvx2();
+#elif defined(VELK_SCAN_X86)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512bw") && ProcessorHasAvx2();
 #else
   return false;
 #endif
