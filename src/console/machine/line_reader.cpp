@@ -11,10 +11,6 @@
 namespace velk {
 namespace {
 
-// The most one read takes into the window: a piece small enough to be scanned while the
-// processor's cache still holds it from the copy.
-constexpr size_t kReadChunk = size_t{256} << 10;
-
 // The window of the last reader done with one, for the next reader to take.
 thread_local std::unique_ptr<char[]> spareWindow;
 
@@ -92,7 +88,7 @@ bool LineReader::Refill() {
   data_ = window;
   ssize_t got;
   do {
-    got = read(fd_, window + unread, std::min(kReadChunk, ReadWindow::kSize - unread));
+    got = read(fd_, window + unread, std::min(ReadWindow::kReadChunk, ReadWindow::kSize - unread));
   } while (got < 0 && errno == EINTR);
   if (got < 0) RaiseFatal(ReadErrorNumber(errno));
   windowStart_ += position_;

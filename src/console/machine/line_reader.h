@@ -58,6 +58,9 @@ class EditorLines {
 class ReadWindow {
  public:
   static constexpr size_t kSize = size_t{1} << 20;
+  // The most one read takes into it: a piece small enough to be scanned while the
+  // processor's cache still holds it from the copy.
+  static constexpr size_t kReadChunk = size_t{256} << 10;
 
   ReadWindow() = default;
   ReadWindow(ReadWindow&& other) noexcept : bytes_(std::move(other.bytes_)) {}
