@@ -176,10 +176,11 @@ bool LineReader::ReadRestOfPiece(std::string& piece, size_t most) {
 }
 
 // Lines are passed a plain block at a time while they can be, and one by one where a
-// block is not plain or may hold a line to stop before.
+// block is not plain or may hold a line to stop before. The first line is decided alone:
+// a pass that stops at once, before a command, then takes no block's masks.
 void LineReader::PassLinesOutside(size_t shortest, size_t longest) {
-  while (PassLinesOneByOne(shortest, longest, PassPlainBlocks(shortest, longest))) {
-  }
+  size_t until = position_ + 1;
+  while (PassLinesOneByOne(shortest, longest, until)) until = PassPlainBlocks(shortest, longest);
 }
 
 namespace {

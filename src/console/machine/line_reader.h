@@ -214,7 +214,9 @@ class LineReader {
     return scanMask_ != 0 ? scanBase_ + LowestBit(scanMask_) : filled_;
   }
   static size_t LowestBit(uint64_t mask) { return static_cast<size_t>(__builtin_ctzll(mask)); }
-  static size_t HighestBit(uint64_t mask) { return 63 - static_cast<size_t>(__builtin_clzll(mask)); }
+  static size_t HighestBit(uint64_t mask) {
+    return 63 - static_cast<size_t>(__builtin_clzll(mask));
+  }
   // After the window's bytes or its end change.
   void ForgetScan() { scanned_ = false; }
 
