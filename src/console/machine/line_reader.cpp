@@ -183,90 +183,20 @@ void LineReader::PassLinesOutside(size_t shortest, size_t longest) {
   while (PassLinesOneByOne(shortest, longest, until)) until = PassPlainBlocks(shortest, longest);
 }
 
-namespace {
-
-// The CRs of a plain block that stand 2 + `shortest` to 2 + `longest` bytes after another
-// CR of it (and perhaps others: a line end after empty lines), found by shifts and ORs of
-// the block's CRs, as few as the lengths take, worked out once for a pass.
-class NearCrs {
- public:
-  NearCrs(size_t shortest, size_t longest)
-      : nearest_(shortest + 2), width_(std::min(longest - shortest, kScanBlock) + 1) {
-    size_t covered = 1;
-    for (size_t& shift : shifts_) {
-      shift = std::min(covered, width_ - covered);
-      covered += shift;
-    }
-    fewShifts_ = covered == width_;
-  }
-
-  // Whether two of the CRs stand so; when they do not, no line between two of them is
-  // one of those lengths.
-  bool Any(uint64_t crs) const {
-    if (nearest_ >= kScanBlock) return false;
-    uint64_t near = crs >> nearest_;
-    if (fewShifts_) {
-      for (const size_t shift : shifts_) near |= near >> shift;
-    } else {
-      for (size_t covered = 1; covered < width_;) {
-        const size_t shift = std::min(covered, width_ - covered);
-        near |= near >> shift;
-        covered += shift;
-      }
-    }
-    return (crs & near) != 0;
-  }
-
- private:
-  size_t nearest_;
-  size_t width_;  // of the distances from nearest_ on
-  size_t shifts_[3];
-  bool fewShifts_;
-};
-
-}  // namespace
-
-// In a plain block every line end is CR LF, so that the CRs alone tell the lines: a line
-// that ends at a CR starts two bytes after the CR before it (or at the position, for the
-// first), and is text without a CR, an LF or a NUL. A block all of whose lines are passed,
-// which the lengths from the position to its first CR and between its CRs tell, is passed
-// whole; for a CR that is its last byte, the next block's first byte must be the LF. The
-// masks are taken a few blocks at a time, more while blocks are passed, so that a pass
-// that stops soon scans little ahead. The last line passed is found once at the end.
+// The plain blocks are passed by the scan's way (see line_scan.h); the reader settles the
+// line of a CR whose LF was not seen and finds the last line passed, once a pass.
 size_t LineReader::PassPlainBlocks(size_t shortest, size_t longest) {
-  constexpr size_t kMostBlocks = 32;
-  uint64_t masks[kMostBlocks];
-  const size_t span = longest - shortest;  // a line stops the pass when length - shortest <= span
-  const NearCrs nearCrs(shortest, longest);
   const size_t start = position_;
-  size_t position = start;  // after the last line end of the blocks passed
-  size_t base = start;
-  bool stopped = false;
-  for (size_t batch = 2; !stopped && filled_ - base >= kScanBlock;
-       batch = std::min(2 * batch, kMostBlocks)) {
-    const size_t count = std::min(batch, (filled_ - base) / kScanBlock);
-    const size_t plain = plainScan_(data_ + base, count, position == base + 1, masks);
-    stopped = plain < count;
-    for (size_t n = 0; n < plain; ++n, base += kScanBlock) {
-      const uint64_t crs = masks[n];
-      if (crs == 0) continue;
-      if (base + LowestBit(crs) - position - shortest <= span || nearCrs.Any(crs)) {
-        stopped = true;
-        break;
-      }
-      position = base + HighestBit(crs) + 2;
-    }
-  }
+  size_t position = start;
+  const size_t base = plainPass_(data_, start, filled_, shortest, longest, position);
   const char* const data = data_;
   // The start of the line that ends at the CR at `end`, the bytes before it passed: one
-  // line's bytes are looked at again, once a pass.
+  // line's bytes are looked at again.
   const auto lineStartBefore = [&](size_t end) {
     while (end > start && data[end - 1] != '\r') --end;
     return end > start ? end + 1 : start;
   };
-  if (position == base + 1 && (filled_ - base < kScanBlock || stopped)) {
-    position = lineStartBefore(base - 1);  // the LF of the block's last CR is not seen
-  }
+  if (position == base + 1) position = lineStartBefore(base - 1);
   position_ = position;
   if (position != start) {
     const size_t lineStart = lineStartBefore(position - 2);
@@ -275,7 +205,7 @@ size_t LineReader::PassPlainBlocks(size_t shortest, size_t longest) {
   }
   // The lines up to the end of the block it stopped at are left to be passed one by one,
   // and the window's last bytes, shorter than a block.
-  if (stopped && filled_ - base >= 2 * kScanBlock) return base + kScanBlock;
+  if (filled_ - base >= 2 * kScanBlock) return base + kScanBlock;
   return filled_;
 }
 

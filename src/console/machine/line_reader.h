@@ -317,7 +317,7 @@ class LineReader {
   // 0x1A bytes; no such byte lies between the position and its start.
   bool scanned_ = false;
   LineScan scan_ = ChosenLineScan();
-  PlainScan plainScan_ = ChosenPlainScan();
+  PlainPass plainPass_ = ChosenPlainPass();
   size_t scanBase_ = 0;
   uint64_t scanMask_ = 0;
   // The line count, when it is on: the bytes before lines_.Passed() are counted, and the

@@ -64,16 +64,20 @@ uint64_t PlainMasksPortable(const char *block, uint64_t &lfs, uint64_t &others) 
   return crs;
 }
 
-size_t PlainPortable(const char *bytes, size_t count, bool carry, uint64_t *masks) {
-  for (size_t n = 0; n < count; ++n) {
-    uint64_t lfs, others;
-    const uint64_t crs = PlainMasksPortable(bytes + n * kScanBlock, lfs, others);
-    if (!IsPlain(crs, lfs, others, carry)) return n;
-    masks[n] = crs;
-    carry = (crs >> 63) != 0;
+// Each way runs over the plain blocks in order, handing the CRs of each to `take`, up to
+// the first block that is not plain or that `take` does not take.
+struct PortableWay {
+  template <class Take>
+  static size_t Run(const char *bytes, size_t count, bool carry, Take &take) {
+    for (size_t n = 0; n < count; ++n) {
+      uint64_t lfs, others;
+      const uint64_t crs = PlainMasksPortable(bytes + n * kScanBlock, lfs, others);
+      if (!IsPlain(crs, lfs, others, carry) || !take(n, crs)) return n;
+      carry = (crs >> 63) != 0;
+    }
+    return count;
   }
-  return count;
-}
+};
 
 #ifdef VELK_SCAN_X86
 
@@ -103,7 +107,9 @@ size_t ScanSse2(const char *bytes, size_t from, size_t end, uint64_t &mask) {
   return ScanRest(bytes, at, end, mask);
 }
 
-size_t PlainSse2(const char *bytes, size_t count, bool carry, uint64_t *masks) {
+struct Sse2Way {
+  template <class Take>
+  static size_t Run(const char *bytes, size_t count, bool carry, Take &take) {
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i eof = _mm_set1_epi8(0x1A);
@@ -120,12 +126,12 @@ size_t PlainSse2(const char *bytes, size_t count, bool carry, uint64_t *masks) {
                     _mm_or_si128(_mm_cmpeq_epi8(v, nul), _mm_cmpeq_epi8(v, eof))))}
                 << shift;
     }
-    if (!IsPlain(crs, lfs, others, carry)) return n;
-    masks[n] = crs;
+    if (!IsPlain(crs, lfs, others, carry) || !take(n, crs)) return n;
     carry = (crs >> 63) != 0;
   }
   return count;
-}
+  }
+};
 
 __attribute__((target("avx2"))) uint64_t MaskAvx2(const char *block) {
   const __m256i cr = _mm256_set1_epi8('\r');
@@ -161,8 +167,10 @@ __attribute__((target("avx2"))) inline uint64_t Avx2Mask(__m256i low, __m256i hi
          uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(high))} << 32;
 }
 
-__attribute__((target("avx2"))) size_t PlainAvx2(const char *bytes, size_t count, bool carry,
-                                                 uint64_t *masks) {
+struct Avx2Way {
+  template <class Take>
+  __attribute__((target("avx2"))) static size_t Run(const char *bytes, size_t count, bool carry,
+                                                    Take &take) {
   const __m256i cr = _mm256_set1_epi8('\r');
   const __m256i lf = _mm256_set1_epi8('\n');
   const __m256i eof = _mm256_set1_epi8(0x1A);
@@ -176,12 +184,12 @@ __attribute__((target("avx2"))) size_t PlainAvx2(const char *bytes, size_t count
     const uint64_t others =
         Avx2Mask(_mm256_or_si256(_mm256_cmpeq_epi8(low, nul), _mm256_cmpeq_epi8(low, eof)),
                  _mm256_or_si256(_mm256_cmpeq_epi8(high, nul), _mm256_cmpeq_epi8(high, eof)));
-    if (!IsPlain(crs, lfs, others, carry)) return n;
-    masks[n] = crs;
+    if (!IsPlain(crs, lfs, others, carry) || !take(n, crs)) return n;
     carry = (crs >> 63) != 0;
   }
   return count;
-}
+  }
+};
 
 // AVX-512BW compares the whole block at once, each compare straight into a mask.
 __attribute__((target("avx512bw"))) inline uint64_t LineBytesAvx512(__m512i v, __m512i cr,
@@ -205,8 +213,10 @@ __attribute__((target("avx512bw"))) size_t ScanAvx512(const char *bytes, size_t 
   return ScanRest(bytes, at, end, mask);
 }
 
-__attribute__((target("avx512bw"))) size_t PlainAvx512(const char *bytes, size_t count,
-                                                       bool carry, uint64_t *masks) {
+struct Avx512Way {
+  template <class Take>
+  __attribute__((target("avx512bw"))) static size_t Run(const char *bytes, size_t count,
+                                                        bool carry, Take &take) {
   const __m512i cr = _mm512_set1_epi8('\r');
   const __m512i lf = _mm512_set1_epi8('\n');
   const __m512i eof = _mm512_set1_epi8(0x1A);
@@ -215,14 +225,103 @@ __attribute__((target("avx512bw"))) size_t PlainAvx512(const char *bytes, size_t
     const uint64_t crs = _mm512_cmpeq_epi8_mask(v, cr);
     const uint64_t lfs = _mm512_cmpeq_epi8_mask(v, lf);
     const uint64_t others = _mm512_cmpeq_epi8_mask(v, eof) | _mm512_testn_epi8_mask(v, v);
-    if (!IsPlain(crs, lfs, others, carry)) return n;
-    masks[n] = crs;
+    if (!IsPlain(crs, lfs, others, carry) || !take(n, crs)) return n;
     carry = (crs >> 63) != 0;
   }
   return count;
-}
+  }
+};
 
 #endif
+
+// The CRs of the plain blocks, kept.
+template <class Way>
+size_t PlainMasks(const char *bytes, size_t count, bool carry, uint64_t *masks) {
+  const auto keep = [masks](size_t n, uint64_t crs) {
+    masks[n] = crs;
+    return true;
+  };
+  return Way::Run(bytes, count, carry, keep);
+}
+
+// The CRs of a plain block that stand 2 + `shortest` to 2 + `longest` bytes after another
+// CR of it (and perhaps others: a line end after empty lines), found by shifts and ORs of
+// the block's CRs, as few as the lengths take, worked out once for a pass.
+class NearCrs {
+ public:
+  NearCrs(size_t shortest, size_t longest)
+      : nearest_(shortest + 2), width_((longest - shortest < kScanBlock ? longest - shortest : kScanBlock) + 1) {
+    size_t covered = 1;
+    for (size_t &shift : shifts_) {
+      shift = covered < width_ - covered ? covered : width_ - covered;
+      covered += shift;
+    }
+    fewShifts_ = covered == width_;
+  }
+
+  // Whether two of the CRs stand so; when they do not, no line between two of them is
+  // one of those lengths.
+  bool Any(uint64_t crs) const {
+    if (nearest_ >= kScanBlock) return false;
+    uint64_t near = crs >> nearest_;
+    if (fewShifts_) {
+      for (const size_t shift : shifts_) near |= near >> shift;
+    } else {
+      for (size_t covered = 1; covered < width_;) {
+        const size_t shift = covered < width_ - covered ? covered : width_ - covered;
+        near |= near >> shift;
+        covered += shift;
+      }
+    }
+    return (crs & near) != 0;
+  }
+
+ private:
+  size_t nearest_;
+  size_t width_;  // of the distances from nearest_ on
+  size_t shifts_[3];
+  bool fewShifts_;
+};
+
+// In a plain block every line end is CR LF, so that the CRs alone tell the lines: a line
+// that ends at a CR starts two bytes after the CR before it (or at the position, for the
+// first), and is text without a CR, an LF or a NUL. A block is passed whole when no line
+// of it is one to stop before, which the lengths from the position to its first CR and
+// between its CRs tell.
+class LinePass {
+ public:
+  LinePass(size_t from, size_t shortest, size_t longest)
+      : from_(from), shortest_(shortest), span_(longest - shortest), nearCrs_(shortest, longest),
+        position_(from) {}
+
+  bool operator()(size_t n, uint64_t crs) {
+    if (crs == 0) return true;
+    const size_t base = from_ + n * kScanBlock;
+    if (base + static_cast<size_t>(__builtin_ctzll(crs)) - position_ - shortest_ <= span_ ||
+        nearCrs_.Any(crs)) {
+      return false;
+    }
+    position_ = base + 65 - static_cast<size_t>(__builtin_clzll(crs));
+    return true;
+  }
+  size_t Position() const { return position_; }
+
+ private:
+  size_t from_;
+  size_t shortest_;
+  size_t span_;  // a line stops the pass when its length - shortest_ <= span_
+  NearCrs nearCrs_;
+  size_t position_;
+};
+
+template <class Way>
+size_t PassLines(const char *bytes, size_t from, size_t end, size_t shortest, size_t longest,
+                 size_t &position) {
+  LinePass pass(from, shortest, longest);
+  const size_t blocks = Way::Run(bytes + from, (end - from) / kScanBlock, false, pass);
+  position = pass.Position();
+  return from + blocks * kScanBlock;
+}
 
 
 struct Ways {
@@ -230,11 +329,15 @@ struct Ways {
   size_t count = 0;
 
   Ways() {
-    ways[count++] = {"portable", ScanPortable, PlainPortable};
+    ways[count++] = {"portable", ScanPortable, PlainMasks<PortableWay>, PassLines<PortableWay>};
 #ifdef VELK_SCAN_X86
-    ways[count++] = {"sse2", ScanSse2, PlainSse2};
-    if (ProcessorHasAvx2()) ways[count++] = {"avx2", ScanAvx2, PlainAvx2};
-    if (ProcessorHasAvx512Bw()) ways[count++] = {"avx512bw", ScanAvx512, PlainAvx512};
+    ways[count++] = {"sse2", ScanSse2, PlainMasks<Sse2Way>, PassLines<Sse2Way>};
+    if (ProcessorHasAvx2()) {
+      ways[count++] = {"avx2", ScanAvx2, PlainMasks<Avx2Way>, PassLines<Avx2Way>};
+    }
+    if (ProcessorHasAvx512Bw()) {
+      ways[count++] = {"avx512bw", ScanAvx512, PlainMasks<Avx512Way>, PassLines<Avx512Way>};
+    }
 #endif
   }
 };
@@ -255,10 +358,16 @@ PlainScan ChosenPlain() {
   return chosen;
 }
 
+PlainPass ChosenPass() {
+  static const PlainPass chosen = AllWays().ways[AllWays().count - 1].pass;
+  return chosen;
+}
+
 }  // namespace
 
 LineScan ChosenLineScan() { return ChosenScan(); }
 PlainScan ChosenPlainScan() { return ChosenPlain(); }
+PlainPass ChosenPlainPass() { return ChosenPass(); }
 
 size_t PlainBlockMasks(const char *bytes, size_t count, bool carry, uint64_t *masks) {
   return ChosenPlain()(bytes, count, carry, masks);

@@ -31,10 +31,20 @@ size_t PlainBlockMasks(const char *bytes, size_t count, bool carry, uint64_t *ma
 // program runs on.
 using LineScan = size_t (*)(const char *bytes, size_t from, size_t end, uint64_t &mask);
 using PlainScan = size_t (*)(const char *bytes, size_t count, bool carry, uint64_t *masks);
+// Passes the plain blocks from `from`, a line's start, up to `end`, while none holds a
+// line from `shortest` to `longest` bytes long; the start of the first block not passed
+// (one not plain or that may hold such a line, or the bytes short of a block before
+// `end`) is returned, and `position` is set after the last line end passed. A CR that
+// is a passed block's last byte is taken with its LF, which is the next block's first
+// byte: when that block is not passed, `position` is one after its start, and the line
+// of that CR is not known to have ended.
+using PlainPass = size_t (*)(const char *bytes, size_t from, size_t end, size_t shortest,
+                             size_t longest, size_t &position);
 struct LineScanWay {
   const char *name;
   LineScan scan;
   PlainScan plain;
+  PlainPass pass;
 };
 // The ways this processor can run, the portable one first; `count` is set to
 // how many.
@@ -50,5 +60,6 @@ bool ProcessorHasAvx512Bw();
 // the check that the choice has been made.
 LineScan ChosenLineScan();
 PlainScan ChosenPlainScan();
+PlainPass ChosenPlainPass();
 
 }  // namespace velk
