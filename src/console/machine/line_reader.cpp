@@ -183,12 +183,11 @@ void LineReader::PassLinesOutside(size_t shortest, size_t longest) {
   while (PassLinesOneByOne(shortest, longest, until)) until = PassPlainBlocks(shortest, longest);
 }
 
-// The plain blocks are passed by the scan's way (see line_scan.h); the reader settles the
-// line of a CR whose LF was not seen and finds the last line passed, once a pass.
+// The plain blocks are passed by the scan's way (see line_scan.h); the reader finds the
+// last line end passed and the line before it, once a pass.
 size_t LineReader::PassPlainBlocks(size_t shortest, size_t longest) {
   const size_t start = position_;
-  size_t position = start;
-  const size_t base = plainPass_(data_, start, filled_, shortest, longest, position);
+  const size_t base = plainPass_(data_, start, filled_, shortest, longest);
   const char* const data = data_;
   // The start of the line that ends at the CR at `end`, the bytes before it passed: one
   // line's bytes are looked at again.
@@ -196,6 +195,8 @@ size_t LineReader::PassPlainBlocks(size_t shortest, size_t longest) {
     while (end > start && data[end - 1] != '\r') --end;
     return end > start ? end + 1 : start;
   };
+  // After the last CR of the blocks passed, but for one whose LF was not seen.
+  size_t position = lineStartBefore(base);
   if (position == base + 1) position = lineStartBefore(base - 1);
   position_ = position;
   if (position != start) {

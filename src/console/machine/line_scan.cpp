@@ -44,35 +44,41 @@ size_t ScanPortable(const char *bytes, size_t from, size_t end, uint64_t &mask) 
   return ScanRest(bytes, from, end, mask);
 }
 
-// Whether a block of these masks is plain, after a CR at the end of the block before
-// when `carry`.
-constexpr bool IsPlain(uint64_t crs, uint64_t lfs, uint64_t others, bool carry) {
-  return (others | (lfs ^ ((crs << 1) | uint64_t{carry}))) == 0;
+// The bytes up to 0x1A, among them CR, LF, NUL and 0x1A: a block without one is plain
+// unless a CR ends the block before (its LF is missing), and the CRs and LFs of the others
+// need to be looked at.
+constexpr unsigned char kHighestControl = 0x1A;
+
+// Whether a block of these masks (`controls`: its bytes up to 0x1A) is plain, after a CR
+// at the end of the block before when `carry`.
+constexpr bool IsPlain(uint64_t crs, uint64_t lfs, uint64_t controls, bool carry) {
+  return ((controls ^ crs ^ lfs) | (lfs ^ ((crs << 1) | uint64_t{carry}))) == 0;
 }
 
-// Bit i of the CRs returned, of `lfs` and of `others`: the byte at block + i is a CR, an
-// LF, a NUL or 0x1A; byte by byte, the portable way.
-uint64_t PlainMasksPortable(const char *block, uint64_t &lfs, uint64_t &others) {
+// Bit i of the CRs returned, of `lfs` and of `controls`: the byte at block + i is a CR, an
+// LF, a byte up to 0x1A; byte by byte, the portable way.
+uint64_t PlainMasksPortable(const char *block, uint64_t &lfs, uint64_t &controls) {
   uint64_t crs = 0;
-  lfs = others = 0;
+  lfs = controls = 0;
   for (size_t i = 0; i < kScanBlock; ++i) {
     const auto byte = static_cast<unsigned char>(block[i]);
     crs |= uint64_t{byte == '\r'} << i;
     lfs |= uint64_t{byte == '\n'} << i;
-    others |= uint64_t{byte == 0 || byte == 0x1A} << i;
+    controls |= uint64_t{byte <= kHighestControl} << i;
   }
   return crs;
 }
 
-// Each way runs over the plain blocks in order, handing the CRs of each to `take`, up to
-// the first block that is not plain or that `take` does not take.
+// Each way runs over the plain blocks in order, handing the CRs of each to `take` (a copy,
+// its state held in registers), up to the first block that is not plain or that `take`
+// does not take.
 struct PortableWay {
   template <class Take>
-  static size_t Run(const char *bytes, size_t count, bool carry, Take &take) {
+  static size_t Run(const char *bytes, size_t count, bool carry, Take take) {
     for (size_t n = 0; n < count; ++n) {
-      uint64_t lfs, others;
-      const uint64_t crs = PlainMasksPortable(bytes + n * kScanBlock, lfs, others);
-      if (!IsPlain(crs, lfs, others, carry) || !take(n, crs)) return n;
+      uint64_t lfs, controls;
+      const uint64_t crs = PlainMasksPortable(bytes + n * kScanBlock, lfs, controls);
+      if (!IsPlain(crs, lfs, controls, carry) || !take(n, crs)) return n;
       carry = (crs >> 63) != 0;
     }
     return count;
@@ -109,24 +115,23 @@ size_t ScanSse2(const char *bytes, size_t from, size_t end, uint64_t &mask) {
 
 struct Sse2Way {
   template <class Take>
-  static size_t Run(const char *bytes, size_t count, bool carry, Take &take) {
+  static size_t Run(const char *bytes, size_t count, bool carry, Take take) {
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i eof = _mm_set1_epi8(0x1A);
-  const __m128i nul = _mm_setzero_si128();
+  const __m128i control = _mm_set1_epi8(static_cast<char>(kHighestControl));
   for (size_t n = 0; n < count; ++n) {
     const char *const block = bytes + n * kScanBlock;
-    uint64_t crs = 0, lfs = 0, others = 0;
+    uint64_t crs = 0, lfs = 0, controls = 0;
     for (int part = 0; part < 4; ++part) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 16 * part));
       const int shift = 16 * part;
       crs |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))} << shift;
       lfs |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))} << shift;
-      others |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(
-                    _mm_or_si128(_mm_cmpeq_epi8(v, nul), _mm_cmpeq_epi8(v, eof))))}
-                << shift;
+      controls |= uint64_t{static_cast<uint16_t>(
+                      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, control), v)))}
+                  << shift;
     }
-    if (!IsPlain(crs, lfs, others, carry) || !take(n, crs)) return n;
+    if (!IsPlain(crs, lfs, controls, carry) || !take(n, crs)) return n;
     carry = (crs >> 63) != 0;
   }
   return count;
@@ -170,21 +175,24 @@ __attribute__((target("avx2"))) inline uint64_t Avx2Mask(__m256i low, __m256i hi
 struct Avx2Way {
   template <class Take>
   __attribute__((target("avx2"))) static size_t Run(const char *bytes, size_t count, bool carry,
-                                                    Take &take) {
+                                                    Take take) {
   const __m256i cr = _mm256_set1_epi8('\r');
   const __m256i lf = _mm256_set1_epi8('\n');
-  const __m256i eof = _mm256_set1_epi8(0x1A);
-  const __m256i nul = _mm256_setzero_si256();
+  const __m256i control = _mm256_set1_epi8(static_cast<char>(kHighestControl));
   for (size_t n = 0; n < count; ++n) {
     const char *const block = bytes + n * kScanBlock;
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block + 32));
+    // A block of text alone (most of a long line) takes one compare.
+    const uint64_t controls = Avx2Mask(_mm256_cmpeq_epi8(_mm256_min_epu8(low, control), low),
+                                       _mm256_cmpeq_epi8(_mm256_min_epu8(high, control), high));
+    if (controls == 0) {
+      if (carry || !take(n, 0)) return n;
+      continue;
+    }
     const uint64_t crs = Avx2Mask(_mm256_cmpeq_epi8(low, cr), _mm256_cmpeq_epi8(high, cr));
     const uint64_t lfs = Avx2Mask(_mm256_cmpeq_epi8(low, lf), _mm256_cmpeq_epi8(high, lf));
-    const uint64_t others =
-        Avx2Mask(_mm256_or_si256(_mm256_cmpeq_epi8(low, nul), _mm256_cmpeq_epi8(low, eof)),
-                 _mm256_or_si256(_mm256_cmpeq_epi8(high, nul), _mm256_cmpeq_epi8(high, eof)));
-    if (!IsPlain(crs, lfs, others, carry) || !take(n, crs)) return n;
+    if (!IsPlain(crs, lfs, controls, carry) || !take(n, crs)) return n;
     carry = (crs >> 63) != 0;
   }
   return count;
@@ -216,16 +224,21 @@ __attribute__((target("avx512bw"))) size_t ScanAvx512(const char *bytes, size_t 
 struct Avx512Way {
   template <class Take>
   __attribute__((target("avx512bw"))) static size_t Run(const char *bytes, size_t count,
-                                                        bool carry, Take &take) {
+                                                        bool carry, Take take) {
   const __m512i cr = _mm512_set1_epi8('\r');
   const __m512i lf = _mm512_set1_epi8('\n');
-  const __m512i eof = _mm512_set1_epi8(0x1A);
+  const __m512i control = _mm512_set1_epi8(static_cast<char>(kHighestControl));
   for (size_t n = 0; n < count; ++n) {
     const __m512i v = _mm512_loadu_si512(bytes + n * kScanBlock);
+    // A block of text alone (most of a long line) takes one compare.
+    const uint64_t controls = _mm512_cmple_epu8_mask(v, control);
+    if (controls == 0) {
+      if (carry || !take(n, 0)) return n;
+      continue;
+    }
     const uint64_t crs = _mm512_cmpeq_epi8_mask(v, cr);
     const uint64_t lfs = _mm512_cmpeq_epi8_mask(v, lf);
-    const uint64_t others = _mm512_cmpeq_epi8_mask(v, eof) | _mm512_testn_epi8_mask(v, v);
-    if (!IsPlain(crs, lfs, others, carry) || !take(n, crs)) return n;
+    if (!IsPlain(crs, lfs, controls, carry) || !take(n, crs)) return n;
     carry = (crs >> 63) != 0;
   }
   return count;
@@ -304,7 +317,6 @@ class LinePass {
     position_ = base + 65 - static_cast<size_t>(__builtin_clzll(crs));
     return true;
   }
-  size_t Position() const { return position_; }
 
  private:
   size_t from_;
@@ -315,12 +327,9 @@ class LinePass {
 };
 
 template <class Way>
-size_t PassLines(const char *bytes, size_t from, size_t end, size_t shortest, size_t longest,
-                 size_t &position) {
-  LinePass pass(from, shortest, longest);
-  const size_t blocks = Way::Run(bytes + from, (end - from) / kScanBlock, false, pass);
-  position = pass.Position();
-  return from + blocks * kScanBlock;
+size_t PassLines(const char *bytes, size_t from, size_t end, size_t shortest, size_t longest) {
+  const LinePass pass(from, shortest, longest);
+  return from + Way::Run(bytes + from, (end - from) / kScanBlock, false, pass) * kScanBlock;
 }
 
 

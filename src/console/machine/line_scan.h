@@ -19,9 +19,11 @@ inline constexpr size_t kScanBlock = 64;
 size_t ScanLineBytes(const char *bytes, size_t from, size_t end, uint64_t &mask);
 
 // The CR masks of the plain blocks of 64 bytes from `bytes` on, of `count`
-// blocks at most: a plain block holds no NUL and no 0x1A, and every LF in it
-// stands directly after a CR and every CR has an LF directly after it (for a CR
-// that is the block's last byte, the next block's first byte). `carry`: the byte
+// blocks at most: a plain block holds no byte up to 0x1A but CR and LF (no NUL,
+// no 0x1A; the other such bytes, rare in a text, leave their block to be read
+// byte by byte), and every LF in it stands directly after a CR and every CR has
+// an LF directly after it (for a CR that is the block's last byte, the next
+// block's first byte). `carry`: the byte
 // before `bytes` is such a CR. Fills masks[0, n) and returns n, the blocks up to
 // the first that is not plain. Reads the count blocks' bytes and no others.
 size_t PlainBlockMasks(const char *bytes, size_t count, bool carry, uint64_t *masks);
@@ -32,14 +34,12 @@ size_t PlainBlockMasks(const char *bytes, size_t count, bool carry, uint64_t *ma
 using LineScan = size_t (*)(const char *bytes, size_t from, size_t end, uint64_t &mask);
 using PlainScan = size_t (*)(const char *bytes, size_t count, bool carry, uint64_t *masks);
 // Passes the plain blocks from `from`, a line's start, up to `end`, while none holds a
-// line from `shortest` to `longest` bytes long; the start of the first block not passed
-// (one not plain or that may hold such a line, or the bytes short of a block before
-// `end`) is returned, and `position` is set after the last line end passed. A CR that
-// is a passed block's last byte is taken with its LF, which is the next block's first
-// byte: when that block is not passed, `position` is one after its start, and the line
-// of that CR is not known to have ended.
+// line from `shortest` to `longest` bytes long: returns the start of the first block not
+// passed (one not plain or that may hold such a line, or the bytes short of a block
+// before `end`). Every line that ends before it is outside those lengths; a CR that is
+// its last byte may end a line of them, its LF being the next block's first byte.
 using PlainPass = size_t (*)(const char *bytes, size_t from, size_t end, size_t shortest,
-                             size_t longest, size_t &position);
+                             size_t longest);
 struct LineScanWay {
   const char *name;
   LineScan scan;

@@ -42,6 +42,8 @@ const Put kPuts[] = {
     {"a line of the longest length", "\r\nSIXSIX\r\n"},
     {"a line one longer", "\r\nSEVENSE\r\n"},
     {"a line end", "\r\n"},
+    {"a tab", "\t"},
+    {"a high byte", "\x9A"},
 };
 
 // CR LF lines of `length` bytes of text each, `blocks` blocks of them at least.
@@ -124,7 +126,7 @@ size_t ModelPlain(const char *bytes, size_t count, bool carry,
       const char byte = bytes[n * kScanBlock + i];
       crs |= uint64_t{byte == '\r'} << i;
       lfs |= uint64_t{byte == '\n'} << i;
-      others |= uint64_t{byte == '\0' || byte == '\x1A'} << i;
+      others |= uint64_t{byte >= '\0' && byte <= '\x1A' && byte != '\r' && byte != '\n'} << i;
     }
     if (others != 0 || lfs != ((crs << 1) | uint64_t{carry}))
       return n;
