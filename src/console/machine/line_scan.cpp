@@ -1,5 +1,7 @@
 #include "console/machine/line_scan.h"
 
+#include <utility>
+
 #if defined(__x86_64__) && !defined(__EMSCRIPTEN__)
 #define VELK_SCAN_X86 1
 #include <immintrin.h>
@@ -223,7 +225,7 @@ __attribute__((target("avx512bw"))) size_t ScanAvx512(const char *bytes, size_t 
 
 struct Avx512Way {
   template <class Take>
-  __attribute__((target("avx512bw"))) static size_t Run(const char *bytes, size_t count,
+  __attribute__((target("avx512bw,bmi2"))) static size_t Run(const char *bytes, size_t count,
                                                         bool carry, Take take) {
   const __m512i cr = _mm512_set1_epi8('\r');
   const __m512i lf = _mm512_set1_epi8('\n');
@@ -257,43 +259,60 @@ size_t PlainMasks(const char *bytes, size_t count, bool carry, uint64_t *masks) 
   return Way::Run(bytes, count, carry, keep);
 }
 
+// The widths (of the distances between two CRs that tell a line to stop before) that a
+// pass has shifts by constants for: the runner's, and others as short.
+constexpr size_t kFixedWidths = 8;
+
+// The width of the distances from 2 + `shortest` to 2 + `longest`, up to a block's.
+constexpr size_t WidthOf(size_t shortest, size_t longest) {
+  return (longest - shortest < kScanBlock ? longest - shortest : kScanBlock) + 1;
+}
+
+// Each bit of `bits` and the bits below it, to `width` in all: by shifts that double what
+// is covered, the last one short of doubling.
+template <size_t kWidth, size_t kCovered = 1>
+uint64_t Smear(uint64_t bits) {
+  if constexpr (kCovered >= kWidth) {
+    return bits;
+  } else {
+    constexpr size_t kShift = kCovered < kWidth - kCovered ? kCovered : kWidth - kCovered;
+    return Smear<kWidth, kCovered + kShift>(bits | (bits >> kShift));
+  }
+}
+
+uint64_t Smear(uint64_t bits, size_t width) {
+  for (size_t covered = 1; covered < width;) {
+    const size_t shift = covered < width - covered ? covered : width - covered;
+    bits |= bits >> shift;
+    covered += shift;
+  }
+  return bits;
+}
+
 // The CRs of a plain block that stand 2 + `shortest` to 2 + `longest` bytes after another
 // CR of it (and perhaps others: a line end after empty lines), found by shifts and ORs of
-// the block's CRs, as few as the lengths take, worked out once for a pass.
+// the block's CRs; kWidth is their width when it is one of the fixed ones, else 0.
+template <size_t kWidth>
 class NearCrs {
  public:
   NearCrs(size_t shortest, size_t longest)
-      : nearest_(shortest + 2), width_((longest - shortest < kScanBlock ? longest - shortest : kScanBlock) + 1) {
-    size_t covered = 1;
-    for (size_t &shift : shifts_) {
-      shift = covered < width_ - covered ? covered : width_ - covered;
-      covered += shift;
-    }
-    fewShifts_ = covered == width_;
-  }
+      : nearest_(shortest + 2), width_(WidthOf(shortest, longest)) {}
 
   // Whether two of the CRs stand so; when they do not, no line between two of them is
   // one of those lengths.
   bool Any(uint64_t crs) const {
     if (nearest_ >= kScanBlock) return false;
-    uint64_t near = crs >> nearest_;
-    if (fewShifts_) {
-      for (const size_t shift : shifts_) near |= near >> shift;
+    const uint64_t near = crs >> nearest_;
+    if constexpr (kWidth != 0) {
+      return (crs & Smear<kWidth>(near)) != 0;
     } else {
-      for (size_t covered = 1; covered < width_;) {
-        const size_t shift = covered < width_ - covered ? covered : width_ - covered;
-        near |= near >> shift;
-        covered += shift;
-      }
+      return (crs & Smear(near, width_)) != 0;
     }
-    return (crs & near) != 0;
   }
 
  private:
   size_t nearest_;
   size_t width_;  // of the distances from nearest_ on
-  size_t shifts_[3];
-  bool fewShifts_;
 };
 
 // In a plain block every line end is CR LF, so that the CRs alone tell the lines: a line
@@ -301,6 +320,7 @@ class NearCrs {
 // first), and is text without a CR, an LF or a NUL. A block is passed whole when no line
 // of it is one to stop before, which the lengths from the position to its first CR and
 // between its CRs tell.
+template <size_t kWidth>
 class LinePass {
  public:
   LinePass(size_t from, size_t shortest, size_t longest)
@@ -322,14 +342,33 @@ class LinePass {
   size_t from_;
   size_t shortest_;
   size_t span_;  // a line stops the pass when its length - shortest_ <= span_
-  NearCrs nearCrs_;
+  NearCrs<kWidth> nearCrs_;
   size_t position_;
 };
 
+template <class Way, size_t kWidth>
+size_t PassLinesOf(const char *bytes, size_t from, size_t end, size_t shortest, size_t longest) {
+  const LinePass<kWidth> pass(from, shortest, longest);
+  return from + Way::Run(bytes + from, (end - from) / kScanBlock, false, pass) * kScanBlock;
+}
+
+// The pass for the width of the lengths, chosen once a pass.
+template <class Way, size_t... kWidths>
+size_t PassLinesOfWidth(const char *bytes, size_t from, size_t end, size_t shortest,
+                        size_t longest, std::index_sequence<kWidths...>) {
+  size_t passed = 0;
+  const size_t width = WidthOf(shortest, longest);
+  const bool fixed = ((width == kWidths + 1 &&
+                       (passed = PassLinesOf<Way, kWidths + 1>(bytes, from, end, shortest, longest),
+                        true)) ||
+                      ...);
+  return fixed ? passed : PassLinesOf<Way, 0>(bytes, from, end, shortest, longest);
+}
+
 template <class Way>
 size_t PassLines(const char *bytes, size_t from, size_t end, size_t shortest, size_t longest) {
-  const LinePass pass(from, shortest, longest);
-  return from + Way::Run(bytes + from, (end - from) / kScanBlock, false, pass) * kScanBlock;
+  return PassLinesOfWidth<Way>(bytes, from, end, shortest, longest,
+                               std::make_index_sequence<kFixedWidths>());
 }
 
 
@@ -404,10 +443,11 @@ bool ProcessorHasAvx2() {
 
 bool ProcessorHasAvx512Bw() {
 #if defined(VELK_SCAN_X86) && defined(VELK_GLIBC_FEATURES)
-  return CPU_FEATURE_ACTIVE(AVX512BW) && ProcessorHasAvx2();
+  return CPU_FEATURE_ACTIVE(AVX512BW) && CPU_FEATURE_ACTIVE(BMI2) && ProcessorHasAvx2();
 #elif defined(VELK_SCAN_X86)
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512bw") && ProcessorHasAvx2();
+  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2") &&
+         ProcessorHasAvx2();
 #else
   return false;
 #endif

@@ -53,7 +53,8 @@ const LineScanWay *LineScanWays(size_t &count);
 // Whether the processor runs AVX2 (and POPCNT, which every such processor has): the
 // scans of velk's text files choose their widest way by it.
 bool ProcessorHasAvx2();
-// Whether it runs AVX-512BW, which compares 64 bytes at once into a mask.
+// Whether it runs AVX-512BW, which compares 64 bytes at once into a mask (and BMI2, whose
+// shifts by any register the block pass uses; every such processor has both).
 bool ProcessorHasAvx512Bw();
 
 // The way ScanLineBytes uses, for a reader that keeps it at hand: a call through it skips
