@@ -75,8 +75,7 @@ uint64_t PlainMasksPortable(const char *block, uint64_t &lfs, uint64_t &controls
 // its state held in registers), up to the first block that is not plain or that `take`
 // does not take.
 struct PortableWay {
-  template <class Take>
-  static size_t Run(const char *bytes, size_t count, bool carry, Take take) {
+  template <class Take> static size_t Run(const char *bytes, size_t count, bool carry, Take take) {
     for (size_t n = 0; n < count; ++n) {
       uint64_t lfs, controls;
       const uint64_t crs = PlainMasksPortable(bytes + n * kScanBlock, lfs, controls);
@@ -116,27 +115,26 @@ size_t ScanSse2(const char *bytes, size_t from, size_t end, uint64_t &mask) {
 }
 
 struct Sse2Way {
-  template <class Take>
-  static size_t Run(const char *bytes, size_t count, bool carry, Take take) {
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i control = _mm_set1_epi8(static_cast<char>(kHighestControl));
-  for (size_t n = 0; n < count; ++n) {
-    const char *const block = bytes + n * kScanBlock;
-    uint64_t crs = 0, lfs = 0, controls = 0;
-    for (int part = 0; part < 4; ++part) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 16 * part));
-      const int shift = 16 * part;
-      crs |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))} << shift;
-      lfs |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))} << shift;
-      controls |= uint64_t{static_cast<uint16_t>(
-                      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, control), v)))}
-                  << shift;
+  template <class Take> static size_t Run(const char *bytes, size_t count, bool carry, Take take) {
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i control = _mm_set1_epi8(static_cast<char>(kHighestControl));
+    for (size_t n = 0; n < count; ++n) {
+      const char *const block = bytes + n * kScanBlock;
+      uint64_t crs = 0, lfs = 0, controls = 0;
+      for (int part = 0; part < 4; ++part) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 16 * part));
+        const int shift = 16 * part;
+        crs |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))} << shift;
+        lfs |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))} << shift;
+        controls |= uint64_t{static_cast<uint16_t>(
+                        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, control), v)))}
+                    << shift;
+      }
+      if (!IsPlain(crs, lfs, controls, carry) || !take(n, crs)) return n;
+      carry = (crs >> 63) != 0;
     }
-    if (!IsPlain(crs, lfs, controls, carry) || !take(n, crs)) return n;
-    carry = (crs >> 63) != 0;
-  }
-  return count;
+    return count;
   }
 };
 
@@ -178,26 +176,26 @@ struct Avx2Way {
   template <class Take>
   __attribute__((target("avx2"))) static size_t Run(const char *bytes, size_t count, bool carry,
                                                     Take take) {
-  const __m256i cr = _mm256_set1_epi8('\r');
-  const __m256i lf = _mm256_set1_epi8('\n');
-  const __m256i control = _mm256_set1_epi8(static_cast<char>(kHighestControl));
-  for (size_t n = 0; n < count; ++n) {
-    const char *const block = bytes + n * kScanBlock;
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block));
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block + 32));
-    // A block of text alone (most of a long line) takes one compare.
-    const uint64_t controls = Avx2Mask(_mm256_cmpeq_epi8(_mm256_min_epu8(low, control), low),
-                                       _mm256_cmpeq_epi8(_mm256_min_epu8(high, control), high));
-    if (controls == 0) {
-      if (carry || !take(n, 0)) return n;
-      continue;
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i control = _mm256_set1_epi8(static_cast<char>(kHighestControl));
+    for (size_t n = 0; n < count; ++n) {
+      const char *const block = bytes + n * kScanBlock;
+      const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block));
+      const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block + 32));
+      // A block of text alone (most of a long line) takes one compare.
+      const uint64_t controls = Avx2Mask(_mm256_cmpeq_epi8(_mm256_min_epu8(low, control), low),
+                                         _mm256_cmpeq_epi8(_mm256_min_epu8(high, control), high));
+      if (controls == 0) {
+        if (carry || !take(n, 0)) return n;
+        continue;
+      }
+      const uint64_t crs = Avx2Mask(_mm256_cmpeq_epi8(low, cr), _mm256_cmpeq_epi8(high, cr));
+      const uint64_t lfs = Avx2Mask(_mm256_cmpeq_epi8(low, lf), _mm256_cmpeq_epi8(high, lf));
+      if (!IsPlain(crs, lfs, controls, carry) || !take(n, crs)) return n;
+      carry = (crs >> 63) != 0;
     }
-    const uint64_t crs = Avx2Mask(_mm256_cmpeq_epi8(low, cr), _mm256_cmpeq_epi8(high, cr));
-    const uint64_t lfs = Avx2Mask(_mm256_cmpeq_epi8(low, lf), _mm256_cmpeq_epi8(high, lf));
-    if (!IsPlain(crs, lfs, controls, carry) || !take(n, crs)) return n;
-    carry = (crs >> 63) != 0;
-  }
-  return count;
+    return count;
   }
 };
 
@@ -226,24 +224,24 @@ __attribute__((target("avx512bw"))) size_t ScanAvx512(const char *bytes, size_t 
 struct Avx512Way {
   template <class Take>
   __attribute__((target("avx512bw,bmi2"))) static size_t Run(const char *bytes, size_t count,
-                                                        bool carry, Take take) {
-  const __m512i cr = _mm512_set1_epi8('\r');
-  const __m512i lf = _mm512_set1_epi8('\n');
-  const __m512i control = _mm512_set1_epi8(static_cast<char>(kHighestControl));
-  for (size_t n = 0; n < count; ++n) {
-    const __m512i v = _mm512_loadu_si512(bytes + n * kScanBlock);
-    // A block of text alone (most of a long line) takes one compare.
-    const uint64_t controls = _mm512_cmple_epu8_mask(v, control);
-    if (controls == 0) {
-      if (carry || !take(n, 0)) return n;
-      continue;
+                                                             bool carry, Take take) {
+    const __m512i cr = _mm512_set1_epi8('\r');
+    const __m512i lf = _mm512_set1_epi8('\n');
+    const __m512i control = _mm512_set1_epi8(static_cast<char>(kHighestControl));
+    for (size_t n = 0; n < count; ++n) {
+      const __m512i v = _mm512_loadu_si512(bytes + n * kScanBlock);
+      // A block of text alone (most of a long line) takes one compare.
+      const uint64_t controls = _mm512_cmple_epu8_mask(v, control);
+      if (controls == 0) {
+        if (carry || !take(n, 0)) return n;
+        continue;
+      }
+      const uint64_t crs = _mm512_cmpeq_epi8_mask(v, cr);
+      const uint64_t lfs = _mm512_cmpeq_epi8_mask(v, lf);
+      if (!IsPlain(crs, lfs, controls, carry) || !take(n, crs)) return n;
+      carry = (crs >> 63) != 0;
     }
-    const uint64_t crs = _mm512_cmpeq_epi8_mask(v, cr);
-    const uint64_t lfs = _mm512_cmpeq_epi8_mask(v, lf);
-    if (!IsPlain(crs, lfs, controls, carry) || !take(n, crs)) return n;
-    carry = (crs >> 63) != 0;
-  }
-  return count;
+    return count;
   }
 };
 
@@ -270,8 +268,7 @@ constexpr size_t WidthOf(size_t shortest, size_t longest) {
 
 // Each bit of `bits` and the bits below it, to `width` in all: by shifts that double what
 // is covered, the last one short of doubling.
-template <size_t kWidth, size_t kCovered = 1>
-uint64_t Smear(uint64_t bits) {
+template <size_t kWidth, size_t kCovered = 1> uint64_t Smear(uint64_t bits) {
   if constexpr (kCovered >= kWidth) {
     return bits;
   } else {
@@ -292,9 +289,8 @@ uint64_t Smear(uint64_t bits, size_t width) {
 // The CRs of a plain block that stand 2 + `shortest` to 2 + `longest` bytes after another
 // CR of it (and perhaps others: a line end after empty lines), found by shifts and ORs of
 // the block's CRs; kWidth is their width when it is one of the fixed ones, else 0.
-template <size_t kWidth>
-class NearCrs {
- public:
+template <size_t kWidth> class NearCrs {
+public:
   NearCrs(size_t shortest, size_t longest)
       : nearest_(shortest + 2), width_(WidthOf(shortest, longest)) {}
 
@@ -310,7 +306,7 @@ class NearCrs {
     }
   }
 
- private:
+private:
   size_t nearest_;
   size_t width_;  // of the distances from nearest_ on
 };
@@ -320,9 +316,8 @@ class NearCrs {
 // first), and is text without a CR, an LF or a NUL. A block is passed whole when no line
 // of it is one to stop before, which the lengths from the position to its first CR and
 // between its CRs tell.
-template <size_t kWidth>
-class LinePass {
- public:
+template <size_t kWidth> class LinePass {
+public:
   LinePass(size_t from, size_t shortest, size_t longest)
       : from_(from), shortest_(shortest), span_(longest - shortest), nearCrs_(shortest, longest),
         position_(from) {}
@@ -338,7 +333,7 @@ class LinePass {
     return true;
   }
 
- private:
+private:
   size_t from_;
   size_t shortest_;
   size_t span_;  // a line stops the pass when its length - shortest_ <= span_
@@ -354,14 +349,14 @@ size_t PassLinesOf(const char *bytes, size_t from, size_t end, size_t shortest, 
 
 // The pass for the width of the lengths, chosen once a pass.
 template <class Way, size_t... kWidths>
-size_t PassLinesOfWidth(const char *bytes, size_t from, size_t end, size_t shortest,
-                        size_t longest, std::index_sequence<kWidths...>) {
+size_t PassLinesOfWidth(const char *bytes, size_t from, size_t end, size_t shortest, size_t longest,
+                        std::index_sequence<kWidths...>) {
   size_t passed = 0;
   const size_t width = WidthOf(shortest, longest);
-  const bool fixed = ((width == kWidths + 1 &&
-                       (passed = PassLinesOf<Way, kWidths + 1>(bytes, from, end, shortest, longest),
-                        true)) ||
-                      ...);
+  const bool fixed =
+      ((width == kWidths + 1 &&
+        (passed = PassLinesOf<Way, kWidths + 1>(bytes, from, end, shortest, longest), true)) ||
+       ...);
   return fixed ? passed : PassLinesOf<Way, 0>(bytes, from, end, shortest, longest);
 }
 
@@ -370,7 +365,6 @@ size_t PassLines(const char *bytes, size_t from, size_t end, size_t shortest, si
   return PassLinesOfWidth<Way>(bytes, from, end, shortest, longest,
                                std::make_index_sequence<kFixedWidths>());
 }
-
 
 struct Ways {
   LineScanWay ways[4];
@@ -446,8 +440,7 @@ bool ProcessorHasAvx512Bw() {
   return CPU_FEATURE_ACTIVE(AVX512BW) && CPU_FEATURE_ACTIVE(BMI2) && ProcessorHasAvx2();
 #elif defined(VELK_SCAN_X86)
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2") &&
-         ProcessorHasAvx2();
+  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2") && ProcessorHasAvx2();
 #else
   return false;
 #endif
