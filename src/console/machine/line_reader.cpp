@@ -259,21 +259,61 @@ bool LineReader::PassLinesOneByOne(size_t shortest, size_t longest, size_t until
   return goOn;
 }
 
+// The lines one at a time as WholeLineEnd finds them, and the plain blocks' lines from
+// their masks, where no line holds an LF or a NUL and each ends in CR LF.
 void LineReader::PassPlainLines(size_t shortest, size_t longest, const bool* passable) {
   CountTo(Offset());
+  size_t until = position_ + 1;
+  while (PassPlainLinesOneByOne(shortest, longest, passable, until)) {
+    until = PassPlainLinesInBlocks(shortest, longest, passable);
+  }
+}
+
+// True when it has passed the lines up to `until` or beyond, short of the window's end.
+bool LineReader::PassPlainLinesOneByOne(size_t shortest, size_t longest, const bool* passable,
+                                        size_t until) {
   for (;;) {
     const size_t cr = WholeLineEnd();
-    if (cr == filled_ || data_[cr + 1] != '\n') return;
+    if (cr == filled_ || data_[cr + 1] != '\n') return false;
     const size_t length = cr - position_;
     const auto first = static_cast<unsigned char>(data_[position_]);
-    if (length != 0 && !(length >= shortest && length <= longest && passable[first])) return;
-    if (loneLineFeeds_ && HoldsLineFeed(position_, cr)) return;
-    if (countingLines_) {
-      startLine_ = lines_.LineOfNext(first);
-      startLineOf_ = Offset();
-      lines_.PassTextAndLineEnd(first, length + 2);
+    if (length != 0 && !(length >= shortest && length <= longest && passable[first])) {
+      return false;
     }
-    PassWholeLine(cr);
+    if (loneLineFeeds_ && HoldsLineFeed(position_, cr)) return false;
+    PassPlainLine(first, length, cr);
+    if (position_ >= until) return position_ < filled_;
+  }
+}
+
+// Blocks a few at a time from the next line's start, each batch's lines taken from the
+// masks of its plain blocks up to the first line that is not plain or whose LF is not in
+// them. Where it left off for the line-by-line way to go on: at once before a line that
+// is not plain, after a block that is not plain, or the window's end.
+size_t LineReader::PassPlainLinesInBlocks(size_t shortest, size_t longest,
+                                          const bool* passable) {
+  constexpr size_t kBatch = 16;
+  uint64_t masks[kBatch];
+  for (;;) {
+    const size_t base = position_;
+    if (filled_ - base < kScanBlock) return filled_;
+    const size_t count = std::min(kBatch, (filled_ - base) / kScanBlock);
+    const size_t plain = plainScan_(data_ + base, count, false, masks);
+    for (size_t n = 0; n < plain; ++n) {
+      for (uint64_t crs = masks[n]; crs != 0; crs &= crs - 1) {
+        const size_t bit = LowestBit(crs);
+        if (bit == 63 && n + 1 == plain) break;  // its LF is in the block after
+        const size_t cr = base + n * kScanBlock + bit;
+        const size_t length = cr - position_;
+        const auto first = static_cast<unsigned char>(data_[position_]);
+        if (length != 0 && !(length >= shortest && length <= longest && passable[first])) {
+          return position_;
+        }
+        PassPlainLine(first, length, cr);
+      }
+    }
+    if (plain < count) return std::min(base + (plain + 1) * kScanBlock, filled_);
+    if (position_ == base) return filled_;  // a line longer than the blocks
   }
 }
 

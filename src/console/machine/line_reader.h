@@ -185,6 +185,18 @@ class LineReader {
   bool ReadLineSlowly(std::string& line, size_t longest);
   size_t PassPlainBlocks(size_t shortest, size_t longest);
   bool PassLinesOneByOne(size_t shortest, size_t longest, size_t until);
+  bool PassPlainLinesOneByOne(size_t shortest, size_t longest, const bool* passable,
+                              size_t until);
+  size_t PassPlainLinesInBlocks(size_t shortest, size_t longest, const bool* passable);
+  // Takes a line of PassPlainLines as read, with its line end, counting it.
+  void PassPlainLine(unsigned char first, size_t length, size_t cr) {
+    if (countingLines_) {
+      startLine_ = lines_.LineOfNext(first);
+      startLineOf_ = Offset();
+      lines_.PassTextAndLineEnd(first, length + 2);
+    }
+    PassWholeLine(cr);
+  }
   bool ReadLineKeepingSlowly(std::string& kept, size_t keep, LineExtent& extent);
   bool ReadLinePieceSlowly(std::string& piece, size_t most, bool& ended);
   bool ReadRestOfPiece(std::string& piece, size_t most);
@@ -317,6 +329,7 @@ class LineReader {
   // 0x1A bytes; no such byte lies between the position and its start.
   bool scanned_ = false;
   LineScan scan_ = ChosenLineScan();
+  PlainScan plainScan_ = ChosenPlainScan();
   PlainPass plainPass_ = ChosenPlainPass();
   size_t scanBase_ = 0;
   uint64_t scanMask_ = 0;

@@ -242,5 +242,92 @@ TEST(PlainBlocks, PassingStopsAndGoesOnAcrossTheEndOfARead) {
   unlink(name);
 }
 
+// The line of each offset as an editor counts them (CR LF, a lone CR and a lone LF each
+// end one), and one more for the end.
+std::vector<uint64_t> EditorLineOf(const std::string &bytes) {
+  std::vector<uint64_t> lines;
+  uint64_t line = 1;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    lines.push_back(line);
+    if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))) {
+      ++line;
+    }
+  }
+  lines.push_back(line);
+  return lines;
+}
+
+// The tools' pass over plain lines (empty, or of 2 to 40 bytes starting with 'a' or a
+// blank, as a tool passes comment lines), counting their lines: with each break of the
+// plain run about the blocks' edges, it passes only such lines, stops before the first
+// other line it could have taken whole, and counts the lines as an editor does.
+TEST(PlainBlocks, ToolsPassPlainLinesAndCountThemAsAnEditor) {
+  constexpr size_t kKeep = 40;
+  bool passable[256] = {};
+  passable[static_cast<unsigned char>('a')] = passable[static_cast<unsigned char>(' ')] = true;
+  std::string lines;
+  for (size_t i = 0; lines.size() < 44 * kScanBlock; ++i) {
+    if (i % 7 != 3) lines += std::string(i % 2 ? "a" : " ") + std::string(3 + (i * 5) % 30, 'p');
+    lines += "\r\n";
+  }
+  // Every offset of the first blocks and about the end of the first batch of blocks, so
+  // that each break stands at every offset of the blocks the pass takes.
+  std::vector<size_t> offsets;
+  for (size_t at = 0; at <= 2 * kScanBlock; ++at) offsets.push_back(at);
+  for (size_t at = 15 * kScanBlock; at <= 17 * kScanBlock + 3; ++at) offsets.push_back(at);
+  for (const Put &put : kPuts) {
+    for (const size_t at : offsets) {
+      {
+        std::string text = lines;
+        text.insert(at, put.bytes);
+        const std::string about = std::string(put.what) + " at " + std::to_string(at);
+        const std::vector<uint64_t> lineOf = EditorLineOf(text);
+        const size_t end = std::min(text.find('\x1A'), text.size());
+        LineReader tool;
+        tool.ReadFrom(text);
+        tool.CountLines();
+        bool loneLineFeeds = false;
+        for (size_t i = 0; i < text.size(); ++i) {
+          if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) loneLineFeeds = true;
+        }
+        if (!loneLineFeeds) tool.NoLoneLineFeeds();
+        std::string kept;
+        LineReader::LineExtent extent;
+        for (;;) {
+          const uint64_t from = tool.Offset();
+          tool.PassPlainLines(2, kKeep, passable);
+          const uint64_t to = tool.Offset();
+          // Every line passed is plain.
+          for (uint64_t start = from; start < to;) {
+            const size_t cr = text.find("\r\n", start);
+            const std::string line = text.substr(start, cr - start);
+            EXPECT_TRUE(line.empty() || (line.size() >= 2 && line.size() <= kKeep &&
+                                         passable[static_cast<unsigned char>(line[0])] &&
+                                         line.find_first_of("\n\r"s + '\0') == std::string::npos))
+                << about << ": the line at " << start << " was passed";
+            start = cr + 2;
+          }
+          // The next line is not one it could take whole.
+          const size_t cr = text.find('\r', to);
+          if (cr != std::string::npos && cr + 1 < end && text[cr + 1] == '\n') {
+            const std::string line = text.substr(to, cr - to);
+            const bool plain = line.find_first_of("\n"s + '\0' + '\x1A') == std::string::npos &&
+                               (line.empty() || (line.size() >= 2 && line.size() <= kKeep &&
+                                                 passable[static_cast<unsigned char>(line[0])]));
+            EXPECT_FALSE(plain) << about << ": it stopped at " << to << " before a plain line";
+          }
+          if (to > 0) {
+            EXPECT_EQ(tool.LastStartLine(), lineOf[tool.LastStart()]) << about;
+            EXPECT_EQ(tool.LastByteLine(), lineOf[to - 1]) << about;
+          }
+          EXPECT_EQ(tool.PositionLine(), lineOf[to]) << about;
+          if (HasFailure() || !tool.ReadLineKeeping(kept, kKeep, extent)) break;
+        }
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
 } // namespace
 } // namespace velk
