@@ -288,30 +288,51 @@ bool LineReader::PassPlainLinesOneByOne(size_t shortest, size_t longest, const b
 
 // Blocks a few at a time from the next line's start, each batch's lines taken from the
 // masks of its plain blocks up to the first line that is not plain or whose LF is not in
-// them. Where it left off for the line-by-line way to go on: at once before a line that
-// is not plain, after a block that is not plain, or the window's end.
+// them, and counted at once: the line before them, passed one by one, ended in CR LF.
+// Where it left off for the line-by-line way to go on: at once before a line that is not
+// plain, after a block that is not plain, or the window's end.
 size_t LineReader::PassPlainLinesInBlocks(size_t shortest, size_t longest,
                                           const bool* passable) {
   constexpr size_t kBatch = 16;
   uint64_t masks[kBatch];
+  const char* const data = data_;
   for (;;) {
     const size_t base = position_;
     if (filled_ - base < kScanBlock) return filled_;
     const size_t count = std::min(kBatch, (filled_ - base) / kScanBlock);
-    const size_t plain = plainScan_(data_ + base, count, false, masks);
-    for (size_t n = 0; n < plain; ++n) {
+    const size_t plain = plainScan_(data + base, count, false, masks);
+    size_t position = base;  // the next line's start
+    size_t lastStart = base;
+    uint64_t lines = 0;
+    bool stop = false;
+    for (size_t n = 0; n < plain && !stop; ++n) {
       for (uint64_t crs = masks[n]; crs != 0; crs &= crs - 1) {
         const size_t bit = LowestBit(crs);
         if (bit == 63 && n + 1 == plain) break;  // its LF is in the block after
         const size_t cr = base + n * kScanBlock + bit;
-        const size_t length = cr - position_;
-        const auto first = static_cast<unsigned char>(data_[position_]);
+        const size_t length = cr - position;
+        const auto first = static_cast<unsigned char>(data[position]);
         if (length != 0 && !(length >= shortest && length <= longest && passable[first])) {
-          return position_;
+          stop = true;
+          break;
         }
-        PassPlainLine(first, length, cr);
+        lastStart = position;
+        position = cr + 2;
+        ++lines;
       }
     }
+    if (lines != 0) {
+      if (countingLines_) {
+        lines_.PassCrLfLines(lines - 1, lastStart - base);
+        startLine_ = lines_.LineOfNext(static_cast<unsigned char>(data[lastStart]));
+        startLineOf_ = windowStart_ + lastStart;
+        lines_.PassCrLfLines(1, position - lastStart);
+      }
+      lastStart_ = windowStart_ + lastStart;
+      lastLength_ = position - 2 - lastStart;
+      position_ = position;
+    }
+    if (stop) return position_;
     if (plain < count) return std::min(base + (plain + 1) * kScanBlock, filled_);
     if (position_ == base) return filled_;  // a line longer than the blocks
   }

@@ -45,6 +45,11 @@ class EditorLines {
     last_ = '\n';
     passed_ += count;
   }
+  // Passes `lines` such lines, `count` bytes in all, after a line end of CR LF.
+  void PassCrLfLines(uint64_t lines, uint64_t count) {
+    ends_ += lines;
+    passed_ += count;
+  }
 
  private:
   uint64_t passed_ = 0;
