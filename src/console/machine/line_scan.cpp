@@ -199,28 +199,10 @@ struct Avx2Way {
   }
 };
 
-// AVX-512BW compares the whole block at once, each compare straight into a mask.
-__attribute__((target("avx512bw"))) inline uint64_t LineBytesAvx512(__m512i v, __m512i cr,
-                                                                    __m512i eof) {
-  return _mm512_cmpeq_epi8_mask(v, cr) | _mm512_cmpeq_epi8_mask(v, eof) |
-         _mm512_testn_epi8_mask(v, v);
-}
-
-__attribute__((target("avx512bw"))) size_t ScanAvx512(const char *bytes, size_t from, size_t end,
-                                                      uint64_t &mask) {
-  const __m512i cr = _mm512_set1_epi8('\r');
-  const __m512i eof = _mm512_set1_epi8(0x1A);
-  size_t at = from;
-  for (; end - at >= kScanBlock && at < end; at += kScanBlock) {
-    const __m512i v = _mm512_loadu_si512(bytes + at);
-    if (const uint64_t found = LineBytesAvx512(v, cr, eof)) {
-      mask = found;
-      return at;
-    }
-  }
-  return ScanRest(bytes, at, end, mask);
-}
-
+// AVX-512BW compares the whole block at once, each compare straight into a mask: the
+// block pass's way where the processor has it. The scan for a line's end keeps AVX2's: it
+// stops at the first block with a line byte, mostly the first one, where a load of 64
+// bytes (across two cache lines unless aligned) costs more than two of 32.
 struct Avx512Way {
   template <class Take>
   __attribute__((target("avx512bw,bmi2"))) static size_t Run(const char *bytes, size_t count,
@@ -378,7 +360,7 @@ struct Ways {
       ways[count++] = {"avx2", ScanAvx2, PlainMasks<Avx2Way>, PassLines<Avx2Way>};
     }
     if (ProcessorHasAvx512Bw()) {
-      ways[count++] = {"avx512bw", ScanAvx512, PlainMasks<Avx512Way>, PassLines<Avx512Way>};
+      ways[count++] = {"avx512bw", ScanAvx2, PlainMasks<Avx512Way>, PassLines<Avx512Way>};
     }
 #endif
   }
