@@ -11,10 +11,6 @@
 namespace velk {
 namespace {
 
-// The most one read takes into the window: a piece small enough to be scanned while the
-// processor's cache still holds it from the copy.
-constexpr size_t kReadChunk = size_t{256} << 10;
-
 // The window of the last reader done with one, for the next reader to take.
 thread_local std::unique_ptr<char[]> spareWindow;
 
@@ -92,7 +88,7 @@ bool LineReader::Refill() {
   data_ = window;
   ssize_t got;
   do {
-    got = read(fd_, window + unread, std::min(kReadChunk, ReadWindow::kSize - unread));
+    got = read(fd_, window + unread, std::min(ReadWindow::kReadChunk, ReadWindow::kSize - unread));
   } while (got < 0 && errno == EINTR);
   if (got < 0) RaiseFatal(ReadErrorNumber(errno));
   if (look_ != nullptr && got > 0) {
@@ -183,11 +179,47 @@ bool LineReader::ReadRestOfPiece(std::string& piece, size_t most) {
   }
 }
 
+// Lines are passed a plain block at a time while they can be, and one by one where a
+// block is not plain or may hold a line to stop before. The first line is decided alone:
+// a pass that stops at once, before a command, then takes no block's masks.
+void LineReader::PassLinesOutside(size_t shortest, size_t longest) {
+  size_t until = position_ + 1;
+  while (PassLinesOneByOne(shortest, longest, until)) until = PassPlainBlocks(shortest, longest);
+}
+
+// The plain blocks are passed by the scan's way (see line_scan.h); the reader finds the
+// last line end passed and the line before it, once a pass.
+size_t LineReader::PassPlainBlocks(size_t shortest, size_t longest) {
+  const size_t start = position_;
+  const size_t base = plainPass_(data_, start, filled_, shortest, longest);
+  const char* const data = data_;
+  // The start of the line that ends at the CR at `end`, the bytes before it passed: one
+  // line's bytes are looked at again.
+  const auto lineStartBefore = [&](size_t end) {
+    while (end > start && data[end - 1] != '\r') --end;
+    return end > start ? end + 1 : start;
+  };
+  // After the last CR of the blocks passed, but for one whose LF was not seen.
+  size_t position = lineStartBefore(base);
+  if (position == base + 1) position = lineStartBefore(base - 1);
+  position_ = position;
+  if (position != start) {
+    const size_t lineStart = lineStartBefore(position - 2);
+    lastStart_ = windowStart_ + lineStart;
+    lastLength_ = position - 2 - lineStart;
+  }
+  // The lines up to the end of the block it stopped at are left to be passed one by one,
+  // and the window's last bytes, shorter than a block.
+  if (filled_ - base >= 2 * kScanBlock) return base + kScanBlock;
+  return filled_;
+}
+
 // WholeLineEnd and PassWholeLine in one loop, with the window's state in locals (a store
 // of a byte could otherwise be taken to change them) and the last start kept once. The
 // line ends of a block are taken from its mask one bit after another: the next one is
-// found without waiting for where the line before it ended.
-void LineReader::PassLinesOutside(size_t shortest, size_t longest) {
+// found without waiting for where the line before it ended. True when it has passed the
+// lines up to `until` or beyond, short of the window's end, for the block pass to go on.
+bool LineReader::PassLinesOneByOne(size_t shortest, size_t longest, size_t until) {
   const char* const data = data_;
   const size_t filled = filled_;
   size_t position = position_;
@@ -196,6 +228,7 @@ void LineReader::PassLinesOutside(size_t shortest, size_t longest) {
   size_t cr = position < filled ? NextLineByte() : filled;
   // The CR, NUL and 0x1A bytes of the block scanned last from cr on.
   uint64_t ahead = cr < filled ? scanMask_ & (~uint64_t{0} << (cr - scanBase_)) : 0;
+  bool goOn = false;
   while (cr < filled) {
     // A line byte after the one at cr is at or after the next line's start: the line end
     // takes at most the byte after the CR, and only when that byte is an LF.
@@ -208,6 +241,10 @@ void LineReader::PassLinesOutside(size_t shortest, size_t longest) {
     passedStart = position;
     passedLength = length;
     position = cr + 1 + (data[cr + 1] == '\n');
+    if (position >= until) {
+      goOn = position < filled;
+      break;
+    }
     ahead &= ahead - 1;
     if (ahead != 0) {
       cr = scanBase_ + LowestBit(ahead);
@@ -223,23 +260,85 @@ void LineReader::PassLinesOutside(size_t shortest, size_t longest) {
     lastStart_ = windowStart_ + passedStart;
     lastLength_ = passedLength;
   }
+  return goOn;
 }
 
+// The lines one at a time as WholeLineEnd finds them, and the plain blocks' lines from
+// their masks, where no line holds an LF or a NUL and each ends in CR LF.
 void LineReader::PassPlainLines(size_t shortest, size_t longest, const bool* passable) {
   CountTo(Offset());
+  size_t until = position_ + 1;
+  while (PassPlainLinesOneByOne(shortest, longest, passable, until)) {
+    until = PassPlainLinesInBlocks(shortest, longest, passable);
+  }
+}
+
+// True when it has passed the lines up to `until` or beyond, short of the window's end.
+bool LineReader::PassPlainLinesOneByOne(size_t shortest, size_t longest, const bool* passable,
+                                        size_t until) {
   for (;;) {
     const size_t cr = WholeLineEnd();
-    if (cr == filled_ || data_[cr + 1] != '\n') return;
+    if (cr == filled_ || data_[cr + 1] != '\n') return false;
     const size_t length = cr - position_;
     const auto first = static_cast<unsigned char>(data_[position_]);
-    if (length != 0 && !(length >= shortest && length <= longest && passable[first])) return;
-    if (loneLineFeeds_ && HoldsLineFeed(position_, cr)) return;
-    if (countingLines_) {
-      startLine_ = lines_.LineOfNext(first);
-      startLineOf_ = Offset();
-      lines_.PassTextAndLineEnd(first, length + 2);
+    if (length != 0 && !(length >= shortest && length <= longest && passable[first])) {
+      return false;
     }
-    PassWholeLine(cr);
+    if (loneLineFeeds_ && HoldsLineFeed(position_, cr)) return false;
+    PassPlainLine(first, length, cr);
+    if (position_ >= until) return position_ < filled_;
+  }
+}
+
+// Blocks a few at a time from the next line's start, each batch's lines taken from the
+// masks of its plain blocks up to the first line that is not plain or whose LF is not in
+// them, and counted at once: the line before them, passed one by one, ended in CR LF.
+// Where it left off for the line-by-line way to go on: at once before a line that is not
+// plain, after a block that is not plain, or the window's end.
+size_t LineReader::PassPlainLinesInBlocks(size_t shortest, size_t longest,
+                                          const bool* passable) {
+  constexpr size_t kBatch = 16;
+  uint64_t masks[kBatch];
+  const char* const data = data_;
+  for (;;) {
+    const size_t base = position_;
+    if (filled_ - base < kScanBlock) return filled_;
+    const size_t count = std::min(kBatch, (filled_ - base) / kScanBlock);
+    const size_t plain = plainScan_(data + base, count, false, masks);
+    size_t position = base;  // the next line's start
+    size_t lastStart = base;
+    uint64_t lines = 0;
+    bool stop = false;
+    for (size_t n = 0; n < plain && !stop; ++n) {
+      for (uint64_t crs = masks[n]; crs != 0; crs &= crs - 1) {
+        const size_t bit = LowestBit(crs);
+        if (bit == 63 && n + 1 == plain) break;  // its LF is in the block after
+        const size_t cr = base + n * kScanBlock + bit;
+        const size_t length = cr - position;
+        const auto first = static_cast<unsigned char>(data[position]);
+        if (length != 0 && !(length >= shortest && length <= longest && passable[first])) {
+          stop = true;
+          break;
+        }
+        lastStart = position;
+        position = cr + 2;
+        ++lines;
+      }
+    }
+    if (lines != 0) {
+      if (countingLines_) {
+        lines_.PassCrLfLines(lines - 1, lastStart - base);
+        startLine_ = lines_.LineOfNext(static_cast<unsigned char>(data[lastStart]));
+        startLineOf_ = windowStart_ + lastStart;
+        lines_.PassCrLfLines(1, position - lastStart);
+      }
+      lastStart_ = windowStart_ + lastStart;
+      lastLength_ = position - 2 - lastStart;
+      position_ = position;
+    }
+    if (stop) return position_;
+    if (plain < count) return std::min(base + (plain + 1) * kScanBlock, filled_);
+    if (position_ == base) return filled_;  // a line longer than the blocks
   }
 }
 

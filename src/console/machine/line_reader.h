@@ -45,6 +45,11 @@ class EditorLines {
     last_ = '\n';
     passed_ += count;
   }
+  // Passes `lines` such lines, `count` bytes in all, after a line end of CR LF.
+  void PassCrLfLines(uint64_t lines, uint64_t count) {
+    ends_ += lines;
+    passed_ += count;
+  }
 
  private:
   uint64_t passed_ = 0;
@@ -58,6 +63,9 @@ class EditorLines {
 class ReadWindow {
  public:
   static constexpr size_t kSize = size_t{1} << 20;
+  // The most one read takes into it: a piece small enough to be scanned while the
+  // processor's cache still holds it from the copy.
+  static constexpr size_t kReadChunk = size_t{256} << 10;
 
   ReadWindow() = default;
   ReadWindow(ReadWindow&& other) noexcept : bytes_(std::move(other.bytes_)) {}
@@ -204,6 +212,20 @@ class LineReader {
   int Peek();
   void SkipNulBytes();
   bool ReadLineSlowly(std::string& line, size_t longest);
+  size_t PassPlainBlocks(size_t shortest, size_t longest);
+  bool PassLinesOneByOne(size_t shortest, size_t longest, size_t until);
+  bool PassPlainLinesOneByOne(size_t shortest, size_t longest, const bool* passable,
+                              size_t until);
+  size_t PassPlainLinesInBlocks(size_t shortest, size_t longest, const bool* passable);
+  // Takes a line of PassPlainLines as read, with its line end, counting it.
+  void PassPlainLine(unsigned char first, size_t length, size_t cr) {
+    if (countingLines_) {
+      startLine_ = lines_.LineOfNext(first);
+      startLineOf_ = Offset();
+      lines_.PassTextAndLineEnd(first, length + 2);
+    }
+    PassWholeLine(cr);
+  }
   bool ReadLineKeepingSlowly(std::string& kept, size_t keep, LineExtent& extent);
   bool ReadLinePieceSlowly(std::string& piece, size_t most, bool& ended);
   bool ReadRestOfPiece(std::string& piece, size_t most);
@@ -233,6 +255,9 @@ class LineReader {
     return scanMask_ != 0 ? scanBase_ + LowestBit(scanMask_) : filled_;
   }
   static size_t LowestBit(uint64_t mask) { return static_cast<size_t>(__builtin_ctzll(mask)); }
+  static size_t HighestBit(uint64_t mask) {
+    return 63 - static_cast<size_t>(__builtin_clzll(mask));
+  }
   // After the window's bytes or its end change.
   void ForgetScan() { scanned_ = false; }
 
@@ -333,6 +358,8 @@ class LineReader {
   // 0x1A bytes; no such byte lies between the position and its start.
   bool scanned_ = false;
   LineScan scan_ = ChosenLineScan();
+  PlainScan plainScan_ = ChosenPlainScan();
+  PlainPass plainPass_ = ChosenPlainPass();
   size_t scanBase_ = 0;
   uint64_t scanMask_ = 0;
   // The line count, when it is on: the bytes before lines_.Passed() are counted, and the
