@@ -1,8 +1,10 @@
-// ReadLine and ReadNumberField on a file of arbitrary bytes, in an order the input picks,
-// against a model of the two reading rules worked out here from the rules alone. The first
-// two bytes choose the order (bits 0 to 13, repeated: set for a number field, clear for a
-// line) and the file's source (bits 14 and 15: see SourceOf), the third the filler's length,
-// the rest is the file.
+// ReadLine, ReadNumberField and PassLinesOutside on a file of arbitrary bytes, in an order
+// the input picks, against a model of the two reading rules worked out here from the rules
+// alone. The first two bytes choose the order (bits 0 to 13, repeated: set for a number
+// field, clear for a line, which the bit seven steps on makes a pass over the lines of no
+// command and the line after it) and the file's source (bits 14 and 15: see SourceOf), the
+// third the filler's length (its low four bits) and the longest command line of a pass
+// (1 to 8, from its high bits), the rest is the file.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -48,6 +50,12 @@ class Model {
       }
     }
     return line;
+  }
+
+  // Where the next line starts: its first byte after the NUL bytes before it.
+  size_t NextStart() {
+    SkipNuls();
+    return at_;
   }
 
   // The number field's text, or ERR=62 in `error`.
@@ -109,6 +117,45 @@ Source SourceOf(unsigned order) {
 
 constexpr size_t kWindow = size_t{1} << 20;
 
+// A pass over the lines ahead that are no command line (empty, or longer than `longest`),
+// then a line read: the pass may stop before any line, but never after one that could be a
+// command, and says where the last line it passed started. `base`: the file's bytes before
+// the model's. False when the file has run out.
+bool PassThenReadLine(Model& model, size_t longest, unsigned long long base) {
+  PassLinesOutside(2, 1, longest);
+  const unsigned long long passedStart = LastReadStart(2);
+  std::string got;
+  int gotError = 0;
+  try {
+    got = ReadLine(2);
+  } catch (const FatalError& error) {
+    gotError = error.number;
+  }
+  const unsigned long long gotStart = gotError == 0 ? LastReadStart(2) : 0;
+  bool passedAny = false;
+  unsigned long long lastPassed = 0;
+  for (;;) {
+    const unsigned long long start = base + model.NextStart();
+    int expectedError = 0;
+    std::string line = model.Line(expectedError);
+    if (expectedError != 0) {
+      VELK_FUZZ_CHECK(gotError == expectedError);
+      break;
+    }
+    if (gotError == 0 && start == gotStart) {
+      VELK_FUZZ_CHECK(got == line);
+      break;
+    }
+    // A line the pass went over: one of no command, before the line read.
+    VELK_FUZZ_CHECK(gotError != 0 || start < gotStart);
+    VELK_FUZZ_CHECK(line.empty() || line.size() > longest);
+    passedAny = true;
+    lastPassed = start;
+  }
+  if (passedAny) VELK_FUZZ_CHECK(passedStart == lastPassed);
+  return gotError == 0;
+}
+
 int Run(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   const unsigned order = data[0] | data[1] << 8;
@@ -119,6 +166,8 @@ int Run(const uint8_t* data, size_t size) {
   FreshConsole("", settings);
   std::string saved;  // what the practice run saved
   std::string_view bytes = input;
+  unsigned long long base = 0;  // the file's bytes before those of the model
+  const size_t longest = 1 + (data[2] >> 4) % 8;
   if (source == Source::kWindowEdge) {
     // The first line is checked here, and the model starts after it: reading it byte by
     // byte would take most of the time.
@@ -129,6 +178,7 @@ int Run(const uint8_t* data, size_t size) {
     static std::string line;  // its room is used again for the 1 MB line
     VELK_FUZZ_CHECK(ReadLineInto(2, line));
     VELK_FUZZ_CHECK(line == firstLine);
+    base = firstLine.size() + 1;
   } else if (source == Source::kPracticeSave) {
     // A practice run saves only over a file that is there, and the save is read instead.
     const std::string path = WriteScratchFile("FIELDS.TXT", {"the file before the save\r\n"});
@@ -159,6 +209,8 @@ int Run(const uint8_t* data, size_t size) {
         VELK_FUZZ_CHECK(error.number == expectedError);
         if (error.number == 62) break;
       }
+    } else if ((order >> ((step + 7) % 14)) & 1) {
+      if (!PassThenReadLine(model, longest, base)) break;
     } else {
       std::string expected = model.Line(expectedError);
       try {
