@@ -20,18 +20,20 @@ function installTouchKeys(page) {
   let systemKeyboard = false;
   // On a touch screen the input field raises no system keyboard until it is asked for, so
   // that the keys stay on the field without covering the screen.
-  function setSystemKeyboard(on) {
+  function setSystemKeyboard(on, focus = true) {
     systemKeyboard = on;
     $('system-keyboard').setAttribute('aria-pressed', String(on));
     if (touchScreen || on) ime.setAttribute('inputmode', on ? 'text' : 'none');
     if (!on) ime.blur();
-    page.focus();
+    if (focus) page.focus();
   }
-  function show(on) {
+  // `focus`: the keys go back to the field (not at load, where the page gives it the focus
+  // once the first frame is drawn).
+  function show(on, focus = true) {
     document.body.classList.toggle('touch', on);
     $('touch').hidden = !on;
     $('touch-toggle').setAttribute('aria-pressed', String(on));
-    if (!on) setSystemKeyboard(false);
+    if (!on) setSystemKeyboard(false, focus);
   }
 
   for (const key of document.querySelectorAll('#touch-keys [data-key]')) {
@@ -86,7 +88,7 @@ function installTouchKeys(page) {
   else measure();
 
   if (touchScreen) ime.setAttribute('inputmode', 'none');
-  show(touchScreen);
+  show(touchScreen, false);
   return {
     // Fullscreen takes the touch keys with the screen while they are shown.
     fullscreenElement: () => ($('touch').hidden ? $('screen') : $('play-area')),

@@ -912,6 +912,11 @@
     }
   }
   const touch = installTouchKeys({ queue, focus: () => ime.focus(), showTexts, velk });
+  // The keys go to the screen from the load on; a focus now would lay the page out before
+  // the module starts.
+  afterFirstFrame(() => {
+    if (!document.activeElement || document.activeElement === document.body) ime.focus({ preventScroll: true });
+  });
 
   // The page's texts in its language; a switch of it says again the texts on show.
   function applyLanguage() {
