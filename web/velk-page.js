@@ -893,6 +893,7 @@
     }
   };
   velk.download = download;
+  velk.afterFirstFrame = afterFirstFrame;
   velk.stored = () => adding;
   velk.pendingEvents = () => events.length;
   velk.names = () => names();
