@@ -30,7 +30,7 @@
     }
     return 0;
   }
-  Module.page.screenText = (text) => {
+  function show(text) {
     const now = text === '' ? [] : text.split('\n');
     const by = scrolled(rows, now);
     for (let i = 0; i < by; i++) region.firstChild.remove();
@@ -41,8 +41,27 @@
       else if (kept[i] !== row) region.children[i].textContent = row;
     });
     rows = now;
+  }
+  // Until the load's first screen is painted the region keeps the latest text to put in
+  // after it, so that the first frame does not wait for the rows; a wait of the run puts it
+  // in at once, as the region holds the screen at every wait.
+  let early = true, pending = null;
+  function showPending() {
+    early = false;
+    if (pending !== null) show(pending);
+    pending = null;
+  }
+  velk.afterFirstFrame(showPending);
+  Module.page.screenText = (text) => {
+    if (early) pending = text;
+    else show(text);
   };
-  velk.screenText = () => rows.join('\n');
+  const waitingForKey = Module.page.waitingForKey;
+  Module.page.waitingForKey = (waiting) => {
+    if (waiting && early) showPending();
+    waitingForKey(waiting);
+  };
+  velk.screenText = () => (pending !== null ? pending : rows.join('\n'));
 
   // After a control is used, the keys go to the game again; a choice among the files and
   // the maker's name keep the focus while they are being chosen.

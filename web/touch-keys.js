@@ -7,7 +7,8 @@
 'use strict';
 
 // `page`: queue(event) gives the run an event as a key would, focus() puts the keys back
-// on the input field, velk is the page's state (velk.waitingFor: 'key', 'line' or null).
+// on the input field, showTexts(element) puts the page's texts into the element's labels,
+// velk is the page's state (velk.waitingFor: 'key', 'line' or null).
 function installTouchKeys(page) {
   const $ = (id) => document.getElementById(id);
   const ime = $('ime');
@@ -19,18 +20,20 @@ function installTouchKeys(page) {
   let systemKeyboard = false;
   // On a touch screen the input field raises no system keyboard until it is asked for, so
   // that the keys stay on the field without covering the screen.
-  function setSystemKeyboard(on) {
+  function setSystemKeyboard(on, focus = true) {
     systemKeyboard = on;
     $('system-keyboard').setAttribute('aria-pressed', String(on));
     if (touchScreen || on) ime.setAttribute('inputmode', on ? 'text' : 'none');
     if (!on) ime.blur();
-    page.focus();
+    if (focus) page.focus();
   }
-  function show(on) {
+  // `focus`: the keys go back to the field (not at load, where the page gives it the focus
+  // once the first frame is drawn).
+  function show(on, focus = true) {
     document.body.classList.toggle('touch', on);
     $('touch').hidden = !on;
     $('touch-toggle').setAttribute('aria-pressed', String(on));
-    if (!on) setSystemKeyboard(false);
+    if (!on) setSystemKeyboard(false, focus);
   }
 
   for (const key of document.querySelectorAll('#touch-keys [data-key]')) {
@@ -44,23 +47,29 @@ function installTouchKeys(page) {
   $('system-keyboard').addEventListener('click', () => setSystemKeyboard(!systemKeyboard));
 
   // The kana keyboard takes the touch keys' place (it has Backspace and Return of its own).
+  // Its keys are made when it is first opened, in the page's language then: the load does
+  // not wait for them.
   const board = $('kana-board');
+  let kana = null;
+  const landscape = window.matchMedia ? matchMedia('(orientation: landscape)') : null;
+  const layKana = () => kana.layout(landscape ? landscape.matches : false);
   function openKana(on) {
+    if (on && !kana) {
+      kana = makeKanaKeyboard(board, (event) => {
+        page.queue(event);
+        page.focus();
+      }, () => openKana(false));
+      page.showTexts(board);
+      if (landscape) landscape.addEventListener('change', layKana);
+      layKana();
+    }
     board.hidden = !on;
     $('touch-keys').hidden = on;
     $('kana-open').setAttribute('aria-expanded', String(on));
     if (on) kana.reset();
     page.focus();
   }
-  const kana = makeKanaKeyboard(board, (event) => {
-    page.queue(event);
-    page.focus();
-  }, () => openKana(false));
   $('kana-open').addEventListener('click', () => openKana(true));
-  const landscape = window.matchMedia ? matchMedia('(orientation: landscape)') : null;
-  const layKana = () => kana.layout(landscape ? landscape.matches : false);
-  if (landscape) landscape.addEventListener('change', layKana);
-  layKana();
 
   // A tap (a touch or a pen, not a mouse's click) on the screen where the game waits for a
   // single key is that key; where an entry waits, the keys above type its text.
@@ -79,7 +88,7 @@ function installTouchKeys(page) {
   else measure();
 
   if (touchScreen) ime.setAttribute('inputmode', 'none');
-  show(touchScreen);
+  show(touchScreen, false);
   return {
     // Fullscreen takes the touch keys with the screen while they are shown.
     fullscreenElement: () => ($('touch').hidden ? $('screen') : $('play-area')),

@@ -29,6 +29,18 @@
   // The steps of the load, for bench/web_figures.py: the module instantiated, the folder
   // taken, the module started, the first run called, its first screen drawn.
   const mark = (name) => { if (performance.mark) performance.mark(name); };
+  // What the load's first screen does not need is done once it is painted (or at once where
+  // the load starts no run, or the run ends before it draws).
+  let afterFirst = [];
+  function afterFirstFrame(work) {
+    if (afterFirst) afterFirst.push(work);
+    else work();
+  }
+  function firstFrameDone() {
+    const works = afterFirst;
+    afterFirst = null;
+    if (works) for (const work of works) work();
+  }
   function setState(state) {
     velk.state = state;
     document.body.dataset.state = state;
@@ -114,7 +126,10 @@
       velk.frames++;
       if (velk.figures.firstFrameMs === null) {
         mark('velk-first-draw');
-        requestAnimationFrame(() => { velk.figures.firstFrameMs = performance.now(); });
+        requestAnimationFrame(() => {
+          velk.figures.firstFrameMs = performance.now();
+          setTimeout(firstFrameDone);  // after the frame's paint
+        });
       }
       if (keyTime !== null && events.length === 0) {
         const typed = keyTime;
@@ -592,6 +607,7 @@
     $('held-text').textContent = heldText();
     $('held').hidden = false;
     greetInFont();  // a run refused at load has drawn nothing
+    firstFrameDone();
   }
   $('practice').addEventListener('click', () => play(practiceWords, practiceCharacter));
 
@@ -645,7 +661,9 @@
     for (const id of RUN_BUTTONS) $(id).disabled = true;
     $('stop').hidden = false;
     touch.runStarts();
-    ime.focus();
+    // The page scrolls to the play area at the next frame (runStarts): a scroll to the field
+    // now would lay the page out before the run.
+    ime.focus({ preventScroll: true });
     // The load's run plays the folder as the load has just taken and listed it.
     if (!taken) {
       await fetchStored();
@@ -701,6 +719,7 @@
     $('download-record').hidden = !ranRecord;
     $('ended').hidden = false;
     setState('ended');
+    firstFrameDone();
   }
   function endText(status) {
     if (status === 0) return text(lastMaking ? 'endMade' : 'endPlayed');
@@ -861,15 +880,20 @@
   Module.onRuntimeInitialized = () => {
     mark('velk-started');
     if (!window.ResizeObserver) fit();
-    listFiles();
+    afterFirstFrame(listFiles);  // the load's run has the folder as taken: it lists it later
     $('title').textContent = 'velk';
     for (const id of RUN_BUTTONS) $(id).disabled = false;
     setState('ready');
     // The greeting only where no run draws at once.
-    if (runAtLoad) play(runAtLoad.words, runAtLoad.character, runAtLoad.making, true, runAtLoad.asked);
-    else greetInFont();
+    if (runAtLoad) {
+      play(runAtLoad.words, runAtLoad.character, runAtLoad.making, true, runAtLoad.asked);
+    } else {
+      firstFrameDone();
+      greetInFont();
+    }
   };
   velk.download = download;
+  velk.afterFirstFrame = afterFirstFrame;
   velk.stored = () => adding;
   velk.pendingEvents = () => events.length;
   velk.names = () => names();
@@ -880,15 +904,25 @@
     return btoa(text);
   };
   velk.play = (words, character) => play(words, character);
-  const touch = installTouchKeys({ queue, focus: () => ime.focus(), velk });
+  // The page's texts in its language into the labels of `root` (the page, or a part of it
+  // made later).
+  function showTexts(root) {
+    for (const element of root.querySelectorAll('[data-text]')) showText(element, text(element.dataset.text));
+    for (const element of root.querySelectorAll('[data-text-label]')) {
+      element.setAttribute('aria-label', text(element.dataset.textLabel));
+    }
+  }
+  const touch = installTouchKeys({ queue, focus: () => ime.focus(), showTexts, velk });
+  // The keys go to the screen from the load on; a focus now would lay the page out before
+  // the module starts.
+  afterFirstFrame(() => {
+    if (!document.activeElement || document.activeElement === document.body) ime.focus({ preventScroll: true });
+  });
 
   // The page's texts in its language; a switch of it says again the texts on show.
   function applyLanguage() {
     document.documentElement.lang = language;
-    for (const element of document.querySelectorAll('[data-text]')) showText(element, text(element.dataset.text));
-    for (const element of document.querySelectorAll('[data-text-label]')) {
-      element.setAttribute('aria-label', text(element.dataset.textLabel));
-    }
+    showTexts(document);
     if (velk.state === 'loading') {
       $('title').textContent = text('loading');
     } else {
