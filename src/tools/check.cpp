@@ -877,9 +877,22 @@ class Walk : public FieldReads {
   static constexpr size_t kHeldRows = 16;  // what waits at most: the first such rows
 
   static bool IsColourDigit(char c) { return c >= '0' && c <= '9'; }
+  // Eight bytes at a time: a byte is a digit when its high half is 3 and its low half at
+  // most 9, which adding 6 to it keeps within the half.
+  static bool AllColourDigits(std::string_view text) {
+    constexpr uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0u, kThrees = 0x3030303030303030u;
+    constexpr uint64_t kLowHalves = 0x0F0F0F0F0F0F0F0Fu, kSixes = 0x0606060606060606u;
+    size_t i = 0;
+    for (; i + sizeof(uint64_t) <= text.size(); i += sizeof(uint64_t)) {
+      uint64_t eight;
+      std::memcpy(&eight, text.data() + i, sizeof eight);
+      if ((eight & kHighHalves) != kThrees || (((eight & kLowHalves) + kSixes) & kHighHalves) != 0)
+        return false;
+    }
+    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), IsColourDigit);
+  }
   static bool IsRowOfWidth(const std::string& line, long long width) {
-    return !line.empty() && static_cast<long long>(line.size()) == width &&
-           std::all_of(line.begin(), line.end(), IsColourDigit);
+    return !line.empty() && static_cast<long long>(line.size()) == width && AllColourDigits(line);
   }
 
   void Hold(std::vector<Diagnostic>& held, bool now, int64_t line, std::string message) {
@@ -900,6 +913,17 @@ class Walk : public FieldReads {
   }
 
   void LookAtRow(RowShapes& shapes, long long r, const std::string& row) {
+    // Most rows are the width in colour digits, in a picture that has shown so already:
+    // nothing is said of them and nothing waits.
+    if (!shapes.onlyKeywords && shapes.fitting &&
+        static_cast<long long>(row.size()) == shapes.width && !reader_.LastLineCut() &&
+        AllColourDigits(row)) {
+      shapes.lastRowLength = shapes.width;
+      return;
+    }
+    LookAtOtherRow(shapes, r, row);
+  }
+  void LookAtOtherRow(RowShapes& shapes, long long r, const std::string& row) {
     const int64_t line = LastReadLine();
     // The row's name, made only for what is said of it.
     const auto name = [&] { return RowName(shapes, r); };
