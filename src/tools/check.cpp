@@ -400,13 +400,14 @@ class Walk : public FieldReads {
   // Reads one operand by its form and says what is to be said of it by its kind: false
   // when the file ends before it, with the report.
   bool ReadOperand(OperandReads& read, const Operand& operand) {
-    const std::string_view role = RoleOf(operand);
+    // The operand's role, looked up only for a read that may say something of it.
+    const auto role = [&] { return RoleOf(operand); };
     switch (FormOf(operand.kind)) {
       case OperandForm::kNumberField: {
         // The slot's name, made only for what is said of it.
         const auto slot = [&] { return SlotOf(operand, read); };
         const NumberField* field = Number(
-            role, [&](const NumberField& f) { return KeywordInField(f, slot(), read.row.name); });
+            role(), [&](const NumberField& f) { return KeywordInField(f, slot(), read.row.name); });
         if (!field) return Missing(read, Translated(operand.missing.data()));
         ++read.lines;
         if (field->restOnLine) read.shifted = true;
@@ -417,7 +418,7 @@ class Walk : public FieldReads {
         return true;
       }
       case OperandForm::kLine: {
-        const std::string* line = Text(role);
+        const std::string* line = TextNamed(role);
         if (!line) return Missing(read, Translated(operand.missing.data()));
         ++read.lines;
         if (!reader_.LastLineCut()) {
@@ -439,7 +440,7 @@ class Walk : public FieldReads {
         std::string rowRole;
         long long r = 1;
         const auto roleOfRow = [&]() -> std::string_view {
-          const RowWords& words = RowWordsOf(operand, role);
+          const RowWords& words = RowWordsOf(operand, role());
           rowRole.assign(words.before).append(std::to_string(r)).append(words.after);
           return rowRole;
         };
@@ -841,7 +842,7 @@ class Walk : public FieldReads {
   // `slot` gives the name of what read the text, made only for an END.
   template <typename Slot>
   void NoteEatenEnd(const std::string& text, int64_t line, const Slot& slot) {
-    if (FindCommand(text) != Command::kEnd) return;
+    if (text != RowOf(Command::kEnd).keyword) return;  // FindCommand's END, at once
     eatenEnd_ = EatenEnd{line, readingCommand_, slot()};
   }
 
