@@ -210,6 +210,7 @@ size_t LineEndCount::PassPlainBlocks(std::string_view piece, bool beyondAscii) {
 #else
   (void)piece;
   (void)beyondAscii;
+  (void)way_;  // no block count without vectors
   return 0;
 #endif
 }
