@@ -400,13 +400,14 @@ class Walk : public FieldReads {
   // Reads one operand by its form and says what is to be said of it by its kind: false
   // when the file ends before it, with the report.
   bool ReadOperand(OperandReads& read, const Operand& operand) {
-    const std::string_view role = RoleOf(operand);
+    // The operand's role, looked up only for a read that may say something of it.
+    const auto role = [&] { return RoleOf(operand); };
     switch (FormOf(operand.kind)) {
       case OperandForm::kNumberField: {
         // The slot's name, made only for what is said of it.
         const auto slot = [&] { return SlotOf(operand, read); };
         const NumberField* field = Number(
-            role, [&](const NumberField& f) { return KeywordInField(f, slot(), read.row.name); });
+            role(), [&](const NumberField& f) { return KeywordInField(f, slot(), read.row.name); });
         if (!field) return Missing(read, Translated(operand.missing.data()));
         ++read.lines;
         if (field->restOnLine) read.shifted = true;
@@ -417,7 +418,7 @@ class Walk : public FieldReads {
         return true;
       }
       case OperandForm::kLine: {
-        const std::string* line = Text(role);
+        const std::string* line = TextNamed(role);
         if (!line) return Missing(read, Translated(operand.missing.data()));
         ++read.lines;
         if (!reader_.LastLineCut()) {
@@ -439,7 +440,7 @@ class Walk : public FieldReads {
         std::string rowRole;
         long long r = 1;
         const auto roleOfRow = [&]() -> std::string_view {
-          const RowWords& words = RowWordsOf(operand, role);
+          const RowWords& words = RowWordsOf(operand, role());
           rowRole.assign(words.before).append(std::to_string(r)).append(words.after);
           return rowRole;
         };
@@ -841,7 +842,7 @@ class Walk : public FieldReads {
   // `slot` gives the name of what read the text, made only for an END.
   template <typename Slot>
   void NoteEatenEnd(const std::string& text, int64_t line, const Slot& slot) {
-    if (FindCommand(text) != Command::kEnd) return;
+    if (text != RowOf(Command::kEnd).keyword) return;  // FindCommand's END, at once
     eatenEnd_ = EatenEnd{line, readingCommand_, slot()};
   }
 
@@ -877,9 +878,22 @@ class Walk : public FieldReads {
   static constexpr size_t kHeldRows = 16;  // what waits at most: the first such rows
 
   static bool IsColourDigit(char c) { return c >= '0' && c <= '9'; }
+  // Eight bytes at a time: a byte is a digit when its high half is 3 and its low half at
+  // most 9, which adding 6 to it keeps within the half.
+  static bool AllColourDigits(std::string_view text) {
+    constexpr uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0u, kThrees = 0x3030303030303030u;
+    constexpr uint64_t kLowHalves = 0x0F0F0F0F0F0F0F0Fu, kSixes = 0x0606060606060606u;
+    size_t i = 0;
+    for (; i + sizeof(uint64_t) <= text.size(); i += sizeof(uint64_t)) {
+      uint64_t eight;
+      std::memcpy(&eight, text.data() + i, sizeof eight);
+      if ((eight & kHighHalves) != kThrees || (((eight & kLowHalves) + kSixes) & kHighHalves) != 0)
+        return false;
+    }
+    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), IsColourDigit);
+  }
   static bool IsRowOfWidth(const std::string& line, long long width) {
-    return !line.empty() && static_cast<long long>(line.size()) == width &&
-           std::all_of(line.begin(), line.end(), IsColourDigit);
+    return !line.empty() && static_cast<long long>(line.size()) == width && AllColourDigits(line);
   }
 
   void Hold(std::vector<Diagnostic>& held, bool now, int64_t line, std::string message) {
@@ -900,6 +914,17 @@ class Walk : public FieldReads {
   }
 
   void LookAtRow(RowShapes& shapes, long long r, const std::string& row) {
+    // Most rows are the width in colour digits, in a picture that has shown so already:
+    // nothing is said of them and nothing waits.
+    if (!shapes.onlyKeywords && shapes.fitting &&
+        static_cast<long long>(row.size()) == shapes.width && !reader_.LastLineCut() &&
+        AllColourDigits(row)) {
+      shapes.lastRowLength = shapes.width;
+      return;
+    }
+    LookAtOtherRow(shapes, r, row);
+  }
+  void LookAtOtherRow(RowShapes& shapes, long long r, const std::string& row) {
     const int64_t line = LastReadLine();
     // The row's name, made only for what is said of it.
     const auto name = [&] { return RowName(shapes, r); };

@@ -1,5 +1,6 @@
 #include "tools/line_ends.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -118,14 +119,20 @@ __attribute__((target("avx2,popcnt"))) const char *PlainBlocksAvx2(const char *a
 
 using PlainBlocks = const char *(*)(const char *, const char *, bool, uint64_t &, bool &);
 
-// The widest way the processor has, chosen at the first count.
-PlainBlocks ChosenPlainBlocks() {
+// The ways this processor can run, the portable one first.
+struct PlainBlockWays {
+  std::array<PlainBlocks, 2> ways{};
+  size_t count = 0;
+  PlainBlockWays() {
+    ways[count++] = PlainBlocksSse2;
 #ifdef VELK_LINE_ENDS_AVX2
-  static const PlainBlocks chosen = ProcessorHasAvx2() ? PlainBlocksAvx2 : PlainBlocksSse2;
-  return chosen;
-#else
-  return PlainBlocksSse2;
+    if (ProcessorHasAvx2()) ways[count++] = PlainBlocksAvx2;
 #endif
+  }
+};
+const PlainBlockWays &Ways() {
+  static const PlainBlockWays ways;
+  return ways;
 }
 
 // Bit i of `crs` and of `lfs`: the byte at block + i is a CR, an LF.
@@ -144,6 +151,23 @@ void MasksOf(const char *block, uint64_t &crs, uint64_t &lfs) {
 #endif
 
 }  // namespace
+
+size_t LineEndCount::WayCount() {
+#ifdef __SSE2__
+  return Ways().count;
+#else
+  return 1;
+#endif
+}
+
+LineEndCount::LineEndCount(size_t way) {
+#ifdef __SSE2__
+  const PlainBlockWays &ways = Ways();
+  way_ = ways.ways[way < ways.count ? way : ways.count - 1];
+#else
+  (void)way;
+#endif
+}
 
 // Where the count would only add CR LF after CR LF, blocks of 64 bytes in which every
 // line end is CR LF are counted at once; the first other block is left to Pass byte by
@@ -177,8 +201,8 @@ size_t LineEndCount::PassPlainBlocks(std::string_view piece, bool beyondAscii) {
   }
   uint64_t lines = 0;
   bool crWaits = false;
-  const char *const at = ChosenPlainBlocks()(piece.data(), piece.data() + piece.size(),
-                                             beyondAscii, lines, crWaits);
+  const char *const at =
+      way_(piece.data(), piece.data() + piece.size(), beyondAscii, lines, crWaits);
   ends_.kinds[static_cast<size_t>(LineEnd::kCrLf)].count += lines;
   line_ += static_cast<int64_t>(lines);
   if (crWaits) crs_ = 1;  // as Pass leaves a CR at the end of the bytes
@@ -186,6 +210,7 @@ size_t LineEndCount::PassPlainBlocks(std::string_view piece, bool beyondAscii) {
 #else
   (void)piece;
   (void)beyondAscii;
+  (void)way_;  // no block count without vectors
   return 0;
 #endif
 }

@@ -39,6 +39,12 @@ struct LineEnds {
 // one CR CR LF).
 class LineEndCount {
  public:
+  // With the widest way of the block count the processor has; a test holds each of the
+  // WayCount() ways, the portable one first, against the count byte by byte.
+  LineEndCount() : LineEndCount(static_cast<size_t>(-1)) {}
+  explicit LineEndCount(size_t way);
+  static size_t WayCount();
+
   void Pass(std::string_view piece);
   // The file's one pass in a single look at each byte: the 64-byte blocks at the start of
   // the piece that hold no byte 0x1A, no byte beyond ASCII unless `beyondAscii` allows
@@ -66,6 +72,8 @@ class LineEndCount {
   const char *PassCrLfBlocks(const char *at, const char *end);
   using Kind = LineEnds::Kind;
 
+  using PlainBlocks = const char *(*)(const char *, const char *, bool, uint64_t &, bool &);
+  PlainBlocks way_ = nullptr;
   LineEnds ends_;
   int crs_ = 0;
   int64_t line_ = 1;

@@ -223,6 +223,28 @@ TEST(CheckOperandShapesTest, EveryMiscountIsToldAtItsLine) {
   }
 }
 
+// Rows of the width after one that fits are looked at eight bytes at a time: a byte just
+// outside the digits ('/', ':', 0x3F, 0xB0) is found at every cell, either side of the
+// eighth.
+TEST(CheckOperandShapesTest, AByteThatIsNoDigitAtEveryCellOfARowAfterOneThatFits) {
+  for (const char odd : {'/', ':', '\x3F', '\xB0'}) {
+    std::vector<std::string> rows = Rows(16, kRow16);
+    for (size_t cell = 0; cell < 15; ++cell) rows[cell + 1][cell] = odd;
+    const std::vector<Diagnostic> found =
+        CheckScenarioText(CrLf(Lines({{"CG", "16", "3"}, rows, {"END"}})));
+    ASSERT_EQ(found.size(), 15u) << Listing(found);
+    for (size_t cell = 0; cell < 15; ++cell) {
+      EXPECT_EQ(found[cell].line, static_cast<int64_t>(cell + 5));
+      EXPECT_NE(found[cell].message.find("holds 1 byte that is no colour digit"),
+                std::string::npos)
+          << found[cell].message;
+      EXPECT_NE(found[cell].message.find("at cell " + std::to_string(cell + 1) + ")"),
+                std::string::npos)
+          << found[cell].message;
+    }
+  }
+}
+
 // The quest played by the real program, headless, with keys enough for every wait.
 struct Played {
   int status = -1;

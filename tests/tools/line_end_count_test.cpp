@@ -138,32 +138,35 @@ TEST(LineEndCountTest, OtherEndsAmongManyCrLfLines) {
 
 // The file's pass counts the plain blocks at once and hands the rest to Pass: the count is
 // the plain one, and no block it passes holds a byte 0x1A, nor one beyond ASCII unless
-// they are allowed, wherever such a byte or another line end falls among the blocks.
+// they are allowed, wherever such a byte or another line end falls among the blocks; each
+// way the processor has alike.
 TEST(LineEndCountTest, PlainBlocksCountedAtOnceAsByteByByte) {
   std::string lines;
   for (int i = 0; i < 60; ++i) lines += std::string(i % 9, 'a') + "\r\n";
-  for (const std::string odd : {"\r", "\n", "\r\r\n", "\x1A", "\x82\xA0", "\r\n"}) {
-    for (const bool beyondAscii : {false, true}) {
-      for (size_t at = 0; at <= lines.size(); at += 3) {
-        const std::string bytes = lines + lines.substr(0, at) + odd + lines.substr(at) + lines;
-        LineEndCount count;
-        size_t plainBytes = 0;
-        for (size_t done = 0; done < bytes.size();) {
-          const size_t plain = count.PassPlainBlocks(std::string_view(bytes).substr(done),
-                                                     beyondAscii);
-          const std::string_view passed = std::string_view(bytes).substr(done, plain);
-          EXPECT_EQ(passed.find('\x1A'), std::string_view::npos) << at;
-          if (!beyondAscii) {
-            EXPECT_EQ(passed.find('\x82'), std::string_view::npos) << at;
+  for (size_t way = 0; way < LineEndCount::WayCount(); ++way) {
+    for (const std::string odd : {"\r", "\n", "\r\r\n", "\x1A", "\x82\xA0", "\r\n"}) {
+      for (const bool beyondAscii : {false, true}) {
+        for (size_t at = 0; at <= lines.size(); at += 3) {
+          const std::string bytes = lines + lines.substr(0, at) + odd + lines.substr(at) + lines;
+          LineEndCount count(way);
+          size_t plainBytes = 0;
+          for (size_t done = 0; done < bytes.size();) {
+            const size_t plain =
+                count.PassPlainBlocks(std::string_view(bytes).substr(done), beyondAscii);
+            const std::string_view passed = std::string_view(bytes).substr(done, plain);
+            EXPECT_EQ(passed.find('\x1A'), std::string_view::npos) << at;
+            if (!beyondAscii) {
+              EXPECT_EQ(passed.find('\x82'), std::string_view::npos) << at;
+            }
+            done += plain;
+            plainBytes += plain;
+            const std::string_view next = std::string_view(bytes).substr(done, 64);
+            count.Pass(next);
+            done += next.size();
           }
-          done += plain;
-          plainBytes += plain;
-          const std::string_view next = std::string_view(bytes).substr(done, 64);
-          count.Pass(next);
-          done += next.size();
+          EXPECT_EQ(Of(count.Finish()), Model(bytes)) << at << " " << beyondAscii << " " << way;
+          EXPECT_GT(plainBytes, bytes.size() / 4) << at;  // many blocks are plain
         }
-        EXPECT_EQ(Of(count.Finish()), Model(bytes)) << at << " " << beyondAscii;
-        EXPECT_GT(plainBytes, bytes.size() / 4) << at;  // many blocks are plain
       }
     }
   }

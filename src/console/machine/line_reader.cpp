@@ -265,7 +265,7 @@ bool LineReader::PassLinesOneByOne(size_t shortest, size_t longest, size_t until
 
 // The lines one at a time as WholeLineEnd finds them, and the plain blocks' lines from
 // their masks, where no line holds an LF or a NUL and each ends in CR LF.
-void LineReader::PassPlainLines(size_t shortest, size_t longest, const bool* passable) {
+void LineReader::PassPlainLinesAhead(size_t shortest, size_t longest, const bool* passable) {
   CountTo(Offset());
   size_t until = position_ + 1;
   while (PassPlainLinesOneByOne(shortest, longest, passable, until)) {

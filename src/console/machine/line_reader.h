@@ -195,7 +195,14 @@ class LineReader {
   // empty or from `shortest` to `longest` bytes long with a first byte for which
   // `passable` (256 entries) holds, counting their lines: for a tool to which such a line
   // means nothing. It stops before any other line.
-  void PassPlainLines(size_t shortest, size_t longest, const bool* passable);
+  void PassPlainLines(size_t shortest, size_t longest, const bool* passable) {
+    // Most calls stand before a line that is none of them, which its first byte tells.
+    if (position_ < filled_ && data_[position_] != '\r' &&
+        !passable[static_cast<unsigned char>(data_[position_])]) {
+      return;
+    }
+    PassPlainLinesAhead(shortest, longest, passable);
+  }
 
   // For a caller that has found every LF of the bytes directly after a CR: then no line
   // holds one (the CR before it ends the line, and the LF goes with the line end), and the
@@ -214,6 +221,7 @@ class LineReader {
   bool ReadLineSlowly(std::string& line, size_t longest);
   size_t PassPlainBlocks(size_t shortest, size_t longest);
   bool PassLinesOneByOne(size_t shortest, size_t longest, size_t until);
+  void PassPlainLinesAhead(size_t shortest, size_t longest, const bool* passable);
   bool PassPlainLinesOneByOne(size_t shortest, size_t longest, const bool* passable,
                               size_t until);
   size_t PassPlainLinesInBlocks(size_t shortest, size_t longest, const bool* passable);
