@@ -190,6 +190,16 @@ void DrawRowCellByCell(const std::string& row, long long r, long long n, float s
   }
 }
 
+// Whether DrawPictureRow leaves a page of colour 11 as drawing the row cell by cell does.
+bool DrawsAsItsCells(const std::string& row, long long r, long long n, float side) {
+  console.graphics.pages[0].fill(11);
+  DrawRowCellByCell(row, r, n, side);
+  const auto expected = console.graphics.pages[0];
+  console.graphics.pages[0].fill(11);
+  DrawPictureRow(row, r, static_cast<float>(n), side);
+  return console.graphics.pages[0] == expected;
+}
+
 TEST_F(FastPathTest, PictureRowsDrawWhatTheirCellsDraw) {
   const std::string row = "0123456789x98765432101234567890";
   // Whole sides, and sides whose cell edges round (half to even) so that neighbours
@@ -199,12 +209,7 @@ TEST_F(FastPathTest, PictureRowsDrawWhatTheirCellsDraw) {
                      100.5f, -0.5f, -1.0f, -2.5f, -7.0f, -50.5f, 1.0e30f, 3.0e38f}) {
     for (long long n : {1LL, 2LL, 16LL, 31LL, 50LL, 700LL, 100000LL}) {
       for (long long r : {1LL, 2LL, 24LL, 133LL, 399LL, 400LL}) {
-        console.graphics.pages[0].fill(11);
-        DrawRowCellByCell(row, r, n, side);
-        const auto expected = console.graphics.pages[0];
-        console.graphics.pages[0].fill(11);
-        DrawPictureRow(row, r, static_cast<float>(n), side);
-        ASSERT_TRUE(console.graphics.pages[0] == expected)
+        ASSERT_TRUE(DrawsAsItsCells(row, r, n, side))
             << "side " << side << " n " << n << " row " << r;
       }
     }
@@ -219,12 +224,7 @@ TEST_F(FastPathTest, ShortRowsOfWholeSidesDrawWhatTheirCellsDraw) {
     for (float side = 1; side <= 9; ++side) {
       for (long long n = 1; n <= 17; ++n) {
         for (long long r : {1LL, 2LL, 44LL, 132LL, 133LL, 200LL, 400LL}) {
-          console.graphics.pages[0].fill(11);
-          DrawRowCellByCell(row, r, n, side);
-          const auto expected = console.graphics.pages[0];
-          console.graphics.pages[0].fill(11);
-          DrawPictureRow(row, r, static_cast<float>(n), side);
-          ASSERT_TRUE(console.graphics.pages[0] == expected)
+          ASSERT_TRUE(DrawsAsItsCells(row, r, n, side))
               << "row \"" << row << "\" side " << side << " n " << n << " row " << r;
         }
       }
