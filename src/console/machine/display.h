@@ -4,6 +4,7 @@
 // the console calls it, and nothing above the console does.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -38,6 +39,15 @@ constexpr int PauseMilliseconds(PauseKind kind) {
       return 300;
   }
   return 0;
+}
+
+// When a pause begun at `now` ends, on a display's clock of milliseconds: a bell gap once
+// the last bell's gap is over (`bellEnd`), any other pause after its length; with --fast
+// at once.
+constexpr uint64_t PauseEnd(PauseKind kind, uint64_t now, uint64_t bellEnd, bool fast) {
+  if (fast) return now;
+  if (kind == PauseKind::kBellGap) return std::max(now, bellEnd);
+  return now + static_cast<uint64_t>(PauseMilliseconds(kind));
 }
 
 // A bell that sounds: a tone this long (within its bell gap above), or with --fast a click

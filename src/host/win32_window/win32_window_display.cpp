@@ -116,15 +116,7 @@ class Win32WindowDisplay final : public Display {
 
   void Pause(PauseKind kind) override {
     if (kind != PauseKind::kRoundTopReseeds) Redraw();
-    uint64_t deadline = NowMs();
-    if (!options_.fast) {
-      if (kind == PauseKind::kBellGap) {
-        deadline = std::max(deadline, bellEnd_);
-      } else {
-        deadline += static_cast<uint64_t>(PauseMilliseconds(kind));
-      }
-    }
-    WaitUntil(deadline);
+    WaitUntil(PauseEnd(kind, NowMs(), bellEnd_, options_.fast));
   }
 
   void SetGraphicsHidden(bool) override {

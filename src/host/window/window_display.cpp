@@ -98,15 +98,7 @@ class WindowDisplay final : public Display {
 
   void Pause(PauseKind kind) override {
     if (kind != PauseKind::kRoundTopReseeds) Redraw();
-    Uint64 deadline = SDL_GetTicks64();
-    if (!options_.fast) {
-      if (kind == PauseKind::kBellGap) {
-        deadline = std::max(deadline, bellEnd_);
-      } else {
-        deadline += static_cast<Uint64>(PauseMilliseconds(kind));
-      }
-    }
-    WaitUntil(deadline);
+    WaitUntil(PauseEnd(kind, SDL_GetTicks64(), bellEnd_, options_.fast));
   }
 
   void SetGraphicsHidden(bool) override {
