@@ -13,17 +13,16 @@ a screenshot of each layout. Exit status 0: passed, 1: failed, 77: Chromium cann
 """
 
 import base64
-import functools
-import http.server
 import os
 import subprocess
 import sys
-import threading
-import time
 
 from selenium import webdriver
 from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.chrome.service import Service
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from web_page import serve, wait_for  # noqa: E402  (the page tests' server and waits)
 
 SITE, WORK, SOURCE, VELK = sys.argv[1:5]
 CLOCK = '12:00:00.00'
@@ -35,11 +34,6 @@ failures = []
 def fail(text):
     print('FAIL: ' + text)
     failures.append(text)
-
-
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
 
 
 def start_phone(width, height, profile):
@@ -60,16 +54,6 @@ def start_phone(width, height, profile):
         sys.exit(77)
     driver.set_script_timeout(WAIT_SECONDS)
     return driver
-
-
-def wait_for(driver, script, what, *arguments):
-    deadline = time.monotonic() + WAIT_SECONDS
-    while time.monotonic() < deadline:
-        value = driver.execute_script(script, *arguments)
-        if value:
-            return value
-        time.sleep(0.02)
-    raise AssertionError('the page never got there: ' + what)
 
 
 def tap(driver, selector, scroll=False):
@@ -220,8 +204,7 @@ def system_keyboard(driver, name):
 
 
 def main():
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(QuietHandler, directory=SITE))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
+    server = serve(SITE)
     base = 'http://127.0.0.1:%d/index.html' % server.server_address[1]
     for name, width, height in (('portrait', 390, 844), ('landscape', 844, 390)):
         driver = start_phone(width, height, 'profile-' + name)
